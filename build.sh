@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Wavelet Demo, builds it, and then either
+# starts the program (`./build.sh run`) or runs every test (`./build.sh test`).
+# Running it again is quick: packages already present are not reinstalled and
+# the build is incremental.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
+          qt6-base-dev libgl-dev libqcustomplot-dev)
+JOBS=$(nproc)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing_packages() {
+    local missing=()
+    for package in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$package")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        as_root apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# build_tree DIR [cmake options...]
+build_tree() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" "$@" >/dev/null
+    cmake --build "$dir" -j "$JOBS"
+}
+
+install_missing_packages
+case "${1:-}" in
+    run)
+        build_tree build
+        exec ./build/ui/wavelet-demo
+        ;;
+    test)
+        build_tree build
+        (cd build && ctest --output-on-failure -j "$JOBS")
+        # The engine and the file code once more under AddressSanitizer and
+        # UndefinedBehaviorSanitizer (the window is left out: Qt is not built
+        # with the sanitizers).
+        build_tree build-sanitize -DWAVELET_DEMO_SANITIZE=ON -DWAVELET_DEMO_BUILD_UI=OFF \
+            -DWAVELET_DEMO_BUILD_BENCH=OFF
+        (cd build-sanitize && ctest --output-on-failure -j "$JOBS")
+        ;;
+    *)
+        echo "usage: $0 run|test" >&2
+        exit 2
+        ;;
+esac

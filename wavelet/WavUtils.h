@@ -1,0 +1,79 @@
+#pragma once
+
+// The wavelet engine: orthonormal Daubechies wavelets of order 1 to 10,
+// one-level analysis and synthesis with periodic extension, and multi-level
+// decomposition and reconstruction.
+//
+// Numeric contract, shared by every routine below:
+//  - sums are formed in `Extended` (x87 80-bit, 64-bit significand) and rounded
+//    to double once per tap pair, in a fixed order, so results are the same to
+//    the last bit on every run and every build;
+//  - an element that would be stored beyond the double range throws
+//    Failure(kFloatingPointOverflow); no infinity is ever stored or returned;
+//  - every other failure is a Failure carrying one of the fixed messages below,
+//    thrown before any output is touched unless the routine says otherwise.
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "Failure.h"
+#include "TVector.h"
+
+using Extended = long double;
+static_assert(std::numeric_limits<Extended>::digits == 64,
+              "the engine's rounding is defined for a 64-bit significand (x87 extended)");
+
+inline constexpr const char* kInvalidWaveletOrder = "Недопустимый порядок вейвлета";
+inline constexpr const char* kSignalShorterThanFilter = "Длина сигнала не может быть меньше длины фильтра";
+inline constexpr const char* kRestoredLengthMismatch =
+    "Длина восстановленного сигнала не соответствует исходному";
+
+inline constexpr int kMinWaveletOrder = 1;
+inline constexpr int kMaxWaveletOrder = 10;
+
+// The result of a multi-level decomposition. Details[0] is level 1 (the finest
+// and longest); Approximation is the deepest level, or the signal itself when
+// no level was computed. A never-filled record has Order 0 and SignalLength 0.
+// Copying a record duplicates its vectors.
+struct TDecomposition {
+    std::int32_t Order = 0;
+    std::int32_t SignalLength = 0;
+    TVector Approximation;
+    std::vector<TVector> Details;
+};
+
+// The ten low-pass filters, indexed by order 1 to 10 (index 0 is empty):
+// entry N holds 2N taps, each sqrt(2) times the table's scaling coefficient,
+// rounded once to the nearest double. Built before main() runs, read-only after.
+extern const std::array<TVector, kMaxWaveletOrder + 1>& WaveletFilters;
+
+// The filter of the given order; throws Failure(kInvalidWaveletOrder) outside 1..10.
+const TVector& FilterForOrder(std::int32_t order);
+
+// One level of analysis. `signal` may be the very object passed as `approx`.
+// Throws kSignalShorterThanFilter (outputs untouched) when the signal, padded
+// to even length, is shorter than the filter; on overflow the outputs have
+// been replaced and are partly filled.
+void AnalysisStep(const TVector& signal, const TVector& filter, TVector& approx, TVector& detail);
+
+// One level of synthesis, the transpose of AnalysisStep. `approx` may be the
+// very object passed as `output`. With `dropLast` the rebuilt signal loses its
+// last sample (the one analysis appended to an odd-length signal).
+void SynthesisStep(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
+                   TVector& output);
+
+// Splits `signal` into `levelCount` detail vectors and the deepest approximation.
+// On failure the record is left as the engine's failure table says: untouched
+// for a bad order, Details unchanged for a negative level count ("Range check
+// error"), partly filled when a level's approximation became too short.
+void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCount,
+               TDecomposition& decomposition);
+
+// Rebuilds the signal from the record. Throws kRestoredLengthMismatch when the
+// rebuilt length differs from SignalLength; `output` then holds the rebuilt vector.
+void Reconstruct(const TDecomposition& decomposition, TVector& output);
+
+// Sets every detail vector of the record to zero in place, then Reconstruct.
+void ReconstructApproximation(TDecomposition& decomposition, TVector& output);
