@@ -11,7 +11,9 @@
 //  - an element that would be stored beyond the double range throws
 //    Failure(kFloatingPointOverflow); no infinity is ever stored or returned;
 //  - every other failure is a Failure carrying one of the fixed messages below,
-//    thrown before any output is touched unless the routine says otherwise.
+//    thrown before any output is touched unless the routine says otherwise;
+//  - after an overflow, an output that "is partly filled" has its full length,
+//    holds every element before the failing one and 0.0 from there on.
 
 #include <array>
 #include <cstdint>
@@ -52,28 +54,40 @@ extern const std::array<TVector, kMaxWaveletOrder + 1>& WaveletFilters;
 // The filter of the given order; throws Failure(kInvalidWaveletOrder) outside 1..10.
 const TVector& FilterForOrder(std::int32_t order);
 
-// One level of analysis. `signal` may be the very object passed as `approx`.
-// Throws kSignalShorterThanFilter (outputs untouched) when the signal, padded
-// to even length, is shorter than the filter; on overflow the outputs have
-// been replaced and are partly filled.
+// One level of analysis. `signal` may be the very object passed as `approx`
+// (or `detail`). Throws kSignalShorterThanFilter (outputs untouched) when the
+// signal, padded to even length, is shorter than the filter, and
+// kInvalidWaveletOrder (outputs untouched) for a filter of odd or zero length;
+// on overflow the outputs have been replaced and are partly filled.
 void AnalysisStep(const TVector& signal, const TVector& filter, TVector& approx, TVector& detail);
 
-// One level of synthesis, the transpose of AnalysisStep. `approx` may be the
-// very object passed as `output`. With `dropLast` the rebuilt signal loses its
-// last sample (the one analysis appended to an odd-length signal).
+// One level of synthesis, the transpose of AnalysisStep. `approx` (or
+// `detail`) may be the very object passed as `output`. With `dropLast` the
+// rebuilt signal loses its last sample (the one analysis appended to an
+// odd-length signal). Inputs of unequal lengths are zero-padded to the longer.
+// On overflow the output has been replaced and is partly filled; a filter of
+// odd or zero length throws kInvalidWaveletOrder with the output untouched.
 void SynthesisStep(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
                    TVector& output);
 
 // Splits `signal` into `levelCount` detail vectors and the deepest approximation.
-// On failure the record is left as the engine's failure table says: untouched
-// for a bad order, Details unchanged for a negative level count ("Range check
-// error"), partly filled when a level's approximation became too short.
+// On failure the record is left as follows: untouched for a bad order, or for
+// a signal longer than SignalLength can count ("Range check error"); Order,
+// SignalLength and Approximation set but Details unchanged for a negative
+// level count ("Range check error"); Details[0 .. k-1] filled, the rest empty
+// and Approximation the one after k levels when level k+1 found it too short;
+// partly computed after an overflow. `signal` may be one of the record's own
+// vectors.
 void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCount,
                TDecomposition& decomposition);
 
-// Rebuilds the signal from the record. Throws kRestoredLengthMismatch when the
-// rebuilt length differs from SignalLength; `output` then holds the rebuilt vector.
+// Rebuilds the signal from the record. Throws kInvalidWaveletOrder (output
+// untouched) for an Order outside 1..10, and kRestoredLengthMismatch when the
+// rebuilt length differs from SignalLength; `output` then holds the rebuilt
+// vector. `output` may be one of the record's own vectors.
 void Reconstruct(const TDecomposition& decomposition, TVector& output);
 
-// Sets every detail vector of the record to zero in place, then Reconstruct.
+// Sets every detail vector of the record to zero in place (before the order is
+// checked), then Reconstruct. Bit for bit the same as Reconstruct of the
+// zeroed record, with about half the multiply-adds.
 void ReconstructApproximation(TDecomposition& decomposition, TVector& output);

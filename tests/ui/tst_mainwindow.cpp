@@ -1,0 +1,697 @@
+// The main window driven as a user drives it: menus, buttons, keys and focus
+// changes, with the file dialogs and the failure box behind the window's
+// dialog seam. Expected values come from the engine itself where the window
+// only has to pass them on, and from hand-checked figures where it scales.
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "ChartPanels.h"
+#include "SignalFiles.h"
+#include "SpinEdit.h"
+#include "WavUtils.h"
+#include "unMain.h"
+
+namespace {
+
+const QString kShorterThanFilter = QString::fromUtf8("Длина сигнала не может быть меньше длины фильтра.");
+const QString kInvalidOrder = QString::fromUtf8("Недопустимый порядок вейвлета.");
+
+struct TShownFailure {
+    QString Caption;
+    QString Text;
+    bool AnalyzeEnabled;
+    bool SynthesizeEnabled;
+};
+
+QVector<QPointF> Points(const QCPGraph* line)
+{
+    QVector<QPointF> points;
+    for (auto it = line->data()->constBegin(); it != line->data()->constEnd(); ++it)
+        points.append(QPointF(it->key, it->value));
+    return points;
+}
+
+QString NumbersText(int count, double (*value)(int))
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QString::number(value(i), 'g', 17) + "\r\n";
+    return text;
+}
+
+}  // namespace
+
+class TMainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> Folder;
+    std::unique_ptr<TfmMain> Window;
+    std::deque<std::optional<QString>> OpenAnswers;
+    std::deque<std::optional<QString>> SaveAnswers;
+    std::vector<TShownFailure> Failures;
+
+    QPushButton* AnalyzeButton() const { return Window->findChild<QPushButton*>("Analyze"); }
+    QPushButton* SynthesizeButton() const { return Window->findChild<QPushButton*>("Synthesize"); }
+    TSpinEdit* OrderEdit() const { return Window->findChild<TSpinEdit*>("OrderEdit"); }
+    TSpinEdit* LevelEdit() const { return Window->findChild<TSpinEdit*>("LevelEdit"); }
+    QScrollArea* ChartBox() const { return Window->findChild<QScrollArea*>("ChartBox"); }
+    QString StatusText() const { return Window->findChild<QLabel*>("StatusText")->text(); }
+    void Trigger(const char* menuItem) const { Window->findChild<QAction*>(menuItem)->trigger(); }
+
+    // The charts from top to bottom, as laid out.
+    std::vector<QCustomPlot*> Charts() const
+    {
+        auto found = ChartBox()->widget()->findChildren<QCustomPlot*>(Qt::FindDirectChildrenOnly);
+        std::vector<QCustomPlot*> charts(found.begin(), found.end());
+        std::stable_sort(charts.begin(), charts.end(),
+                         [](QCustomPlot* a, QCustomPlot* b) { return a->geometry().y() < b->geometry().y(); });
+        return charts;
+    }
+    QStringList Titles() const
+    {
+        QStringList titles;
+        for (QCustomPlot* chart : Charts())
+            titles << ChartTitle(chart);
+        return titles;
+    }
+
+    QString WriteFile(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = Folder->filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    QByteArray ReadFile(const QString& path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    void Load(const QString& path)
+    {
+        OpenAnswers.push_back(path);
+        Trigger("mniLoad");
+    }
+    TVector LoadNumbers(const QString& name, const QString& text)
+    {
+        const QString path = WriteFile(name, text.toUtf8());
+        Load(path);
+        TVector signal;
+        struct : TStatusSink {
+            void Progress(const std::string&, std::int64_t, std::int64_t) override {}
+            void Ready() override {}
+        } quiet;
+        ReadSignalFile(path.toStdString(), signal, quiet);
+        return signal;
+    }
+    void SetText(TSpinEdit* spin, const QString& text)
+    {
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClick(spin, Qt::Key_Backspace);
+        QTest::keyClicks(spin, text);
+    }
+    void ClickAnalyze() { QTest::mouseClick(AnalyzeButton(), Qt::LeftButton); }
+private slots:
+    void init()
+    {
+        Folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(Folder->isValid());
+        OpenAnswers.clear();
+        SaveAnswers.clear();
+        Failures.clear();
+        TUserDialogs dialogs;
+        dialogs.AskOpenFileName = [this](QWidget*) {
+            std::optional<QString> answer = OpenAnswers.empty() ? std::nullopt : OpenAnswers.front();
+            if (!OpenAnswers.empty())
+                OpenAnswers.pop_front();
+            return answer;
+        };
+        dialogs.AskSaveFileName = [this](QWidget*) {
+            std::optional<QString> answer = SaveAnswers.empty() ? std::nullopt : SaveAnswers.front();
+            if (!SaveAnswers.empty())
+                SaveAnswers.pop_front();
+            return answer;
+        };
+        dialogs.ShowFailure = [this](QWidget*, const QString& caption, const QString& text) {
+            Failures.push_back({caption, text, AnalyzeButton()->isEnabled(), SynthesizeButton()->isEnabled()});
+        };
+        Window = std::make_unique<TfmMain>(dialogs);
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    }
+    void cleanup()
+    {
+        Window.reset();
+        Folder.reset();
+    }
+
+    void startsReadyWithControlsAtThree()
+    {
+        QCOMPARE(Window->windowTitle(), "Wavelet Demo");
+        QCOMPARE(StatusText(), "Ready");
+        QCOMPARE(OrderEdit()->text(), "3");
+        QCOMPARE(LevelEdit()->text(), "3");
+        QVERIFY(!AnalyzeButton()->isEnabled());
+        QVERIFY(!SynthesizeButton()->isEnabled());
+        QVERIFY(Charts().empty());
+        QCOMPARE(QApplication::focusWidget(), OrderEdit());
+        QCOMPARE(AnalyzeButton()->text(), "&Analyze");
+        QCOMPARE(SynthesizeButton()->text(), "&Synthesize");
+        QStringList menu;
+        for (QAction* action : Window->findChild<QMenu*>("mnuFile")->actions())
+            menu << action->text();
+        QCOMPARE(menu, QStringList({"Load...", "Save...", "E&xit"}));
+    }
+
+    void layoutKeepsItsPlacesWhenResized()
+    {
+        auto* controlBox = Window->findChild<QScrollArea*>("ControlBox");
+        auto* statusBar = Window->findChild<QStatusBar*>("StatusBar");
+        QCOMPARE(Window->centralWidget()->size(), QSize(688, 415));
+        QCOMPARE(statusBar->height(), 19);
+        QVERIFY(statusBar->isSizeGripEnabled());
+        QCOMPARE(OrderEdit()->geometry(), QRect(120, 4, 37, 22));
+        QCOMPARE(LevelEdit()->geometry(), QRect(120, 32, 37, 22));
+        QCOMPARE(AnalyzeButton()->geometry(), QRect(12, 64, 73, 25));
+        QCOMPARE(SynthesizeButton()->geometry(), QRect(84, 64, 73, 25));
+        for (QSize size : {QSize(900, 700), QSize(400, 300)}) {
+            Window->resize(size);
+            QTRY_COMPARE(Window->size(), size);
+            QCOMPARE(controlBox->width(), 172);
+            QCOMPARE(controlBox->geometry().right(), Window->centralWidget()->width() - 1);
+            QCOMPARE(statusBar->height(), 19);
+            QCOMPARE(statusBar->geometry().bottom(), Window->height() - 1);
+            QCOMPARE(ChartBox()->width(), Window->width() - 172);
+        }
+    }
+
+    void tabOrderRunsThroughTheControls()
+    {
+        LoadNumbers("four.txt", "1 2 3 4");
+        QVERIFY(AnalyzeButton()->isEnabled());
+        OrderEdit()->setFocus();
+        QTest::keyClick(OrderEdit(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), LevelEdit());
+        QTest::keyClick(LevelEdit(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), AnalyzeButton());
+    }
+
+    void loadShowsSignalFillingTheChartArea()
+    {
+        const TVector signal = LoadNumbers("signal.txt", "1 2 3\r\n4 5");
+        QCOMPARE(StatusText(), "Ready");
+        QVERIFY(AnalyzeButton()->isEnabled());
+        QVERIFY(!SynthesizeButton()->isEnabled());
+        const auto charts = Charts();
+        QCOMPARE(charts.size(), std::size_t{1});
+        QCOMPARE(ChartTitle(charts[0]), Folder->filePath("signal.txt"));
+        QCOMPARE(charts[0]->geometry(), ChartBox()->viewport()->rect());
+        QVERIFY(!charts[0]->legend->visible());
+        QCOMPARE(charts[0]->graphCount(), 1);
+        QCOMPARE(charts[0]->graph(0)->pen().color(), QColor(Qt::red));
+        QCOMPARE(Points(charts[0]->graph(0)),
+                 QVector<QPointF>({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}}));
+        QCOMPARE(charts[0]->xAxis->range(), QCPRange(0, 4));
+        QCOMPARE(charts[0]->yAxis->range(), QCPRange(1, 5));
+        QCOMPARE(signal.size(), std::size_t{5});
+
+        // Still filling after the window grows.
+        Window->resize(800, 600);
+        QTRY_COMPARE(charts[0]->geometry(), ChartBox()->viewport()->rect());
+    }
+
+    void loadCancelledOrFailedLeavesAnEmptyWindow()
+    {
+        LoadNumbers("first.txt", "1 2 3 4");
+        Load(WriteFile("overflow.txt", "1 2 1e400"));
+        QCOMPARE(Failures.size(), std::size_t{1});
+        QCOMPARE(Failures[0].Caption, "Tst_mainwindow");
+        QCOMPARE(Failures[0].Text, "Floating point overflow.");
+        QVERIFY(!Failures[0].AnalyzeEnabled);
+        QVERIFY(Charts().empty());
+        const QString lastProgress =
+            QString::fromStdString(LoadingProgressText(Folder->filePath("overflow.txt").toStdString(), 4, 9));
+        QCOMPARE(StatusText(), lastProgress);
+
+        Load(Folder->filePath("missing.txt"));
+        QCOMPARE(Failures.size(), std::size_t{2});
+        QCOMPARE(Failures[1].Text, "File not found.");
+        QCOMPARE(StatusText(), lastProgress);
+
+        LoadNumbers("again.txt", "1 2 3 4");
+        QCOMPARE(Charts().size(), std::size_t{1});
+        OpenAnswers.push_back(std::nullopt);
+        Trigger("mniLoad");
+        QVERIFY(Charts().empty());
+        QVERIFY(!AnalyzeButton()->isEnabled());
+        QVERIFY(!SynthesizeButton()->isEnabled());
+        QCOMPARE(StatusText(), "Ready");
+        QCOMPARE(Failures.size(), std::size_t{2});
+    }
+
+    void analyzeStacksChartsInTheirOrder()
+    {
+        const QString path = WriteFile("hundred.txt", NumbersText(100, [](int i) { return std::sin(i * 0.3) * 10; }).toUtf8());
+        Load(path);
+        LevelEdit()->SetValue(3);
+        ClickAnalyze();
+        QVERIFY(Failures.empty());
+        QCOMPARE(Titles(), QStringList({path, "Approximation on level 3", "Details on level 3", "Details on level 2",
+                                        "Details on level 1"}));
+        const auto charts = Charts();
+        QCOMPARE(ChartBox()->widget()->height(), 1000);
+        QVERIFY(ChartBox()->verticalScrollBar()->isVisible());
+        QVERIFY(!ChartBox()->horizontalScrollBar()->isVisible());
+        const int viewportWidth = ChartBox()->viewport()->width();
+        for (std::size_t i = 0; i < charts.size(); ++i)
+            QCOMPARE(charts[i]->geometry(), QRect(0, int(i) * 200, viewportWidth, 200));
+        QVERIFY(AnalyzeButton()->isEnabled());
+        QVERIFY(SynthesizeButton()->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), AnalyzeButton());
+
+        // The wheel over a chart scrolls the column.
+        QWheelEvent wheel(QPointF(10, 10), charts[1]->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(charts[1], &wheel);
+        QVERIFY(ChartBox()->verticalScrollBar()->value() > 0);
+    }
+
+    void tallWindowLeavesBandAboveDetails()
+    {
+        LoadNumbers("eight.txt", "1 2 3 4 5 6 7 8");
+        LevelEdit()->SetValue(1);
+        ClickAnalyze();
+        Window->resize(700, 1000);
+        QTRY_VERIFY(ChartBox()->viewport()->height() > 700);
+        const auto charts = Charts();
+        QCOMPARE(charts.size(), std::size_t{3});
+        const QRect view = ChartBox()->viewport()->rect();
+        QCOMPARE(charts[2]->geometry(), QRect(0, view.height() - 200, view.width(), 200));
+        QCOMPARE(ChartBox()->widget()->geometry(), view);
+        QCOMPARE(charts[0]->geometry(), QRect(0, 0, view.width(), 200));
+        QCOMPARE(charts[1]->geometry(), QRect(0, 200, view.width(), 200));
+        QVERIFY(!ChartBox()->verticalScrollBar()->isVisible());
+    }
+
+    void chartsShowValuesScaledByLevel()
+    {
+        const TVector signal = LoadNumbers("ramp.txt", NumbersText(13, [](int i) { return i * 1.5 - 4.0; }));
+        OrderEdit()->SetValue(2);
+        LevelEdit()->SetValue(3);
+        ClickAnalyze();
+        QVERIFY(Failures.empty());
+        TDecomposition expected;
+        Decompose(signal, 2, 3, expected);
+        const auto charts = Charts();
+        QCOMPARE(charts.size(), std::size_t{5});
+        const auto compare = [](QCustomPlot* chart, const TVector& values, int level) {
+            const QVector<QPointF> points = Points(chart->graph(0));
+            QCOMPARE(points.size(), qsizetype(values.size()));
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                QCOMPARE(points[qsizetype(i)].x(), double(i));
+                QCOMPARE(points[qsizetype(i)].y(), values[i] * LevelScale(level));
+            }
+            QCOMPARE(chart->graph(0)->pen().color(), QColor(Qt::red));
+            QCOMPARE(chart->xAxis->range().lower, 0.0);
+            QCOMPARE(chart->xAxis->range().upper, double(values.size() - 1));
+        };
+        compare(charts[0], signal, 0);
+        compare(charts[1], expected.Approximation, 3);
+        for (int k = 3; k >= 1; --k)
+            compare(charts[std::size_t(5 - k)], expected.Details[std::size_t(k - 1)], k);
+    }
+
+    void haarChartsMatchHandValues()
+    {
+        LoadNumbers("four.txt", "1 2 3 4");
+        OrderEdit()->SetValue(1);
+        LevelEdit()->SetValue(1);
+        ClickAnalyze();
+        const auto charts = Charts();
+        QCOMPARE(charts.size(), std::size_t{3});
+        const auto approx = Points(charts[1]->graph(0));
+        const auto detail = Points(charts[2]->graph(0));
+        QCOMPARE(approx.size(), 2);
+        QCOMPARE(detail.size(), 2);
+        const double ulp = std::numeric_limits<double>::epsilon();
+        QVERIFY(std::abs(approx[0].y() - 1.5) <= 1.5 * ulp && std::abs(approx[1].y() - 3.5) <= 3.5 * ulp);
+        QVERIFY(std::abs(detail[0].y() + 0.5) <= 0.5 * ulp && std::abs(detail[1].y() + 0.5) <= 0.5 * ulp);
+    }
+
+    void analyzeFailureKeepsSignalChartAsItWas()
+    {
+        const QString path = WriteFile("hundred.txt", NumbersText(100, [](int i) { return double(i % 7); }).toUtf8());
+        Load(path);
+        OrderEdit()->SetValue(3);
+        LevelEdit()->SetValue(6);
+        ClickAnalyze();
+        QCOMPARE(Failures.size(), std::size_t{1});
+        QCOMPARE(Failures[0].Text, kShorterThanFilter);
+        QVERIFY(Failures[0].AnalyzeEnabled);
+        QVERIFY(!Failures[0].SynthesizeEnabled);
+        QCOMPARE(Titles(), QStringList({path}));
+        QCOMPARE(Charts()[0]->geometry(), ChartBox()->viewport()->rect());
+
+        // After a success the signal chart stays at the top, 200 high.
+        LevelEdit()->SetValue(5);
+        ClickAnalyze();
+        QCOMPARE(Titles().size(), 7);
+        QCOMPARE(Titles()[6], "Details on level 1");
+        LevelEdit()->SetValue(6);
+        QCOMPARE(Titles(), QStringList({path}));
+        ClickAnalyze();
+        QCOMPARE(Failures.size(), std::size_t{2});
+        QCOMPARE(Titles(), QStringList({path}));
+        QCOMPARE(Charts()[0]->geometry(), QRect(0, 0, ChartBox()->viewport()->width(), 200));
+        QVERIFY(AnalyzeButton()->isEnabled());
+        QVERIFY(!SynthesizeButton()->isEnabled());
+    }
+
+    void emptyFileLoadsButCannotBeAnalyzed()
+    {
+        const QString path = WriteFile("empty.txt", "");
+        Load(path);
+        QVERIFY(Failures.empty());
+        QCOMPARE(Titles(), QStringList({path}));
+        QCOMPARE(Charts()[0]->graph(0)->dataCount(), 0);
+        QVERIFY(AnalyzeButton()->isEnabled());
+        ClickAnalyze();
+        QCOMPARE(Failures.size(), std::size_t{1});
+        QCOMPARE(Failures[0].Text, kShorterThanFilter);
+        QVERIFY(AnalyzeButton()->isEnabled());
+        QVERIFY(!SynthesizeButton()->isEnabled());
+    }
+
+    void synthesizeDrawsRebuiltSignalAndSaveWritesIt()
+    {
+        const TVector signal = LoadNumbers("ramp.txt", NumbersText(16, [](int i) { return double(i * i % 11); }));
+        OrderEdit()->SetValue(2);
+        LevelEdit()->SetValue(2);
+        ClickAnalyze();
+        const auto detailBefore = Points(Charts()[3]->graph(0));
+        QTest::mouseClick(SynthesizeButton(), Qt::LeftButton);
+        QVERIFY(Failures.empty());
+        QVERIFY(!SynthesizeButton()->isEnabled());
+        QVERIFY(AnalyzeButton()->isEnabled());
+
+        TDecomposition expected;
+        Decompose(signal, 2, 2, expected);
+        TVector rebuilt;
+        ReconstructApproximation(expected, rebuilt);
+        QCustomPlot* signalChart = Charts()[0];
+        QCOMPARE(signalChart->graphCount(), 2);
+        QCOMPARE(signalChart->graph(1)->pen().color(), QColor(0, 128, 0));
+        const auto rebuiltPoints = Points(signalChart->graph(1));
+        QCOMPARE(rebuiltPoints.size(), qsizetype(rebuilt.size()));
+        for (std::size_t i = 0; i < rebuilt.size(); ++i)
+            QCOMPARE(rebuiltPoints[qsizetype(i)], QPointF(double(i), rebuilt[i]));
+        // The detail charts keep what the analysis found, though the details are now zero.
+        QCOMPARE(Points(Charts()[3]->graph(0)), detailBefore);
+        // The axes cover both lines.
+        const auto [low, high] = std::minmax_element(rebuilt.begin(), rebuilt.end());
+        QVERIFY(signalChart->yAxis->range().lower <= std::min(*low, 0.0));
+        QVERIFY(signalChart->yAxis->range().upper >= std::max(*high, 10.0) - 1);
+
+        const QString first = Folder->filePath("first.txt");
+        const QString second = Folder->filePath("second.txt");
+        SaveAnswers = {first, second};
+        Trigger("mniSave");
+        Trigger("mniSave");
+        QCOMPARE(ReadFile(first).size(), qsizetype(25 * rebuilt.size()));
+        QCOMPARE(ReadFile(first), ReadFile(second));
+        QVERIFY(Failures.empty());
+
+        // Analyzing again gives the same charts as the first time.
+        ClickAnalyze();
+        QCOMPARE(Charts().size(), std::size_t{4});
+        QCOMPARE(Charts()[0]->graphCount(), 1);
+        QCOMPARE(Points(Charts()[3]->graph(0)), detailBefore);
+    }
+
+    void saveWritesNothingBeforeSynthesisAndFailsQuietly()
+    {
+        const QString existing = WriteFile("existing.txt", "1 2 3");
+        SaveAnswers = {existing};
+        Trigger("mniSave");
+        QCOMPARE(ReadFile(existing), QByteArray());
+
+        LoadNumbers("four.txt", "1 2 3 4 5 6 7 8");
+        OrderEdit()->SetValue(1);
+        ClickAnalyze();
+        QCOMPARE(Titles().size(), 5);
+        const QStringList titles = Titles();
+        SaveAnswers = {Folder->filePath("no/such/folder/out.txt")};
+        Trigger("mniSave");
+        QCOMPARE(Failures.size(), std::size_t{1});
+        QCOMPARE(Failures[0].Text, "Invalid filename.");
+        QCOMPARE(Titles(), titles);
+        QVERIFY(Failures[0].SynthesizeEnabled);
+        QVERIFY(SynthesizeButton()->isEnabled());
+
+        SaveAnswers = {std::nullopt};
+        Trigger("mniSave");
+        QCOMPARE(Titles(), titles);
+        QVERIFY(SynthesizeButton()->isEnabled());
+    }
+
+    void changingParametersDiscardsAnalysis()
+    {
+        const QString path = WriteFile("eight.txt", "1 2 3 4 5 6 7 8");
+        Load(path);
+        OrderEdit()->SetValue(1);
+        LevelEdit()->SetValue(2);
+        ClickAnalyze();
+        QTest::mouseClick(SynthesizeButton(), Qt::LeftButton);
+        QCOMPARE(Charts()[0]->graphCount(), 2);
+
+        LevelEdit()->setFocus();
+        QTest::keyClick(LevelEdit(), Qt::Key_Up);
+        QCOMPARE(LevelEdit()->text(), "3");
+        QCOMPARE(Titles(), QStringList({path}));
+        QCOMPARE(Charts()[0]->graphCount(), 1);
+        QCOMPARE(Charts()[0]->geometry(), QRect(0, 0, ChartBox()->viewport()->width(), 200));
+        QVERIFY(!SynthesizeButton()->isEnabled());
+        QVERIFY(AnalyzeButton()->isEnabled());
+
+        const QString saved = Folder->filePath("saved.txt");
+        SaveAnswers = {saved};
+        Trigger("mniSave");
+        QCOMPARE(ReadFile(saved), QByteArray());
+
+        // Typing into the order control discards as well.
+        ClickAnalyze();
+        QCOMPARE(Titles().size(), 5);
+        SetText(OrderEdit(), "2");
+        QCOMPARE(Titles(), QStringList({path}));
+    }
+
+    void mouseClickClampsBeforeAnalyzing()
+    {
+        const TVector signal = LoadNumbers("hundred.txt", NumbersText(100, [](int i) { return std::cos(i * 0.1); }));
+        SetText(OrderEdit(), "15");
+        ClickAnalyze();
+        QVERIFY(Failures.empty());
+        QCOMPARE(OrderEdit()->text(), "10");
+        TDecomposition expected;
+        Decompose(signal, 10, 3, expected);
+        QCOMPARE(Points(Charts()[1]->graph(0)).constLast().y(), expected.Approximation.back() * LevelScale(3));
+
+        // An empty order control reads as 1 and stays empty.
+        SetText(OrderEdit(), "");
+        ClickAnalyze();
+        QVERIFY(Failures.empty());
+        QCOMPARE(OrderEdit()->text(), "");
+        Decompose(signal, 1, 3, expected);
+        QCOMPARE(Points(Charts()[1]->graph(0)).constLast().y(), expected.Approximation.back() * LevelScale(3));
+    }
+
+    void acceleratorHandsTypedValuesToTheEngine_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QStringList>("analysisTitles");
+        QTest::newRow("order 15") << "OrderEdit" << "15" << kInvalidOrder << QStringList();
+        QTest::newRow("order 0") << "OrderEdit" << "0" << kInvalidOrder << QStringList();
+        QTest::newRow("level -1") << "LevelEdit" << "-1" << "Range check error." << QStringList();
+        QTest::newRow("level 12 too deep") << "LevelEdit" << "12" << kShorterThanFilter << QStringList();
+        QTest::newRow("level empty reads 1")
+            << "LevelEdit" << "" << QString() << QStringList({"Approximation on level 1", "Details on level 1"});
+        QTest::newRow("level 0") << "LevelEdit" << "0" << QString() << QStringList({"Approximation on level 0"});
+    }
+    void acceleratorHandsTypedValuesToTheEngine()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, typed);
+        QFETCH(QString, failure);
+        QFETCH(QStringList, analysisTitles);
+        const QString path = WriteFile("sixteen.txt", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16");
+        Load(path);
+        auto* spin = Window->findChild<TSpinEdit*>(control);
+        SetText(spin, typed);
+        QCOMPARE(QApplication::focusWidget(), spin);
+
+        QTest::keyClick(spin, Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY(!Failures.empty() || Titles().size() > 1);
+        QCOMPARE(QApplication::focusWidget(), spin);
+        QCOMPARE(spin->text(), typed);
+        QVERIFY(AnalyzeButton()->isEnabled());
+        if (!failure.isEmpty()) {
+            QCOMPARE(Failures.size(), std::size_t{1});
+            QCOMPARE(Failures[0].Text, failure);
+            QVERIFY(!SynthesizeButton()->isEnabled());
+            QCOMPARE(Titles(), QStringList({path}));
+        } else {
+            QVERIFY(Failures.empty());
+            QCOMPARE(Titles(), QStringList({path}) + analysisTitles);
+            QVERIFY(SynthesizeButton()->isEnabled());
+        }
+        // Leaving the control afterwards clamps only an integer out of range.
+        QTest::keyClick(spin, Qt::Key_Tab);
+        const std::optional<std::int32_t> value = TSpinEdit::ParseInteger(typed);
+        if (!value)
+            QCOMPARE(spin->text(), typed);
+        else
+            QCOMPARE(spin->text(), QString::number(std::clamp(*value, spin->MinValue, spin->MaxValue)));
+    }
+
+    void levelZeroShowsSignalAsApproximationAndSynthesizesIt()
+    {
+        const TVector signal = LoadNumbers("five.txt", "1 2 3 4 5");
+        SetText(LevelEdit(), "0");
+        QTest::keyClick(LevelEdit(), Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(Titles().size(), 2);
+        QCOMPARE(Points(Charts()[1]->graph(0)), Points(Charts()[0]->graph(0)));
+        QTest::keyClick(LevelEdit(), Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(Charts()[0]->graphCount(), 2);
+        QCOMPARE(QApplication::focusWidget(), LevelEdit());
+        QCOMPARE(Points(Charts()[0]->graph(1)), Points(Charts()[0]->graph(0)));
+        QVERIFY(!SynthesizeButton()->isEnabled());
+    }
+
+    void failureShowsRealMessageBoxOwnedByTheWindow()
+    {
+        // A window with the real failure box; the box is read and closed from
+        // inside its own modal loop.
+        TUserDialogs dialogs = StandardUserDialogs();
+        const QString missing = Folder->filePath("missing.txt");
+        dialogs.AskOpenFileName = [missing](QWidget*) { return std::optional<QString>(missing); };
+        TfmMain window(dialogs);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QString caption;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        qsizetype buttons = 0;
+        bool modal = false;
+        bool ownedByWindow = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            caption = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = box->buttons().size();
+            modal = box->isModal();
+            ownedByWindow = box->parentWidget() == &window;
+            box->button(QMessageBox::Ok)->click();
+        });
+        window.findChild<QAction*>("mniLoad")->trigger();
+        QCOMPARE(caption, "Tst_mainwindow");
+        QCOMPARE(text, "File not found.");
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(buttons, 1);
+        QVERIFY(modal);
+        QVERIFY(ownedByWindow);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void fileDialogsOfferTextFilesAndTakeAnyName_data()
+    {
+        QTest::addColumn<bool>("saving");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("returned");
+        QTest::newRow("open a name that does not exist") << false << "absent" << "absent.txt";
+        QTest::newRow("save over an existing file") << true << "existing.txt" << "existing.txt";
+    }
+    void fileDialogsOfferTextFilesAndTakeAnyName()
+    {
+        QFETCH(bool, saving);
+        QFETCH(QString, typed);
+        QFETCH(QString, returned);
+        WriteFile("existing.txt", "1");
+        QStringList filters;
+        QString suffix;
+        bool anyFile = false;
+        bool asksBeforeReplacing = true;
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            filters = dialog->nameFilters();
+            suffix = dialog->defaultSuffix();
+            anyFile = dialog->fileMode() == QFileDialog::AnyFile;
+            asksBeforeReplacing = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            dialog->setDirectory(Folder->path());
+            dialog->selectFile(typed);
+            // A question about replacing would be a second modal window.
+            QTimer::singleShot(0, Window.get(), [&asked] {
+                if (QWidget* question = QApplication::activeModalWidget()) {
+                    asked = true;
+                    question->close();
+                }
+            });
+            static_cast<QDialog*>(dialog)->accept();  // the dialog's own checks run
+        });
+        const TUserDialogs dialogs = StandardUserDialogs();
+        const std::optional<QString> chosen =
+            saving ? dialogs.AskSaveFileName(Window.get()) : dialogs.AskOpenFileName(Window.get());
+        QCoreApplication::processEvents();  // the watch for a question has run by now
+        QCOMPARE(filters, QStringList({"Text files (*.txt)", "All files (*)"}));
+        QCOMPARE(suffix, "txt");
+        QVERIFY(anyFile);
+        if (saving)
+            QVERIFY(!asksBeforeReplacing);
+        QVERIFY(!asked);
+        QVERIFY(chosen.has_value());
+        QCOMPARE(*chosen, Folder->filePath(returned));
+    }
+
+    void exitClosesAndDestroyFreesCharts()
+    {
+        LoadNumbers("eight.txt", "1 2 3 4 5 6 7 8");
+        ClickAnalyze();
+        QPointer<QCustomPlot> chart = Charts()[1];
+        Trigger("mniExit");
+        QVERIFY(!Window->isVisible());
+        Window.reset();
+        QVERIFY(chart.isNull());
+    }
+};
+
+QTEST_MAIN(TMainWindowTest)
+#include "tst_mainwindow.moc"

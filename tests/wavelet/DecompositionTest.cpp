@@ -1,0 +1,299 @@
+// Decompose, Reconstruct and ReconstructApproximation: hand-checked records,
+// the level limits, reconstruction bounds, and the state each failure leaves.
+#include <limits>
+
+#include "EngineTestSupport.h"
+
+namespace {
+
+using engine_test::AllFinite;
+using engine_test::BitwiseEqual;
+using engine_test::FailsWith;
+using engine_test::NearRelativeToLargest;
+using engine_test::RandomSignal;
+
+constexpr double kGivenDigits = 1e-15;  // as in AnalysisTest.cpp
+
+const TVector kRoot2Pair{-0.7071067811865476, -0.7071067811865476};
+
+TDecomposition Decomposed(const TVector& signal, int order, int levels) {
+    TDecomposition record;
+    Decompose(signal, order, levels, record);
+    return record;
+}
+
+TEST(Decompose, HaarOfOneToFourOverTwoLevels) {
+    TDecomposition record = Decomposed({1, 2, 3, 4}, 1, 2);
+    EXPECT_EQ(record.Order, 1);
+    EXPECT_EQ(record.SignalLength, 4);
+    ASSERT_EQ(record.Details.size(), 2u);
+    EXPECT_TRUE(NearRelativeToLargest(record.Details[0], kRoot2Pair, kGivenDigits));
+    EXPECT_TRUE(NearRelativeToLargest(record.Details[1], {-2}, kGivenDigits));
+    EXPECT_TRUE(NearRelativeToLargest(record.Approximation, {5}, kGivenDigits));
+
+    TVector output;
+    Reconstruct(record, output);
+    EXPECT_TRUE(NearRelativeToLargest(output, {1, 2, 3, 4}, kGivenDigits));
+
+    ReconstructApproximation(record, output);
+    EXPECT_TRUE(NearRelativeToLargest(output, {2.5, 2.5, 2.5, 2.5}, kGivenDigits));
+    EXPECT_EQ(record.Details, (std::vector<TVector>{{0, 0}, {0}}));
+}
+
+TEST(Decompose, OddLengthsArePaddedAndTheirPaddingDroppedAgain) {
+    // One level of 1..5: the last sample is the mean of 5 and the padded 3.
+    TDecomposition record = Decomposed({1, 2, 3, 4, 5}, 1, 1);
+    TVector output;
+    ReconstructApproximation(record, output);
+    EXPECT_TRUE(NearRelativeToLargest(output, {1.5, 1.5, 3.5, 3.5, 4}, kGivenDigits));
+
+    // 13 samples: lengths 13 -> 7 -> 4 -> 2; rebuilding drops a sample at
+    // level 2 (7 is odd) and at level 1 (13 is odd).
+    TVector ramp(13);
+    for (std::size_t i = 0; i < ramp.size(); ++i) {
+        ramp[i] = static_cast<double>(i);
+    }
+    record = Decomposed(ramp, 1, 3);
+    ASSERT_EQ(record.Details.size(), 3u);
+    EXPECT_EQ(record.Details[0].size(), 7u);
+    EXPECT_EQ(record.Details[1].size(), 4u);
+    EXPECT_EQ(record.Details[2].size(), 2u);
+    EXPECT_EQ(record.Approximation.size(), 2u);
+    Reconstruct(record, output);
+    ASSERT_EQ(output.size(), 13u);
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        EXPECT_NEAR(output[i], ramp[i], 1e-14) << "sample " << i;
+    }
+}
+
+TEST(Decompose, ConstantSignalGivesScaledApproximationAndZeroDetails) {
+    const TDecomposition record = Decomposed(TVector(8, 2.0), 2, 2);
+    EXPECT_TRUE(NearRelativeToLargest(record.Approximation, {4, 4}, kGivenDigits));
+    for (const TVector& detail : record.Details) {
+        EXPECT_LE(engine_test::MaxAbs(detail), 3e-16);
+    }
+}
+
+TEST(Decompose, LevelCountZeroKeepsTheSignalAsApproximation) {
+    const TVector signal{3, 1, 4, 1, 5};
+    TDecomposition record = Decomposed(signal, 4, 0);
+    EXPECT_EQ(record.Approximation, signal);
+    EXPECT_TRUE(record.Details.empty());
+    TVector output;
+    Reconstruct(record, output);
+    EXPECT_EQ(output, signal);
+
+    record = Decomposed({}, 3, 0);
+    EXPECT_EQ(record.SignalLength, 0);
+    output = {1.0};
+    Reconstruct(record, output);
+    EXPECT_TRUE(output.empty());
+}
+
+// The largest level count that succeeds for 100 and 1000 samples; order 1
+// accepts any level count for a non-empty signal.
+struct LevelLimit {
+    int order;
+    int for100;
+    int for1000;
+};
+
+TEST(Decompose, AcceptsLevelsWhileTheApproximationIsAtLeastTwiceTheOrderMinusOne) {
+    const LevelLimit limits[] = {{2, 6, 9}, {3, 5, 8}, {4, 5, 8}, {5, 4, 7}, {6, 4, 7},
+                                 {7, 4, 7}, {8, 3, 7}, {9, 3, 6}, {10, 3, 6}};
+    for (const LevelLimit& limit : limits) {
+        for (const std::pair<std::size_t, int>& row : {std::pair<std::size_t, int>{100, limit.for100},
+                                                      std::pair<std::size_t, int>{1000, limit.for1000}}) {
+            const std::size_t n = row.first;
+            const int largest = row.second;
+            const TVector signal = RandomSignal(n, n);
+            TDecomposition record;
+            EXPECT_NO_THROW(Decompose(signal, limit.order, largest, record))
+                << "order " << limit.order << ", " << n << " samples";
+            EXPECT_TRUE(
+                FailsWith([&] { Decompose(signal, limit.order, largest + 1, record); }, kSignalShorterThanFilter))
+                << "order " << limit.order << ", " << n << " samples";
+        }
+    }
+    TDecomposition record;
+    EXPECT_NO_THROW(Decompose(RandomSignal(100, 1), 1, 40, record));
+    EXPECT_EQ(record.Approximation.size(), 1u);
+    EXPECT_NO_THROW(Decompose({7.0}, 1, 5, record));
+}
+
+// A record made by Decompose rebuilds the signal within these fractions of
+// its largest magnitude at any level count: the filters' stated inaccuracy
+// for orders 2 to 10. They hold for random signals, not for worst cases: a
+// +/-1 sign pattern of 1024 samples reaches 1.02e-10 for order 3 at 8 levels
+// and 3.42e-10 for order 9 at 6 levels.
+double MultiLevelTolerance(int order, int levels) {
+    if (order == 1) {
+        // Rounding only: each level's analysis and synthesis add at most
+        // 4 ulp of the largest magnitude (see UndoesOneLevelOfAnalysis).
+        return 4 * std::numeric_limits<double>::epsilon() * std::max(levels, 1);
+    }
+    return order == 9 ? 3e-10 : 5e-11;
+}
+
+TEST(Reconstruct, RebuildsRandomSignalsAtEveryOrderAndLevelCount) {
+    for (int order = kMinWaveletOrder; order <= kMaxWaveletOrder; ++order) {
+        for (std::size_t n : {1000u, 1001u}) {
+            const TVector signal = RandomSignal(n, 5000 * order + n, 1e6);
+            for (int levels = 0; levels <= 12; ++levels) {
+                SCOPED_TRACE(::testing::Message() << "order " << order << ", " << n << " samples, " << levels
+                                                  << " levels");
+                TDecomposition record;
+                try {
+                    Decompose(signal, order, levels, record);
+                } catch (const Failure&) {
+                    break;  // the level limits are checked above
+                }
+                TVector output;
+                Reconstruct(record, output);
+                EXPECT_TRUE(NearRelativeToLargest(output, signal, MultiLevelTolerance(order, levels)));
+
+                // The approximation-only rebuild equals the full formula run
+                // on explicitly zeroed details, to the last bit.
+                TDecomposition zeroed = record;
+                for (TVector& detail : zeroed.Details) {
+                    detail.assign(detail.size(), 0.0);
+                }
+                TVector expected;
+                Reconstruct(zeroed, expected);
+                ReconstructApproximation(record, output);
+                EXPECT_TRUE(BitwiseEqual(output, expected));
+                EXPECT_EQ(record.Details, zeroed.Details);
+
+                // A second call sees the zeroed record and gives the same.
+                TVector again;
+                ReconstructApproximation(record, again);
+                EXPECT_TRUE(BitwiseEqual(again, output));
+            }
+        }
+    }
+}
+
+TEST(Decompose, TooShortAtSomeLevelLeavesThePartlyFilledRecord) {
+    TDecomposition record;
+    EXPECT_TRUE(FailsWith([&] { Decompose({1, 2, 3, 4, 5, 6, 7, 8}, 2, 3, record); }, kSignalShorterThanFilter));
+    EXPECT_EQ(record.Order, 2);
+    EXPECT_EQ(record.SignalLength, 8);
+    ASSERT_EQ(record.Details.size(), 3u);
+    EXPECT_EQ(record.Details[0].size(), 4u);
+    EXPECT_TRUE(NearRelativeToLargest(record.Details[1], {0.3660254037824638, -3.8301270189191836}, kGivenDigits));
+    EXPECT_TRUE(record.Details[2].empty());
+    EXPECT_TRUE(NearRelativeToLargest(record.Approximation, {5.901923788648168, 12.098076211351833}, kGivenDigits));
+
+    // Too short for the first level: the approximation is the signal itself.
+    record = TDecomposition{};
+    EXPECT_TRUE(FailsWith([&] { Decompose({}, 1, 1, record); }, kSignalShorterThanFilter));
+    EXPECT_TRUE(FailsWith([&] { Decompose({1, 2}, 2, 1, record); }, kSignalShorterThanFilter));
+    EXPECT_EQ(record.Approximation, (TVector{1, 2}));
+    EXPECT_EQ(record.Details, std::vector<TVector>(1));
+}
+
+TEST(Decompose, InvalidOrderLeavesTheRecordUntouched) {
+    const TDecomposition before = Decomposed({1, 2, 3, 4}, 1, 2);
+    for (std::int32_t order : {0, 11, -3}) {
+        TDecomposition record = before;
+        EXPECT_TRUE(FailsWith([&] { Decompose({5, 6, 7, 8}, order, 1, record); }, kInvalidWaveletOrder));
+        EXPECT_EQ(record.Order, before.Order);
+        EXPECT_EQ(record.SignalLength, before.SignalLength);
+        EXPECT_EQ(record.Approximation, before.Approximation);
+        EXPECT_EQ(record.Details, before.Details);
+    }
+}
+
+TEST(Decompose, NegativeLevelCountSetsTheHeaderButKeepsTheDetails) {
+    TDecomposition record = Decomposed({1, 2, 3, 4}, 1, 2);
+    const std::vector<TVector> detailsBefore = record.Details;
+    EXPECT_TRUE(FailsWith([&] { Decompose({9, 8, 7}, 3, -1, record); }, kRangeCheckError));
+    EXPECT_EQ(record.Order, 3);
+    EXPECT_EQ(record.SignalLength, 3);
+    EXPECT_EQ(record.Approximation, (TVector{9, 8, 7}));
+    EXPECT_EQ(record.Details, detailsBefore);
+}
+
+TEST(Decompose, OverflowFailsWithoutStoringAnInfinity) {
+    TDecomposition record;
+    EXPECT_TRUE(FailsWith([&] { Decompose({1.5e308, 1.5e308}, 1, 1, record); }, kFloatingPointOverflow));
+    EXPECT_TRUE(AllFinite(record.Approximation));
+    for (const TVector& detail : record.Details) {
+        EXPECT_TRUE(AllFinite(detail));
+    }
+}
+
+TEST(Decompose, ReadsASignalThatIsOneOfTheRecordsOwnVectors) {
+    const TVector signal = RandomSignal(37, 3);
+    const TDecomposition expected = Decomposed(signal, 3, 2);
+
+    TDecomposition record;
+    record.Approximation = signal;
+    Decompose(record.Approximation, 3, 2, record);
+    EXPECT_EQ(record.Approximation, expected.Approximation);
+    EXPECT_EQ(record.Details, expected.Details);
+
+    record.Details = {signal, {1.0}};
+    Decompose(record.Details[0], 3, 2, record);
+    EXPECT_EQ(record.Approximation, expected.Approximation);
+    EXPECT_EQ(record.Details, expected.Details);
+}
+
+TEST(Reconstruct, InvalidOrderLeavesTheOutputUntouched) {
+    const TDecomposition neverFilled;
+    TVector output{42.0};
+    EXPECT_TRUE(FailsWith([&] { Reconstruct(neverFilled, output); }, kInvalidWaveletOrder));
+    EXPECT_EQ(output, TVector{42.0});
+
+    // ReconstructApproximation zeroes the details before it looks at the order.
+    TDecomposition record = Decomposed({1, 2, 3, 4}, 1, 2);
+    record.Order = 11;
+    EXPECT_TRUE(FailsWith([&] { ReconstructApproximation(record, output); }, kInvalidWaveletOrder));
+    EXPECT_EQ(output, TVector{42.0});
+    EXPECT_EQ(record.Details, (std::vector<TVector>{{0, 0}, {0}}));
+}
+
+TEST(Reconstruct, LengthMismatchLeavesTheRebuiltVectorInTheOutput) {
+    TDecomposition record;
+    record.Order = 2;
+    record.SignalLength = 3;
+    record.Approximation = {1, 2};
+    TVector output;
+    EXPECT_TRUE(FailsWith([&] { Reconstruct(record, output); }, kRestoredLengthMismatch));
+    EXPECT_EQ(output, (TVector{1, 2}));
+
+    // One level whose drop flag (SignalLength 5 is odd) cannot make 4 samples into 5.
+    record = Decomposed({1, 2, 3, 4}, 1, 1);
+    record.SignalLength = 5;
+    EXPECT_TRUE(FailsWith([&] { ReconstructApproximation(record, output); }, kRestoredLengthMismatch));
+    EXPECT_TRUE(NearRelativeToLargest(output, {1.5, 1.5, 3.5}, kGivenDigits));
+}
+
+TEST(Reconstruct, OverflowFailsWithoutStoringAnInfinity) {
+    TDecomposition record;
+    record.Order = 1;
+    record.SignalLength = 2;
+    record.Approximation = {1.5e308};
+    record.Details = {{1.5e308}};
+    TVector output;
+    EXPECT_TRUE(FailsWith([&] { Reconstruct(record, output); }, kFloatingPointOverflow));
+    EXPECT_EQ(output.size(), 2u);
+    EXPECT_TRUE(AllFinite(output));
+}
+
+TEST(Reconstruct, WritesIntoOneOfTheRecordsOwnVectors) {
+    const TVector signal = RandomSignal(20, 9);
+    TDecomposition record = Decomposed(signal, 2, 2);
+    TVector expected;
+    Reconstruct(record, expected);
+
+    TDecomposition copy = record;
+    Reconstruct(copy, copy.Approximation);
+    EXPECT_EQ(copy.Approximation, expected);
+
+    ReconstructApproximation(record, expected);
+    ReconstructApproximation(record, record.Details[0]);
+    EXPECT_EQ(record.Details[0], expected);
+}
+
+}  // namespace

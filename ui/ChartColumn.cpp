@@ -1,0 +1,182 @@
+#include "ChartColumn.h"
+
+#include <QChildEvent>
+#include <QCoreApplication>
+#include <QScrollBar>
+
+#include <algorithm>
+
+TChartColumn::TChartColumn(QWidget* parent) : QWidget(parent) {}
+
+void TChartColumn::Insert(QWidget* chart, TAlign align)
+{
+    chart->setParent(this);
+    chart->installEventFilter(this);
+    chart->setGeometry(0, 0, width(), kChartHeight);
+    Place({chart, align, kChartHeight});
+    chart->show();
+    Arrange();
+}
+
+TChartColumn::TPlacement TChartColumn::Take(QWidget* chart)
+{
+    for (auto* group : {&TopGroup, &BottomGroup}) {
+        const auto found = std::find_if(group->begin(), group->end(),
+                                        [chart](const TPlacement& p) { return p.Chart == chart; });
+        if (found != group->end()) {
+            const TPlacement taken = *found;
+            group->erase(found);
+            return taken;
+        }
+    }
+    if (Filling == chart) {
+        Filling = nullptr;
+        return {chart, TAlign::alClient, chart->height()};
+    }
+    return {chart, TAlign::alClient, kChartHeight};
+}
+
+void TChartColumn::Place(TPlacement placement)
+{
+    switch (placement.Align) {
+    case TAlign::alClient:
+        // One filling chart at a time: an earlier one is simply hidden behind.
+        Filling = placement.Chart;
+        break;
+    case TAlign::alTop:
+        // A chart that arrives at the top edge goes first among equal edges.
+        TopGroup.insert(TopGroup.begin(), placement);
+        break;
+    case TAlign::alBottom:
+        // A new bottom chart's bottom edge lies above the ones standing there.
+        BottomGroup.push_back(placement);
+        break;
+    }
+}
+
+void TChartColumn::SetAlign(QWidget* chart, TAlign align)
+{
+    const bool placed = chart == Filling || AlignOf(chart) != TAlign::alClient;
+    if (placed && AlignOf(chart) == align)
+        return;
+    TPlacement placement = Take(chart);
+    placement.Align = align;
+    // The chart enters its new group at its current edge: a filling chart's top
+    // edge is 0, so it becomes the first top-aligned chart.
+    Place(placement);
+    Arrange();
+}
+
+void TChartColumn::SetChartHeight(QWidget* chart, int height)
+{
+    for (auto* group : {&TopGroup, &BottomGroup})
+        for (TPlacement& p : *group)
+            if (p.Chart == chart)
+                p.Height = height;
+    Arrange();
+}
+
+void TChartColumn::SetChartTop(QWidget* chart, int top)
+{
+    const auto found = std::find_if(TopGroup.begin(), TopGroup.end(),
+                                    [chart](const TPlacement& p) { return p.Chart == chart; });
+    if (found == TopGroup.end())
+        return;
+    const TPlacement moved = *found;
+    TopGroup.erase(found);
+    auto before = TopGroup.begin();
+    while (before != TopGroup.end() && before->Chart->y() < top)
+        ++before;
+    TopGroup.insert(before, moved);
+    Arrange();
+}
+
+TAlign TChartColumn::AlignOf(QWidget* chart) const
+{
+    for (const auto* group : {&TopGroup, &BottomGroup})
+        for (const TPlacement& p : *group)
+            if (p.Chart == chart)
+                return p.Align;
+    return TAlign::alClient;
+}
+
+void TChartColumn::Arrange()
+{
+    int columnHeight = 0;
+    for (const auto* group : {&TopGroup, &BottomGroup})
+        for (const TPlacement& p : *group)
+            columnHeight += p.Height;
+    if (columnHeight != AlignedHeight) {
+        AlignedHeight = columnHeight;
+        emit ColumnHeightChanged();  // the box may resize the column before we go on
+    }
+
+    int top = 0;
+    for (const TPlacement& p : TopGroup) {
+        p.Chart->setGeometry(0, top, width(), p.Height);
+        top += p.Height;
+    }
+    int bottom = height();
+    for (const TPlacement& p : BottomGroup) {
+        bottom -= p.Height;
+        p.Chart->setGeometry(0, bottom, width(), p.Height);
+    }
+    if (Filling != nullptr)
+        Filling->setGeometry(0, top, width(), std::max(0, bottom - top));
+}
+
+void TChartColumn::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Arrange();
+}
+
+bool TChartColumn::eventFilter(QObject* watched, QEvent* event)
+{
+    // A chart would take the wheel for itself; the column scrolls with it instead.
+    if (event->type() == QEvent::Wheel && watched->parent() == this && parentWidget() != nullptr) {
+        QCoreApplication::sendEvent(parentWidget(), event);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TChartColumn::childEvent(QChildEvent* event)
+{
+    if (event->type() == QEvent::ChildRemoved) {
+        // Compare the pointer only: the child may be half destroyed by now.
+        QObject* gone = event->child();
+        for (auto* group : {&TopGroup, &BottomGroup})
+            std::erase_if(*group, [gone](const TPlacement& p) { return p.Chart == gone; });
+        if (Filling == gone)
+            Filling = nullptr;
+        Arrange();
+    }
+    QWidget::childEvent(event);
+}
+
+TChartBox::TChartBox(QWidget* parent) : QScrollArea(parent), ChartColumn(new TChartColumn)
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    setWidget(ChartColumn);
+    connect(ChartColumn, &TChartColumn::ColumnHeightChanged, this, &TChartBox::FitColumn);
+}
+
+void TChartBox::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    FitColumn();
+}
+
+void TChartBox::FitColumn()
+{
+    // Decide the scroll bar from the whole area inside the frame, then size the
+    // column to the view that is left; a policy change lays the view out at once.
+    const int needed = ChartColumn->ColumnHeight();
+    const bool scrolls = needed > contentsRect().height();
+    setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const QSize view = viewport()->size();
+    ChartColumn->resize(view.width(), std::max(needed, view.height()));
+}

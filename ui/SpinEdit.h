@@ -1,0 +1,44 @@
+#pragma once
+
+// A whole-number spin control whose text is the truth: `Value` is read from
+// the text every time and is not brought into range, so a number typed outside
+// the range survives until the control loses the focus (or an arrow is used).
+// Only the setter clamps. Every change of the text emits `Change`.
+
+#include <QAbstractSpinBox>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class TSpinEdit : public QAbstractSpinBox {
+    Q_OBJECT
+public:
+    explicit TSpinEdit(QWidget* parent = nullptr);
+
+    // The text as a decimal integer (optional sign, digits, 32-bit); any other
+    // text, including empty text, a lone sign or a decimal fraction, reads as
+    // MinValue. No clamping.
+    std::int32_t Value() const;
+    // Clamps to MinValue..MaxValue and shows the result as the text.
+    void SetValue(std::int32_t value);
+
+    std::int32_t MinValue = 0;
+    std::int32_t MaxValue = 100;
+
+    // Called for every refused key; a test may replace it.
+    std::function<void()> Beep;
+
+    // The text parsed as a 32-bit decimal integer, or nothing.
+    static std::optional<std::int32_t> ParseInteger(const QString& text);
+
+    void stepBy(int steps) override;
+
+signals:
+    void Change();
+
+protected:
+    StepEnabled stepEnabled() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};

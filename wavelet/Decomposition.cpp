@@ -1,0 +1,101 @@
+// Multi-level decomposition and reconstruction.
+//
+// Ownership: the record holds its vectors alone (copying a record duplicates
+// them). The caller's signal is only read; the first level writes its result
+// straight into the record, so the signal is copied into the record only when
+// no level replaces it (level count 0, or a signal too short for the first
+// level). Reconstruction builds its result in local vectors and hands it to
+// `output` at the end, so `output` may be one of the record's own vectors.
+#include <algorithm>
+#include <limits>
+
+#include "WavInternals.h"
+
+namespace {
+
+void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& output) {
+    const TVector& h = FilterForOrder(decomposition.Order);
+    const std::vector<TVector>& details = decomposition.Details;
+    if (details.empty()) {
+        output = decomposition.Approximation;
+    } else {
+        // Level k is rebuilt into levels[k % 2] from the level below it, so two
+        // vectors, reserved once at the sizes of levels 1 and 2, serve all levels.
+        TVector levels[2];
+        levels[0].reserve(2 * details[0].size());
+        if (details.size() > 1) {
+            levels[1].reserve(2 * details[1].size());
+        }
+        std::size_t k = details.size();
+        try {
+            while (k-- > 0) {
+                // The approximation split at level k had the length of the
+                // detail one level finer (the signal's for the first level);
+                // when that was odd, the analysis appended a sample which is
+                // dropped again here.
+                const std::int64_t splitLength =
+                    k > 0 ? static_cast<std::int64_t>(details[k - 1].size()) : decomposition.SignalLength;
+                const bool dropLast = splitLength % 2 != 0;
+                const TVector& approx = k + 1 == details.size() ? decomposition.Approximation : levels[(k + 1) % 2];
+                wavelet_detail::SynthesiseInto(h, approx, details[k], dropLast, detailsAreZero, levels[k % 2]);
+            }
+        } catch (const Failure&) {
+            output = std::move(levels[k % 2]);
+            throw;
+        }
+        output = std::move(levels[0]);
+    }
+    if (static_cast<std::int64_t>(output.size()) != decomposition.SignalLength) {
+        throw Failure(kRestoredLengthMismatch);
+    }
+}
+
+}  // namespace
+
+void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCount,
+               TDecomposition& decomposition) {
+    const TVector& h = FilterForOrder(order);
+    if (signal.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw Failure(kRangeCheckError);
+    }
+    // Replacing Details below would free a signal that is one of them.
+    TVector signalCopy;
+    const bool signalIsADetail = std::any_of(decomposition.Details.begin(), decomposition.Details.end(),
+                                             [&signal](const TVector& detail) { return &detail == &signal; });
+    if (signalIsADetail) {
+        signalCopy = signal;
+    }
+    const TVector& source = signalIsADetail ? signalCopy : signal;
+
+    decomposition.Order = static_cast<std::int32_t>(h.size() / 2);
+    decomposition.SignalLength = static_cast<std::int32_t>(source.size());
+    const std::size_t paddedLength = source.size() + source.size() % 2;
+    const bool firstLevelReplacesApproximation = levelCount > 0 && paddedLength >= h.size();
+    if (!firstLevelReplacesApproximation) {
+        decomposition.Approximation = source;
+    }
+    if (levelCount < 0) {
+        throw Failure(kRangeCheckError);
+    }
+
+    decomposition.Details.assign(static_cast<std::size_t>(levelCount), TVector{});
+    const TVector* approximation = &source;
+    for (std::size_t k = 0; k < decomposition.Details.size(); ++k) {
+        AnalysisStep(*approximation, h, decomposition.Approximation, decomposition.Details[k]);
+        approximation = &decomposition.Approximation;
+    }
+    // Later levels reuse the first level's approximation storage; the record
+    // keeps only what the deepest one needs.
+    decomposition.Approximation.shrink_to_fit();
+}
+
+void Reconstruct(const TDecomposition& decomposition, TVector& output) {
+    Rebuild(decomposition, false, output);
+}
+
+void ReconstructApproximation(TDecomposition& decomposition, TVector& output) {
+    for (TVector& detail : decomposition.Details) {
+        std::fill(detail.begin(), detail.end(), 0.0);
+    }
+    Rebuild(decomposition, true, output);
+}

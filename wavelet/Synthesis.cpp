@@ -1,0 +1,193 @@
+// One level of synthesis, the transpose of analysis.
+//
+// With A and D the approximation and detail extended by ExtendWrapped (the
+// last c = K-1 coefficients in front), output pair i gathers A[i .. i+K-1] and
+// D[i .. i+K-1]: coefficient p is spread back over the samples 2p .. 2p+L-1
+// with the taps that gathered it. Pairs i >= c read the inputs in place; only
+// the first c read a short wrapped copy. Inputs of unequal lengths, or shorter
+// than c, go through full ExtendWrapped copies.
+//
+// Rounding: both elements start at +0.0 and, for every j in turn, become
+// (A * approximation tap + element) +/- D * detail tap, formed in Extended and
+// rounded to double once. The pairs of a tile are advanced one tap pair at a
+// time by the passes of PairPasses.h; each element still sees exactly that
+// sequence of operations.
+//
+// A detail of zeros (what ReconstructApproximation leaves) adds a product
+// D * tap = +/-0 at every step. Adding a signed zero leaves every nonzero
+// value unchanged, and a zero stays a zero, so skipping those products can
+// change only the sign of an element that ends as zero. Such elements are
+// evaluated again with the full formula, which makes the shortcut exact.
+#include <algorithm>
+
+#include "PairPasses.h"
+#include "WavInternals.h"
+
+namespace {
+
+using wavelet_detail::IsStorable;
+
+std::size_t IntMax(std::size_t a, std::size_t b) { return a > b ? a : b; }
+
+// One output pair at a time with the full formula, for the zeros that the
+// zero-detail shortcut may have signed differently. Writes each pair once
+// both of its elements are complete and stops before storing one beyond the
+// double range; returns false then.
+bool SynthesiseOneByOne(const double* A, const double* D, const double* h, std::size_t L, double* output,
+                        std::size_t count) {
+    const std::size_t K = L / 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        double even = 0.0;
+        double odd = 0.0;
+        for (std::size_t j = 0; j < K; ++j) {
+            const Extended a = A[i + j];
+            const Extended d = D[i + j];
+            even = static_cast<double>((a * h[L - 2 - 2 * j] + even) + d * h[2 * j + 1]);
+            odd = static_cast<double>((a * h[L - 1 - 2 * j] + odd) - d * h[2 * j]);
+        }
+        if (!IsStorable(even) || !IsStorable(odd)) {
+            return false;
+        }
+        output[2 * i] = even;
+        output[2 * i + 1] = odd;
+    }
+    return true;
+}
+
+// Output pairs per tile: a tile's inputs and outputs (about 8 KB) stay in
+// the first-level cache while the passes of all K tap pairs run over it.
+constexpr std::size_t kTile = 256;
+
+// The careful look at a tile whose quick check failed: zeros from the
+// shortcut are evaluated again with the full formula, and the result is the
+// number of pairs before the first one holding a value beyond the double
+// range (all of them when there is none).
+std::size_t FixZerosAndFindOverflow(const double* A, const double* D, const double* h, std::size_t L,
+                                    bool detailIsZero, double* out, std::size_t tile) {
+    for (std::size_t i = 0; i < tile; ++i) {
+        const double even = out[2 * i];
+        const double odd = out[2 * i + 1];
+        if (!IsStorable(even) || !IsStorable(odd)) {
+            return i;
+        }
+        if (detailIsZero && (even == 0.0 || odd == 0.0)) {
+            // Only a zero can differ from the full formula, and only in sign.
+            SynthesiseOneByOne(A + i, D + i, h, L, out + 2 * i, 1);
+        }
+    }
+    return tile;
+}
+
+// Appends output pairs 0 .. count-1, made from A[0 .. count+K-2] and D[same],
+// to `output`, computed tile by tile in a local buffer so that the output's
+// storage is written once and never has to be zeroed first. On overflow only
+// the pairs before the first one holding a value beyond the double range are
+// appended and the result is false.
+bool SynthesisePairs(const double* A, const double* D, const TVector& filter, bool detailIsZero,
+                     std::size_t count, TVector& output) {
+    const double* h = filter.data();
+    const std::size_t L = filter.size();
+    const std::size_t K = L / 2;
+    double out[2 * kTile];
+    for (std::size_t first = 0; first < count; first += kTile) {
+        const std::size_t tile = std::min(kTile, count - first);
+        std::fill_n(out, 2 * tile, 0.0);
+        for (std::size_t j = 0; j < K; ++j) {
+            if (detailIsZero) {
+                const double taps[2] = {h[L - 2 - 2 * j], h[L - 1 - 2 * j]};
+                wavelet_detail::AddSynthesisApproximation(A + first + j, taps, out, tile);
+            } else {
+                const double taps[4] = {h[L - 2 - 2 * j], h[2 * j + 1], h[L - 1 - 2 * j], h[2 * j]};
+                wavelet_detail::AddSynthesisPair(A + first + j, D + first + j, taps, out, tile);
+            }
+        }
+        std::size_t complete = tile;
+        if (!wavelet_detail::AllSettled(out, 2 * tile, !detailIsZero)) {
+            complete = FixZerosAndFindOverflow(A + first, D + first, h, L, detailIsZero, out, tile);
+        }
+        output.insert(output.end(), out, out + 2 * complete);
+        if (complete < tile) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first `count` elements of ExtendWrapped(source, source.size(), c).
+TVector WrappedHead(const TVector& source, std::size_t c, std::size_t count) {
+    const std::size_t n = source.size();
+    TVector head(count);
+    for (std::size_t t = 0; t < count; ++t) {
+        head[t] = t < c ? source[n - c + t] : source[t - c];
+    }
+    return head;
+}
+
+}  // namespace
+
+void ExtendWrapped(const TVector& source, std::size_t n, std::size_t c, TVector& result) {
+    TVector extended(n + c);
+    if (n > 0) {
+        const std::size_t used = std::min(source.size(), n);
+        for (std::size_t t = 0; t < n + c; ++t) {
+            // (t - c) mod n, kept unsigned.
+            const std::size_t p = (t + n - c % n) % n;
+            extended[t] = p < used ? source[p] : 0.0;
+        }
+    }
+    result = std::move(extended);
+}
+
+namespace wavelet_detail {
+
+void SynthesiseInto(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
+                    bool detailIsZero, TVector& target) {
+    const std::size_t L = filter.size();
+    if (L < 2 || L % 2 != 0) {
+        throw Failure(kInvalidWaveletOrder);
+    }
+    const std::size_t K = L / 2;
+    const std::size_t c = K - 1;
+    const std::size_t n = IntMax(approx.size(), detail.size());
+
+    target.clear();
+    target.reserve(2 * n);
+    bool storable = true;
+    if (approx.size() == detail.size() && n >= c) {
+        const TVector headA = WrappedHead(approx, c, 2 * c);
+        const TVector headD = WrappedHead(detail, c, 2 * c);
+        storable = SynthesisePairs(headA.data(), headD.data(), filter, detailIsZero, c, target) &&
+                   SynthesisePairs(approx.data(), detail.data(), filter, detailIsZero, n - c, target);
+    } else {
+        TVector A;
+        TVector D;
+        ExtendWrapped(approx, n, c, A);
+        ExtendWrapped(detail, n, c, D);
+        storable = SynthesisePairs(A.data(), D.data(), filter, detailIsZero, n, target);
+    }
+    // After an overflow the samples from the failing pair on are 0.0.
+    target.resize(2 * n);
+    if (dropLast && !target.empty()) {
+        target.pop_back();
+    }
+    if (!storable) {
+        throw Failure(kFloatingPointOverflow);
+    }
+}
+
+}  // namespace wavelet_detail
+
+void SynthesisStep(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
+                   TVector& output) {
+    const bool detailIsZero = std::all_of(detail.begin(), detail.end(), [](double d) { return d == 0.0; });
+    // Built apart and handed over once both inputs have been read in full:
+    // `approx` or `detail` may be the vector that `output` refers to.
+    TVector rebuilt;
+    try {
+        wavelet_detail::SynthesiseInto(filter, approx, detail, dropLast, detailIsZero, rebuilt);
+    } catch (const Failure&) {
+        output = std::move(rebuilt);
+        throw;
+    }
+    output = std::move(rebuilt);
+}
