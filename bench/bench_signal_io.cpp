@@ -1,0 +1,182 @@
+// Loading and saving a large signal: 10^7 numbers, about 250 MB.
+//
+// The file is taken from SIGNAL_IO_BENCH_FILE (default
+// /tmp/signal_io_bench_1e7.txt) and created there with WriteSignalFile when
+// missing. Other modes, for bench/compare_io.py:
+//   SIGNAL_IO_BENCH_DUMP=path   after loading, write the values as raw doubles
+//   SIGNAL_IO_BENCH_MEMORY=1    load once, print the peak memory, and stop
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "LineFormatter.h"
+#include "SignalFiles.h"
+
+namespace {
+
+constexpr std::size_t kCount = 10'000'000;
+
+// Keeps only the latest figures, as the window's status bar does between repaints.
+class TLatestProgress : public TStatusSink {
+public:
+    void Progress(const std::string&, std::int64_t position, std::int64_t size) override
+    {
+        position_ = position;
+        size_ = size;
+    }
+    void Ready() override { ready_ = true; }
+
+private:
+    std::int64_t position_ = 0;
+    std::int64_t size_ = 0;
+    bool ready_ = false;
+};
+
+std::string BenchFile()
+{
+    const char* path = std::getenv("SIGNAL_IO_BENCH_FILE");
+    return path != nullptr ? path : "/tmp/signal_io_bench_1e7.txt";
+}
+
+// A noisy sum of sines over a wide range of magnitudes and signs.
+TVector MakeSignal()
+{
+    std::mt19937_64 random(1);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    TVector values(kCount);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const double t = static_cast<double>(i) * 1e-3;
+        values[i] = (std::sin(t) + 0.3 * std::sin(7.1 * t) + 0.05 * noise(random)) *
+                    std::pow(10.0, static_cast<double>(i % 13) - 6.0);
+    }
+    return values;
+}
+
+const std::string& EnsureBenchFile()
+{
+    static const std::string path = [] {
+        const std::string name = BenchFile();
+        struct stat info {};
+        if (::stat(name.c_str(), &info) != 0)
+            WriteSignalFile(name, MakeSignal());
+        return name;
+    }();
+    return path;
+}
+
+std::int64_t FileSize(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_size : 0;
+}
+
+void BM_ReadSignalFile(benchmark::State& state)
+{
+    const std::string& path = EnsureBenchFile();
+    for (auto _ : state) {
+        TVector values;
+        TLatestProgress status;
+        ReadSignalFile(path, values, status);
+        benchmark::DoNotOptimize(values.data());
+        state.counters["numbers"] = static_cast<double>(values.size());
+    }
+    state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+
+void BM_WriteSignalFile(benchmark::State& state)
+{
+    const TVector values = MakeSignal();
+    const std::string path = BenchFile() + ".written";
+    for (auto _ : state)
+        WriteSignalFile(path, values);  // includes the flush to disk before the rename
+    state.SetBytesProcessed(state.iterations() * FileSize(path));
+    ::unlink(path.c_str());
+}
+
+// The formatting alone, without any file.
+void BM_FormatLines(benchmark::State& state)
+{
+    const TVector values = MakeSignal();
+    const auto buffer = std::make_unique<char[]>(kSignalLineWidth * kCount);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kCount; ++i)
+            FormatSignalLine(values[i], buffer.get() + i * kSignalLineWidth);
+        benchmark::DoNotOptimize(buffer.get());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kCount * (kSignalLineWidth + 2)));
+}
+
+// The floor a safe save cannot go below: the same bytes written and flushed.
+void BM_WriteAndFlushRawBytes(benchmark::State& state)
+{
+    const std::size_t size = kCount * (kSignalLineWidth + 2);
+    const std::string bytes(size, ' ');
+    const std::string path = BenchFile() + ".raw";
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t put = ::write(fd, bytes.data() + done, std::min<std::size_t>(size - done, 1 << 20));
+            if (put <= 0)
+                break;
+            done += static_cast<std::size_t>(put);
+        }
+        ::fsync(fd);
+        ::close(fd);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+    ::unlink(path.c_str());
+}
+
+BENCHMARK(BM_ReadSignalFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteSignalFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FormatLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteAndFlushRawBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int SpecialMode()
+{
+    const char* dump = std::getenv("SIGNAL_IO_BENCH_DUMP");
+    const char* memory = std::getenv("SIGNAL_IO_BENCH_MEMORY");
+    if (dump == nullptr && memory == nullptr)
+        return -1;
+    const std::string& path = EnsureBenchFile();
+    TVector values;
+    TLatestProgress status;
+    ReadSignalFile(path, values, status);
+    if (memory != nullptr) {
+        rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        std::printf("{\"file_bytes\": %lld, \"numbers\": %zu, \"peak_rss_kb\": %ld}\n",
+                    static_cast<long long>(FileSize(path)), values.size(), usage.ru_maxrss);
+    }
+    if (dump != nullptr) {
+        std::FILE* out = std::fopen(dump, "wb");
+        if (out == nullptr || std::fwrite(values.data(), sizeof(double), values.size(), out) != values.size())
+            return 1;
+        std::fclose(out);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (const int result = SpecialMode(); result >= 0)
+        return result;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,206 @@
+// Fuzz target for the signal reader: every input either loads or fails with
+// "Floating point overflow", and what it loads must agree, bit for bit, with
+// a plain reference reading: tokens cut at separators, the 0x1A mark and 64
+// bytes, the number grammar checked character by character, and the value
+// from strtod (correctly rounded in glibc; the process never sets a locale).
+// Reading is checked in one piece and in small chunks that split tokens
+// anywhere; the token count used to reserve the target must be exact. Each
+// loaded value must also survive the written line: formatting it and
+// scanning the line back gives the same line again.
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "LineFormatter.h"
+#include "NumberScanner.h"
+#include "SignalReader.h"
+
+namespace {
+
+[[noreturn]] void Violation(const char* what)
+{
+    std::fprintf(stderr, "signal reader check failed: %s\n", what);
+    std::abort();
+}
+
+class TRecordingSink : public TStatusSink {
+public:
+    void Progress(const std::string&, std::int64_t position, std::int64_t size) override
+    {
+        if (ready || size != expectedSize)
+            Violation("progress after Ready or with a wrong size");
+        positions.push_back(position);
+    }
+    void Ready() override
+    {
+        if (ready)
+            Violation("Ready twice");
+        ready = true;
+    }
+    std::int64_t expectedSize = 0;
+    std::vector<std::int64_t> positions;
+    bool ready = false;
+};
+
+enum class TReferenceOutcome { Number, NotANumber, Overflow };
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+TReferenceOutcome ReferenceNumber(const std::string& token, double& value)
+{
+    std::size_t i = 0;
+    const bool negative = !token.empty() && token[0] == '-';
+    if (!token.empty() && (token[0] == '+' || token[0] == '-'))
+        ++i;
+    const std::size_t bodyStart = i;
+    std::size_t mantissaDigits = 0;
+    while (i < token.size() && IsDigit(token[i]))
+        ++i, ++mantissaDigits;
+    if (i < token.size() && token[i] == '.') {
+        ++i;
+        while (i < token.size() && IsDigit(token[i]))
+            ++i, ++mantissaDigits;
+    }
+    if (i == bodyStart && i == token.size())
+        return TReferenceOutcome::NotANumber;  // a sign alone
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+            ++i;
+        std::size_t exponentDigits = 0;
+        while (i < token.size() && IsDigit(token[i]))
+            ++i, ++exponentDigits;
+        if (exponentDigits == 0)
+            return TReferenceOutcome::NotANumber;
+    }
+    if (i != token.size())
+        return TReferenceOutcome::NotANumber;
+    if (mantissaDigits == 0) {
+        value = negative ? -0.0 : 0.0;
+        return TReferenceOutcome::Number;
+    }
+    const std::string text = token.substr(token[0] == '+' ? 1 : 0);
+    errno = 0;
+    value = std::strtod(text.c_str(), nullptr);
+    if (errno == ERANGE && std::isinf(value))
+        return TReferenceOutcome::Overflow;
+    return TReferenceOutcome::Number;
+}
+
+struct TReference {
+    std::vector<double> values;
+    std::vector<std::int64_t> positions;
+    bool overflow = false;
+    std::size_t tokens = 0;  // to the end of the data, numbers or not
+};
+
+TReference ReadByReference(const char* bytes, std::size_t size)
+{
+    TReference reference;
+    std::size_t end = size;
+    if (const void* mark = std::memchr(bytes, 0x1A, size))
+        end = static_cast<std::size_t>(static_cast<const char*>(mark) - bytes);
+    for (std::size_t i = 0, run = 0; i < end; ++i) {
+        run = static_cast<unsigned char>(bytes[i]) <= 0x20 ? 0 : run + 1;
+        reference.tokens += run % 64 == 1 ? 1 : 0;
+    }
+    std::size_t p = 0;
+    for (;;) {
+        while (p < end && static_cast<unsigned char>(bytes[p]) <= 0x20)
+            ++p;
+        if (p == end)
+            break;
+        reference.positions.push_back(static_cast<std::int64_t>(p));
+        std::string token;
+        while (p < end && static_cast<unsigned char>(bytes[p]) > 0x20 && token.size() < 64)
+            token += bytes[p++];
+        double value = 0.0;
+        const TReferenceOutcome outcome = ReferenceNumber(token, value);
+        if (outcome == TReferenceOutcome::NotANumber)
+            break;
+        if (outcome == TReferenceOutcome::Overflow) {
+            reference.overflow = true;
+            break;
+        }
+        reference.values.push_back(value);
+    }
+    return reference;
+}
+
+void CheckReading(const char* bytes, std::size_t size, std::size_t chunkBytes, const TReference& reference)
+{
+    TRecordingSink sink;
+    sink.expectedSize = static_cast<std::int64_t>(size);
+    TVector loaded{42.0};  // loading appends: the element before must stay
+    bool overflow = false;
+    try {
+        ReadSignalText(bytes, size, sink.expectedSize, "fuzz", loaded, sink, chunkBytes);
+    } catch (const Failure& failure) {
+        if (std::strcmp(failure.what(), kFloatingPointOverflow) != 0)
+            Violation("unexpected failure message");
+        overflow = true;
+    }
+    if (loaded.empty() || loaded[0] != 42.0)
+        Violation("the target's earlier element changed");
+    loaded.erase(loaded.begin());
+
+    if (overflow != reference.overflow)
+        Violation("overflow disagrees with the reference");
+    if (sink.ready == overflow)
+        Violation("Ready must come exactly at the normal end");
+    if (sink.positions != reference.positions)
+        Violation("progress positions disagree with the reference");
+    if (loaded.size() != reference.values.size())
+        Violation("count disagrees with the reference");
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        if (std::memcmp(&loaded[i], &reference.values[i], sizeof(double)) != 0)
+            Violation("value disagrees with the reference");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const char* bytes = reinterpret_cast<const char*>(data);
+    const TReference reference = ReadByReference(bytes, size);
+
+    // In one piece, and in small chunks that split tokens anywhere.
+    CheckReading(bytes, size, kSignalChunkBytes, reference);
+    CheckReading(bytes, size, 1 + size % 67, reference);
+
+    // The reservation's count, whole and split in two at any point.
+    std::size_t end = size;
+    if (const void* mark = std::memchr(bytes, 0x1A, size))
+        end = static_cast<std::size_t>(static_cast<const char*>(mark) - bytes);
+    if (CountSignalTokens(bytes, end) != reference.tokens)
+        Violation("token count disagrees with the reference");
+    TTokenCounter counter;
+    const std::size_t split = end == 0 ? 0 : (size * 7919) % end;
+    counter.Add(bytes, split);
+    counter.Add(bytes + split, end - split);
+    if (counter.Finish() != reference.tokens)
+        Violation("token count in two pieces disagrees with the reference");
+
+    // Every loaded value survives its written line.
+    for (const double value : reference.values) {
+        char line[kSignalLineWidth];
+        char again[kSignalLineWidth];
+        FormatSignalLine(value, line);
+        const TScannedNumber reread = ScanSignalNumber(line + (line[0] == ' ' ? 1 : 0), line + kSignalLineWidth);
+        if (reread.outcome == TScanOutcome::Overflow)
+            continue;  // the largest doubles print above the largest double
+        if (reread.outcome != TScanOutcome::Number)
+            Violation("a written line does not read back");
+        FormatSignalLine(reread.value, again);
+        if (std::memcmp(line, again, kSignalLineWidth) != 0)
+            Violation("a written line reads back to another line");
+    }
+    return 0;
+}

@@ -1,0 +1,212 @@
+#include "PosixFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include "Failure.h"
+
+namespace {
+
+// errno -> system error number. Numbers with their own message come first;
+// the rest keep the number a user of the original platform would have seen.
+struct TErrnoMapping {
+    int errnoValue;
+    int errorNumber;
+};
+
+constexpr TErrnoMapping kErrnoTable[] = {
+    {ENOENT, 2},         // file not found (3 when the folder is missing, see below)
+    {ENOTDIR, 3},        // a path component is not a folder
+    {ENAMETOOLONG, 3},
+    {ELOOP, 3},
+    {EMFILE, 4},         // too many open files
+    {ENFILE, 4},
+    {EACCES, 5},         // access denied
+    {EPERM, 5},
+    {EISDIR, 5},
+    {EROFS, 5},
+    {ETXTBSY, 5},
+    {EBADF, 6},          // invalid handle
+    {ENOMEM, 8},         // not enough memory
+    {EXDEV, 17},         // not the same device
+    {ENXIO, 21},         // device not ready
+    {ENODEV, 21},
+    {EWOULDBLOCK, 32},   // flock conflict: sharing violation
+    {EBUSY, 32},
+    {EEXIST, 80},        // file exists
+    {EINVAL, 87},        // invalid parameter
+    {EPIPE, 109},        // broken pipe
+    {ENOSPC, 112},       // disk full
+    {EDQUOT, 112},
+    {EFBIG, 223},        // file too large
+    {EIO, 1117},         // device I/O error
+};
+
+// Any errno not in the table: "a device attached to the system is not functioning".
+constexpr int kGeneralFailure = 31;
+
+bool FolderOfPathExists(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return !path.empty();  // the current folder
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+int FileErrorNumber(int errnoValue, const std::string& path)
+{
+    if (errnoValue == ENOENT && !FolderOfPathExists(path))
+        return 3;
+    for (const auto& mapping : kErrnoTable) {
+        if (mapping.errnoValue == errnoValue)
+            return mapping.errorNumber;
+    }
+    return kGeneralFailure;
+}
+
+std::string FileErrorMessage(int errorNumber)
+{
+    switch (errorNumber) {
+    case 2: return "File not found";
+    case 3: return "Invalid filename";
+    case 4: return "Too many open files";
+    case 5: return "File access denied";
+    default: return "I/O error " + std::to_string(errorNumber);
+    }
+}
+
+void ThrowFileError(int errnoValue, const std::string& path)
+{
+    throw Failure(FileErrorMessage(FileErrorNumber(errnoValue, path)));
+}
+
+TPosixFile::TPosixFile(const std::string& path, int flags, unsigned mode)
+{
+    if (const int error = TryOpen(path, flags, mode); error != 0)
+        ThrowFileError(error, path);
+}
+
+TPosixFile::TPosixFile(TPosixFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_))
+{
+}
+
+TPosixFile& TPosixFile::operator=(TPosixFile&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+TPosixFile::~TPosixFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int TPosixFile::TryOpen(const std::string& path, int flags, unsigned mode)
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    path_ = path;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, static_cast<mode_t>(mode));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno;
+    fd_ = fd;
+    return 0;
+}
+
+void TPosixFile::Fail(int errnoValue) const
+{
+    ThrowFileError(errnoValue, path_);
+}
+
+void TPosixFile::LockShared()
+{
+    while (::flock(fd_, LOCK_SH | LOCK_NB) != 0) {
+        if (errno != EINTR)
+            Fail(errno);
+    }
+}
+
+void TPosixFile::LockExclusive()
+{
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR)
+            Fail(errno);
+    }
+}
+
+std::size_t TPosixFile::ReadUpTo(char* buffer, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd_, buffer + done, size - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno);
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+void TPosixFile::WriteAll(const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t put = ::write(fd_, data, size);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno);
+        }
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+}
+
+void TPosixFile::Truncate()
+{
+    while (::ftruncate(fd_, 0) != 0) {
+        if (errno != EINTR)
+            Fail(errno);
+    }
+}
+
+void TPosixFile::Sync()
+{
+    while (::fsync(fd_) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == EINVAL || errno == EROFS)
+            return;  // pipes, terminals, special files: nothing to flush
+        Fail(errno);
+    }
+}
+
+void TPosixFile::Close()
+{
+    const int fd = std::exchange(fd_, -1);
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
+        Fail(errno);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// A file descriptor owned by one object, and the one place where an errno
+// becomes the user's file message.
+//
+// Messages follow the system error numbers the file format was defined with:
+// 2 "File not found", 3 "Invalid filename", 4 "Too many open files",
+// 5 "File access denied", and "I/O error %d" for any other number (32 for a
+// file another instance holds locked, 112 for a full disk). The errno
+// translation table lives in PosixFile.cpp.
+
+#include <cstddef>
+#include <string>
+
+// The system error number for an errno raised while `path` was being opened
+// or used. ENOENT gives 3 rather than 2 when the folder of `path` is missing.
+int FileErrorNumber(int errnoValue, const std::string& path);
+
+// The message shown for a system error number.
+std::string FileErrorMessage(int errorNumber);
+
+// Throws Failure with the message for `errnoValue`.
+[[noreturn]] void ThrowFileError(int errnoValue, const std::string& path);
+
+class TPosixFile {
+public:
+    TPosixFile() = default;
+    // open(2) with O_CLOEXEC | O_NOCTTY added; throws the file message on refusal.
+    TPosixFile(const std::string& path, int flags, unsigned mode = 0);
+    TPosixFile(const TPosixFile&) = delete;
+    TPosixFile& operator=(const TPosixFile&) = delete;
+    TPosixFile(TPosixFile&& other) noexcept;
+    TPosixFile& operator=(TPosixFile&& other) noexcept;
+    // Closes quietly: a failure path is already on its way to the caller.
+    ~TPosixFile();
+
+    // Like the constructor, but returns the errno instead of throwing (0 on success).
+    int TryOpen(const std::string& path, int flags, unsigned mode = 0);
+
+    bool IsOpen() const { return fd_ >= 0; }
+    int Descriptor() const { return fd_; }
+    const std::string& Path() const { return path_; }
+
+    // flock without waiting; another holder is error 32.
+    void LockShared();
+    void LockExclusive();
+
+    // Reads up to `size` bytes, retrying EINTR and short reads; returns the
+    // count read (less than `size` only at the end of the file).
+    std::size_t ReadUpTo(char* buffer, std::size_t size);
+    // Writes all `size` bytes, retrying EINTR and short writes.
+    void WriteAll(const char* data, std::size_t size);
+    void Truncate();
+    // fsync; a descriptor that cannot be synced (a pipe, a terminal) is no failure.
+    void Sync();
+    // Closes and reports the error of close(2), which is never retried:
+    // after EINTR the descriptor is already gone.
+    void Close();
+
+private:
+    [[noreturn]] void Fail(int errnoValue) const;
+
+    int fd_ = -1;
+    std::string path_;
+};

@@ -1,0 +1,85 @@
+#include "TestFiles.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+void TScratchFolderTest::SetUp()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "signal_io_test.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    // Reachable by the unprivileged user of the permission tests.
+    std::filesystem::permissions(folder_, std::filesystem::perms::all);
+}
+
+void TScratchFolderTest::TearDown()
+{
+    std::error_code ignored;
+    std::filesystem::permissions(folder_, std::filesystem::perms::all, ignored);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_, ignored)) {
+        if (entry.is_directory(ignored))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::all, ignored);
+    }
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string FailureOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Failure& failure) {
+        return failure.what();
+    }
+    return {};
+}
+
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
+std::string FailureAsNobody(const std::function<void()>& action)
+{
+    if (!RunningAsRoot())
+        return FailureOf(action);
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string result;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0)
+            result = kNoUnprivilegedUser;
+        else
+            result = FailureOf(action);
+        const ssize_t ignored = ::write(channel[1], result.data(), result.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return result;
+}
