@@ -14,3 +14,4 @@ public:
 // Messages shared by more than one layer.
 inline constexpr const char* kFloatingPointOverflow = "Floating point overflow";
 inline constexpr const char* kRangeCheckError = "Range check error";
+inline constexpr const char* kOutOfMemory = "Out of memory";

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "ChartPanels.h"
@@ -249,6 +250,11 @@ void TfmMain::RunHandler(Body&& body)
     bool failed = false;
     try {
         body();
+    } catch (const std::bad_alloc&) {
+        // A request the machine cannot meet, such as millions of levels typed
+        // into the level control: the user sees why, and the program goes on.
+        failed = true;
+        failure = QString::fromUtf8(kOutOfMemory);
     } catch (const std::exception& e) {
         // Failure and, as a last resort, anything else from the standard library.
         failed = true;

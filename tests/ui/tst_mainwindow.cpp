@@ -537,6 +537,8 @@ private slots:
         QTest::newRow("order 0") << "OrderEdit" << "0" << kInvalidOrder << QStringList();
         QTest::newRow("level -1") << "LevelEdit" << "-1" << "Range check error." << QStringList();
         QTest::newRow("level 12 too deep") << "LevelEdit" << "12" << kShorterThanFilter << QStringList();
+        // Two thousand million empty detail vectors are more than the machine holds.
+        QTest::newRow("level beyond memory") << "LevelEdit" << "2000000000" << "Out of memory." << QStringList();
         QTest::newRow("level empty reads 1")
             << "LevelEdit" << "" << QString() << QStringList({"Approximation on level 1", "Details on level 1"});
         QTest::newRow("level 0") << "LevelEdit" << "0" << QString() << QStringList({"Approximation on level 0"});
