@@ -63,7 +63,7 @@ def mismatches(values, reference):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--bench", help="path of bench_signal_io")
+    parser.add_argument("bench", nargs="?", help="path of bench_signal_io (default: found in build/)")
     parser.add_argument("--file", default="/tmp/signal_io_bench_1e7.txt")
     parser.add_argument("--repeat", type=int, default=1, help="runs per peer (the best counts)")
     options = parser.parse_args()

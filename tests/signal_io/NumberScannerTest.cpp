@@ -139,7 +139,8 @@ TEST(NumberScanner, AgreesWithStrtodOnRandomDecimals)
             token += static_cast<char>('0' + random() % 10);
         }
         const int exponent = everyday ? static_cast<int>(random() % 60) - 30 : static_cast<int>(random() % 700) - 360;
-        token += 'e' + std::to_string(exponent);
+        if (i % 3 != 0)
+            token += (i % 5 == 0 ? (exponent >= 0 ? "E+" : "E") : "e") + std::to_string(exponent);
 
         errno = 0;
         const double expected = std::strtod(token.c_str(), nullptr);
