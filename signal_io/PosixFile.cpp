@@ -12,7 +12,7 @@
 namespace {
 
 // errno -> system error number. Numbers with their own message come first;
-// the rest keep the number a user of the original platform would have seen.
+// the rest keep their Windows system error numbers, as the messages use.
 struct TErrnoMapping {
     int errnoValue;
     int errorNumber;
