@@ -3,6 +3,7 @@
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -133,10 +134,17 @@ void TChartColumn::resizeEvent(QResizeEvent* event)
 
 bool TChartColumn::eventFilter(QObject* watched, QEvent* event)
 {
-    // A chart would take the wheel for itself; the column scrolls with it instead.
+    // The wheel over a chart zooms the chart; with Shift held it scrolls the
+    // column instead, as a plain wheel would.
     if (event->type() == QEvent::Wheel && watched->parent() == this && parentWidget() != nullptr) {
-        QCoreApplication::sendEvent(parentWidget(), event);
-        return true;
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers().testFlag(Qt::ShiftModifier)) {
+            QWheelEvent plain(wheel->position(), wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+                              wheel->buttons(), wheel->modifiers() & ~Qt::ShiftModifier, wheel->phase(),
+                              wheel->inverted(), wheel->source());
+            QCoreApplication::sendEvent(parentWidget(), &plain);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

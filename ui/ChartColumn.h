@@ -10,7 +10,7 @@
 // It never asks for more width than it is given.
 //
 // Charts are the column's children; a chart that is deleted leaves the column
-// by itself.
+// by itself. The wheel with Shift held over a chart scrolls the column.
 
 #include <QScrollArea>
 #include <QWidget>

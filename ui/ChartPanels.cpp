@@ -1,9 +1,44 @@
 #include "ChartPanels.h"
 
-#include <qcustomplot.h>
-
 #include <array>
 #include <cmath>
+
+TChartPanel::TChartPanel(QWidget* parent) : QCustomPlot(parent)
+{
+    // Only the time axis moves; the value axis follows the points in view.
+    setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    axisRect()->setRangeDrag(Qt::Horizontal);
+    axisRect()->setRangeZoom(Qt::Horizontal);
+    // Millions of points: skip antialiasing while the view is being dragged.
+    setNoAntialiasingOnDrag(true);
+}
+
+void TChartPanel::ReportIfMoved(const QCPRange& before)
+{
+    if (xAxis->range() != before)
+        emit ViewMovedByUser(this);
+}
+
+void TChartPanel::wheelEvent(QWheelEvent* event)
+{
+    const QCPRange before = xAxis->range();
+    QCustomPlot::wheelEvent(event);
+    ReportIfMoved(before);
+}
+
+void TChartPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    const QCPRange before = xAxis->range();
+    QCustomPlot::mouseMoveEvent(event);
+    ReportIfMoved(before);
+}
+
+void TChartPanel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QCustomPlot::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit FullViewRequested(this);
+}
 
 double LevelScale(std::int32_t level)
 {
@@ -14,9 +49,9 @@ double LevelScale(std::int32_t level)
     return level % 2 == 0 ? std::ldexp(1.0, -(level / 2)) : std::ldexp(kHalfSqrt2, -(level / 2));
 }
 
-QCustomPlot* MakeChartPanel(QWidget* parent, const QString& title)
+TChartPanel* MakeChartPanel(QWidget* parent, const QString& title)
 {
-    auto* chart = new QCustomPlot(parent);
+    auto* chart = new TChartPanel(parent);
     chart->resize(chart->width(), 200);
     chart->legend->setVisible(false);
     chart->plotLayout()->insertRow(0);
@@ -31,7 +66,7 @@ QString ChartTitle(const QCustomPlot* chart)
     return title != nullptr ? title->text() : QString();
 }
 
-QCPGraph* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level)
+TChartLine* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level)
 {
     static const std::array<QColor, 4> palette{QColor(255, 0, 0), QColor(0, 128, 0), QColor(255, 255, 0),
                                                QColor(0, 0, 255)};
@@ -46,18 +81,9 @@ QCPGraph* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level)
         }
     }
 
-    const double factor = LevelScale(level);
-    QVector<double> keys(static_cast<qsizetype>(values.size()));
-    QVector<double> scaled(static_cast<qsizetype>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        keys[static_cast<qsizetype>(i)] = static_cast<double>(i);
-        scaled[static_cast<qsizetype>(i)] = values[i] * factor;
-    }
-
-    QCPGraph* line = chart->addGraph();
+    auto* line = new TChartLine(chart->xAxis, chart->yAxis, values, LevelScale(level));
     line->setPen(QPen(colour, 1));
     line->setAdaptiveSampling(true);
-    line->setData(keys, scaled, true);
     chart->rescaleAxes();
     chart->replot(QCustomPlot::rpQueuedReplot);
     return line;

@@ -6,13 +6,37 @@
 
 #include <QString>
 
+#include <qcustomplot.h>
+
 #include <cstdint>
 
+#include "ChartLine.h"
 #include "TVector.h"
 
-class QCustomPlot;
-class QCPGraph;
 class QWidget;
+
+// A chart panel whose time axis the user moves: the wheel zooms it around the
+// pointer, dragging with the left button pans it, and a double click asks for
+// the full view. The panel only reports these gestures; keeping several panels
+// on the same stretch of the signal is the navigator's job.
+class TChartPanel : public QCustomPlot {
+    Q_OBJECT
+public:
+    explicit TChartPanel(QWidget* parent = nullptr);
+
+signals:
+    // The X range changed through a wheel zoom or a drag pan.
+    void ViewMovedByUser(TChartPanel* chart);
+    void FullViewRequested(TChartPanel* chart);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void ReportIfMoved(const QCPRange& before);
+};
 
 // The display scale of a level: 1 for level 0 or less, otherwise 2^(-level/2)
 // rounded once to the nearest double. Even levels give exact powers of two; odd
@@ -22,7 +46,7 @@ double LevelScale(std::int32_t level);
 
 // A flat chart panel with a one-line title, no legend, axes that follow the
 // data and a fixed height of 200 pixels until its container says otherwise.
-QCustomPlot* MakeChartPanel(QWidget* parent, const QString& title);
+TChartPanel* MakeChartPanel(QWidget* parent, const QString& title);
 
 // The title shown by a panel made by MakeChartPanel.
 QString ChartTitle(const QCustomPlot* chart);
@@ -30,7 +54,7 @@ QString ChartTitle(const QCustomPlot* chart);
 // Appends a line to `chart` with the points (i, values[i] * LevelScale(level)),
 // in the first palette colour (red, green, yellow, blue) that no other line of
 // the chart uses, and fits the axes to all lines of the chart.
-QCPGraph* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level);
+TChartLine* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level);
 
 // Removes a line from its chart and fits the axes to what remains.
 void RemoveLine(QCPGraph* line);

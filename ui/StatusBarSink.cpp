@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QStatusBar>
 
-TStatusBarSink::TStatusBarSink(QStatusBar* statusBar, const QString& initialText)
-    : Label(new QLabel(initialText, statusBar))
+TStatusBarSink::TStatusBarSink(QStatusBar* statusBar, const QString& initialText, TClock now)
+    : Label(new QLabel(initialText, statusBar)), Now(std::move(now))
 {
     Label->setObjectName("StatusText");
     Label->setTextFormat(Qt::PlainText);  // a file name is never markup
@@ -20,18 +20,44 @@ void TStatusBarSink::Progress(const std::string& fileName, std::int64_t position
     PendingPosition = position;
     PendingSize = size;
     ProgressPending = true;
+
+    if (--CallsUntilClockReading > 0)
+        return;
+    CallsUntilClockReading = kCallsPerClockReading;
+    const auto now = Now();
+    if (LoadStarted && now - LastPaint < kRepaintInterval)
+        return;
+    LastPaint = now;
+    ShowPending();
+    if (!LoadStarted) {
+        LoadStarted = true;
+        // A file dialog has usually just closed over the window, and the event
+        // loop will not run again until reading ends: paint all of it once.
+        Label->window()->repaint();
+    } else {
+        // Draws and flushes to the screen at once, without the event loop.
+        Label->repaint();
+    }
 }
 
 void TStatusBarSink::Ready()
 {
     ProgressPending = false;
+    LoadStarted = false;
+    CallsUntilClockReading = 1;
     Label->setText(QString::fromUtf8(kReadyText));
 }
 
 void TStatusBarSink::Flush()
 {
-    if (!ProgressPending)
-        return;
+    LoadStarted = false;
+    CallsUntilClockReading = 1;
+    if (ProgressPending)
+        ShowPending();
+}
+
+void TStatusBarSink::ShowPending()
+{
     ProgressPending = false;
     Label->setText(QString::fromStdString(LoadingProgressText(PendingFileName, PendingPosition, PendingSize)));
 }

@@ -1,12 +1,32 @@
 // Wavelet Demo: the engine's filter table is built by static initialisation,
 // before the application object and the window exist.
+//
+// The application gets no name of its own: the failure boxes take their title
+// from the executable's name. It does get its icon, in every rendered size so
+// the window manager never has to scale a large one down, and the name of its
+// desktop entry, so a desktop shows the installed entry's icon and name for it.
 #include <QApplication>
+#include <QIcon>
 
 #include "unMain.h"
+
+namespace {
+
+QIcon ApplicationIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/wavelet-demo-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(ApplicationIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("wavelet-demo"));
     TfmMain fmMain;
     fmMain.show();
     return application.exec();

@@ -18,7 +18,7 @@
 #include <new>
 #include <utility>
 
-#include "ChartPanels.h"
+#include "ChartNavigation.h"
 #include "FailureDisplay.h"
 #include "SignalFiles.h"
 #include "SpinEdit.h"
@@ -102,6 +102,7 @@ void TfmMain::BuildComponents()
     StatusBar->setSizeGripEnabled(true);
     setStatusBar(StatusBar);
     Status = std::make_unique<TStatusBarSink>(StatusBar, QString::fromUtf8(kReadyText));
+    Navigator = new TChartNavigator(this);
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -198,13 +199,20 @@ TChart* TfmMain::CreateChart(TAlign align, const QString& title)
 
 TChartSeries* TfmMain::AddSeries(TChart* chart, const TVector& values, std::int32_t level)
 {
-    return AddLine(chart, values, level);
+    TChartSeries* series = AddLine(chart, values, level);
+    // Every line of a chart is plotted at the chart's own level, so the chart
+    // joins the zoom group at the level of its first line.
+    Navigator->Join(chart, level);
+    return series;
 }
 
 void TfmMain::FreeSeries(TChartSeries*& series)
 {
-    if (series != nullptr)
-        RemoveLine(std::exchange(series, nullptr));
+    if (series == nullptr)
+        return;
+    auto* chart = static_cast<TChart*>(series->parentPlot());
+    RemoveLine(std::exchange(series, nullptr));
+    Navigator->Refit(chart);
 }
 
 void TfmMain::FreeChart(TChart*& chart)

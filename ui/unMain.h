@@ -16,23 +16,23 @@
 #include <vector>
 
 #include "ChartColumn.h"
+#include "ChartPanels.h"
 #include "UserDialogs.h"
 #include "WavUtils.h"
 
 class QAction;
-class QCPGraph;
-class QCustomPlot;
 class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
 class QScrollArea;
 class QStatusBar;
+class TChartNavigator;
 class TSpinEdit;
 class TStatusBarSink;
 
-using TChart = QCustomPlot;
-using TChartSeries = QCPGraph;
+using TChart = TChartPanel;
+using TChartSeries = TChartLine;
 
 class TfmMain : public QMainWindow {
     Q_OBJECT
@@ -57,6 +57,7 @@ private:
     QAction* mniExit;
     TUserDialogs Dialogs;
     std::unique_ptr<TStatusBarSink> Status;
+    TChartNavigator* Navigator;
 
     // Workflow state.
     TSpinEdit* OrderEdit = nullptr;

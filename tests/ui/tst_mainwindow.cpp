@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -133,6 +135,55 @@ class TMainWindowTest : public QObject {
         QTest::keyClicks(spin, text);
     }
     void ClickAnalyze() { QTest::mouseClick(AnalyzeButton(), Qt::LeftButton); }
+
+    // A point inside a chart's plotting area, `fraction` of the way across.
+    static QPoint InPlot(QCustomPlot* chart, double fraction)
+    {
+        chart->replot();  // lays the chart out at its current size
+        const QRect plot = chart->axisRect()->rect();
+        return QPoint(plot.left() + int(plot.width() * fraction), plot.center().y());
+    }
+    static void Wheel(QCustomPlot* chart, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                      double fraction = 0.5)
+    {
+        const QPointF at = InPlot(chart, fraction);
+        QWheelEvent wheel(at, chart->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(chart, &wheel);
+    }
+    static void Drag(QCustomPlot* chart, double fromFraction, double toFraction)
+    {
+        const QPoint from = InPlot(chart, fromFraction);
+        const QPoint to = InPlot(chart, toFraction);
+        QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, to, chart->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(chart, &move);
+        QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, to);
+    }
+    // The value range of a chart's points whose keys lie in its X range.
+    static QCPRange ValuesInView(QCustomPlot* chart)
+    {
+        const QCPRange keys = chart->xAxis->range();
+        std::optional<QCPRange> values;
+        for (int g = 0; g < chart->graphCount(); ++g)
+            for (const QPointF& p : Points(chart->graph(g)))
+                if (keys.contains(p.x()))
+                    values ? values->expand(p.y()) : void(values = QCPRange(p.y(), p.y()));
+        return values.value_or(QCPRange());
+    }
+    // Every chart shows the signal stretch of the first (the signal chart), at
+    // 2^k signal samples per point for a chart of level k, with its value axis
+    // fitted to the points in view.
+    static void VerifyChartsShowSameStretch(const std::vector<QCustomPlot*>& charts, const std::vector<int>& levels)
+    {
+        const QCPRange signalView = charts[0]->xAxis->range();
+        for (std::size_t i = 0; i < charts.size(); ++i) {
+            const double scale = std::ldexp(1.0, levels[i]);
+            QCOMPARE(charts[i]->xAxis->range().lower, signalView.lower / scale);
+            QCOMPARE(charts[i]->xAxis->range().upper, signalView.upper / scale);
+            QCOMPARE(charts[i]->yAxis->range(), ValuesInView(charts[i]));
+        }
+    }
 private slots:
     void init()
     {
@@ -291,10 +342,10 @@ private slots:
         QVERIFY(SynthesizeButton()->isEnabled());
         QCOMPARE(QApplication::focusWidget(), AnalyzeButton());
 
-        // The wheel over a chart scrolls the column.
-        QWheelEvent wheel(QPointF(10, 10), charts[1]->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(charts[1], &wheel);
+        // The wheel over a chart zooms it; with Shift it scrolls the column.
+        Wheel(charts[1], -120);
+        QCOMPARE(ChartBox()->verticalScrollBar()->value(), 0);
+        Wheel(charts[1], -120, Qt::ShiftModifier);
         QVERIFY(ChartBox()->verticalScrollBar()->value() > 0);
     }
 
@@ -681,6 +732,118 @@ private slots:
         QVERIFY(!asked);
         QVERIFY(chosen.has_value());
         QCOMPARE(*chosen, Folder->filePath(returned));
+    }
+
+    void chartsZoomPanAndResetTogether()
+    {
+        const TVector signal = LoadNumbers("wave.txt", NumbersText(1024, [](int i) {
+            return std::sin(i * 0.05) * 10 + std::sin(i * 1.3) + i * 0.01;
+        }));
+        LevelEdit()->SetValue(3);
+        ClickAnalyze();
+        const auto charts = Charts();  // signal, approximation 3, details 3, 2, 1
+        const std::vector<int> levels{0, 3, 3, 2, 1};
+        QCOMPARE(charts.size(), levels.size());
+        const QCPRange full(0, 1023);
+        QCOMPARE(charts[0]->xAxis->range(), full);
+
+        // Wheel up over the middle of a detail chart zooms every chart in.
+        Wheel(charts[4], 120);
+        const QCPRange zoomed = charts[0]->xAxis->range();
+        QVERIFY(zoomed.size() < full.size() * 0.9);
+        QVERIFY(zoomed.contains(511.5));
+        VerifyChartsShowSameStretch(charts, levels);
+
+        // Dragging left over the approximation brings later samples into view,
+        // as wide as before.
+        Drag(charts[1], 0.6, 0.4);
+        const QCPRange panned = charts[0]->xAxis->range();
+        QVERIFY(panned.lower > zoomed.lower);
+        QCOMPARE(panned.size(), zoomed.size());
+        VerifyChartsShowSameStretch(charts, levels);
+
+        // Panning stops at the end of the signal.
+        Drag(charts[0], 0.9, 0.0);
+        Drag(charts[0], 0.9, 0.0);
+        QCOMPARE(charts[0]->xAxis->range().upper, 1023.0);
+        QCOMPARE(charts[0]->xAxis->range().size(), zoomed.size());
+        VerifyChartsShowSameStretch(charts, levels);
+
+        // Synthesize keeps the view; the value axis fits both lines in it.
+        QTest::mouseClick(SynthesizeButton(), Qt::LeftButton);
+        QCOMPARE(charts[0]->graphCount(), 2);
+        QCOMPARE(charts[0]->xAxis->range().upper, 1023.0);
+        VerifyChartsShowSameStretch(charts, levels);
+
+        // A double click on any chart returns every chart to its full view.
+        QTest::mouseDClick(charts[2], Qt::LeftButton, Qt::NoModifier, InPlot(charts[2], 0.3));
+        QCOMPARE(charts[0]->xAxis->range(), full);
+        QCOMPARE(charts[1]->xAxis->range(), QCPRange(0, 127));
+        QCOMPARE(charts[4]->xAxis->range(), QCPRange(0, 511));
+        for (QCustomPlot* chart : charts)
+            QCOMPARE(chart->yAxis->range(), ValuesInView(chart));
+
+        // Zooming out never goes past the full view.
+        Wheel(charts[0], 120);
+        Wheel(charts[3], -360);
+        QCOMPARE(charts[0]->xAxis->range(), full);
+        QCOMPARE(charts[1]->xAxis->range(), QCPRange(0, 127));
+
+        // A new analysis of a zoomed signal shows the same stretch at once;
+        // loading a file starts again from the full view.
+        Wheel(charts[0], 240, Qt::NoModifier, 0.25);
+        const QCPRange before = charts[0]->xAxis->range();
+        LevelEdit()->SetValue(2);
+        ClickAnalyze();
+        const auto reanalysed = Charts();
+        QCOMPARE(reanalysed.size(), std::size_t{4});
+        QCOMPARE(reanalysed[0]->xAxis->range(), before);
+        VerifyChartsShowSameStretch(reanalysed, {0, 2, 2, 1});
+        Load(Folder->filePath("wave.txt"));
+        QCOMPARE(Charts()[0]->xAxis->range(), full);
+        QVERIFY(Failures.empty());
+    }
+
+    void loadingPaintsProgressAndHandlesNoInput()
+    {
+        // Enough numbers for several readings of the clock.
+        const QString path = WriteFile("long.txt", NumbersText(100000, [](int i) { return i * 0.5; }).toUtf8());
+        auto* statusText = Window->findChild<QLabel*>("StatusText");
+        struct TLog : QObject {
+            QLabel* Label = nullptr;
+            bool Loading = false;
+            int InputWhileLoading = 0;
+            QStringList Painted;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (Loading && event->type() == QEvent::Paint && watched == Label)
+                    Painted << Label->text();
+                if (Loading && dynamic_cast<QInputEvent*>(event) != nullptr)
+                    ++InputWhileLoading;
+                return false;
+            }
+        } log;
+        log.Label = statusText;
+        QApplication::instance()->installEventFilter(&log);
+        // Keys typed while the file loads: '7' into the focused order control.
+        QCOMPARE(QApplication::focusWidget(), OrderEdit());
+        QCoreApplication::postEvent(OrderEdit(), new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
+        QCoreApplication::postEvent(OrderEdit(), new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7"));
+        log.Loading = true;
+        Load(path);
+        log.Loading = false;
+        QApplication::instance()->removeEventFilter(&log);
+
+        QCOMPARE(log.InputWhileLoading, 0);
+        QVERIFY(!log.Painted.isEmpty());
+        QVERIFY(log.Painted.front().startsWith("Loading file " + path + ": "));
+        QCOMPARE(StatusText(), "Ready");
+        QCOMPARE(Charts().size(), std::size_t{1});
+        // The keys were held back, not lost: they reach the control afterwards,
+        // and the edit discards nothing since no analysis exists.
+        QTRY_COMPARE(OrderEdit()->text(), "37");
+        QCOMPARE(Charts().size(), std::size_t{1});
+        QVERIFY(Failures.empty());
     }
 
     void exitClosesAndDestroyFreesCharts()

@@ -1,0 +1,65 @@
+# Runs `cmake --install` into PREFIX, a folder inside the build tree that is
+# emptied first, and checks what landed there. DESTDIR is cleared for the run,
+# since it would move the files out of the build tree.
+#
+# Expects: BUILD_DIR, PREFIX, PROGRAM (the built executable), UI_SOURCE_DIR.
+
+foreach(variable BUILD_DIR PREFIX PROGRAM UI_SOURCE_DIR)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "${variable} is not set")
+  endif()
+endforeach()
+if(NOT EXISTS "${PROGRAM}")
+  message(FATAL_ERROR "${PROGRAM} is not built: build the wavelet-demo target first")
+endif()
+cmake_path(IS_PREFIX BUILD_DIR "${PREFIX}" NORMALIZE prefix_in_build)
+if(NOT prefix_in_build)
+  message(FATAL_ERROR "${PREFIX} is not inside ${BUILD_DIR}")
+endif()
+
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DESTDIR
+                        "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE install_result)
+if(NOT install_result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${install_result}")
+endif()
+
+set(failures "")
+function(expect_same_file installed source)
+  if(NOT EXISTS "${PREFIX}/${installed}")
+    string(APPEND failures "missing: ${installed}\n")
+  elseif(NOT source STREQUAL "")
+    file(SHA256 "${PREFIX}/${installed}" installed_hash)
+    file(SHA256 "${source}" source_hash)
+    if(NOT installed_hash STREQUAL source_hash)
+      string(APPEND failures "differs from ${source}: ${installed}\n")
+    endif()
+  endif()
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+expect_same_file(bin/wavelet-demo "")
+execute_process(COMMAND test -x "${PREFIX}/bin/wavelet-demo" RESULT_VARIABLE not_executable)
+if(not_executable)
+  string(APPEND failures "not executable: bin/wavelet-demo\n")
+endif()
+expect_same_file(share/applications/wavelet-demo.desktop "${UI_SOURCE_DIR}/wavelet-demo.desktop")
+expect_same_file(share/icons/hicolor/scalable/apps/wavelet-demo.svg "${UI_SOURCE_DIR}/icons/wavelet-demo.svg")
+
+# Every rendered size in the tree, so that a size added to the icons folder but
+# not to the install rules shows up here.
+file(GLOB renderings "${UI_SOURCE_DIR}/icons/wavelet-demo-*.png")
+list(LENGTH renderings rendering_count)
+if(rendering_count LESS 6)
+  string(APPEND failures "only ${rendering_count} PNG renderings in ${UI_SOURCE_DIR}/icons\n")
+endif()
+foreach(rendering IN LISTS renderings)
+  string(REGEX REPLACE ".*wavelet-demo-([0-9]+)\\.png$" "\\1" size "${rendering}")
+  expect_same_file(share/icons/hicolor/${size}x${size}/apps/wavelet-demo.png "${rendering}")
+endforeach()
+
+if(NOT failures STREQUAL "")
+  message(FATAL_ERROR "Install into ${PREFIX} is incomplete:\n${failures}")
+endif()
+message(STATUS "Installed into ${PREFIX}: program, desktop entry, scalable icon, ${rendering_count} PNG sizes")

@@ -1,0 +1,117 @@
+#include "ChartNavigation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ChartPanels.h"
+
+namespace {
+
+void FitValueAxisToView(QCustomPlot* chart)
+{
+    // Only points inside the key range count; with no point in view the value
+    // axis stays where it was.
+    for (int i = 0; i < chart->graphCount(); ++i)
+        chart->graph(i)->rescaleValueAxis(i > 0, true);
+}
+
+}  // namespace
+
+TChartNavigator::TChartNavigator(QObject* parent) : QObject(parent) {}
+
+const TChartNavigator::TMember* TChartNavigator::Find(const TChartPanel* chart) const
+{
+    const auto found = std::find_if(Members.begin(), Members.end(), [chart](const TMember& m) { return m.Chart == chart; });
+    return found != Members.end() ? &*found : nullptr;
+}
+
+void TChartNavigator::Join(TChartPanel* chart, std::int32_t level)
+{
+    const TMember* member = Find(chart);
+    if (member == nullptr) {
+        // ldexp is exact: levels are small whole numbers.
+        Members.push_back({chart, std::ldexp(1.0, std::max<std::int32_t>(level, 0))});
+        member = &Members.back();
+        connect(chart, &TChartPanel::ViewMovedByUser, this, &TChartNavigator::UserMoved);
+        connect(chart, &TChartPanel::FullViewRequested, this, &TChartNavigator::ShowAll);
+        // Compare the pointer only: the chart is half destroyed by then.
+        connect(chart, &QObject::destroyed, this, &TChartNavigator::Leave);
+    }
+    Show(*member);
+}
+
+void TChartNavigator::Refit(TChartPanel* chart)
+{
+    if (const TMember* member = Find(chart))
+        Show(*member);
+}
+
+void TChartNavigator::Leave(QObject* chart)
+{
+    std::erase_if(Members, [chart](const TMember& m) { return static_cast<QObject*>(m.Chart) == chart; });
+    if (Members.empty())
+        View.reset();
+}
+
+void TChartNavigator::Show(const TMember& member) const
+{
+    QCustomPlot* chart = member.Chart;
+    if (View) {
+        chart->xAxis->setRange(View->lower / member.Scale, View->upper / member.Scale);
+        FitValueAxisToView(chart);
+    } else {
+        chart->rescaleAxes();
+    }
+    chart->replot(QCustomPlot::rpQueuedReplot);
+}
+
+std::optional<QCPRange> TChartNavigator::SignalExtent() const
+{
+    std::optional<QCPRange> extent;
+    for (const TMember& member : Members) {
+        for (int i = 0; i < member.Chart->graphCount(); ++i) {
+            bool found = false;
+            const QCPRange keys = member.Chart->graph(i)->getKeyRange(found);
+            if (!found)
+                continue;
+            const QCPRange scaled(keys.lower * member.Scale, keys.upper * member.Scale);
+            if (extent)
+                extent->expand(scaled);
+            else
+                extent = scaled;
+        }
+    }
+    return extent;
+}
+
+void TChartNavigator::UserMoved(TChartPanel* chart)
+{
+    const TMember* member = Find(chart);
+    if (member == nullptr)
+        return;
+    const QCPRange keys = chart->xAxis->range();
+    ShowSignalRange(QCPRange(keys.lower * member->Scale, keys.upper * member->Scale));
+}
+
+void TChartNavigator::ShowSignalRange(const QCPRange& range)
+{
+    const std::optional<QCPRange> extent = SignalExtent();
+    if (!extent || range.size() >= extent->size()) {
+        ShowAll();
+        return;
+    }
+    // Panning stops at the ends of the signal, keeping the width of the view.
+    const double shift = range.lower < extent->lower   ? extent->lower - range.lower
+                         : range.upper > extent->upper ? extent->upper - range.upper
+                                                       : 0.0;
+    View = QCPRange(range.lower + shift, range.upper + shift);
+    for (const TMember& member : Members)
+        Show(member);
+}
+
+void TChartNavigator::ShowAll()
+{
+    View.reset();
+    for (const TMember& member : Members)
+        Show(member);
+}
