@@ -28,16 +28,13 @@ void TStatusBarSink::Progress(const std::string& fileName, std::int64_t position
     if (LoadStarted && now - LastPaint < kRepaintInterval)
         return;
     LastPaint = now;
+    LoadStarted = true;
     ShowPending();
-    if (!LoadStarted) {
-        LoadStarted = true;
-        // A file dialog has usually just closed over the window, and the event
-        // loop will not run again until reading ends: paint all of it once.
-        Label->window()->repaint();
-    } else {
-        // Draws and flushes to the screen at once, without the event loop.
-        Label->repaint();
-    }
+    // The whole window, not just the text: the event loop does not run until
+    // reading ends, so whatever uncovers the window meanwhile (the file dialog
+    // that has just closed, another window moved away) is painted over here.
+    // The chart area is empty while a file loads, so this costs little.
+    Label->window()->repaint();
 }
 
 void TStatusBarSink::Ready()
