@@ -27,6 +27,7 @@
 #include <optional>
 
 #include "ChartPanels.h"
+#include "ReadingLog.h"
 #include "SignalFiles.h"
 #include "SpinEdit.h"
 #include "WavUtils.h"
@@ -809,34 +810,18 @@ private slots:
         // Enough numbers for several readings of the clock.
         const QString path = WriteFile("long.txt", NumbersText(100000, [](int i) { return i * 0.5; }).toUtf8());
         auto* statusText = Window->findChild<QLabel*>("StatusText");
-        struct TLog : QObject {
-            QLabel* Label = nullptr;
-            bool Loading = false;
-            int InputWhileLoading = 0;
-            QStringList Painted;
-            bool eventFilter(QObject* watched, QEvent* event) override
-            {
-                if (Loading && event->type() == QEvent::Paint && watched == Label)
-                    Painted << Label->text();
-                if (Loading && dynamic_cast<QInputEvent*>(event) != nullptr)
-                    ++InputWhileLoading;
-                return false;
-            }
-        } log;
-        log.Label = statusText;
-        QApplication::instance()->installEventFilter(&log);
+        TReadingLog log(statusText);
         // Keys typed while the file loads: '7' into the focused order control.
         QCOMPARE(QApplication::focusWidget(), OrderEdit());
         QCoreApplication::postEvent(OrderEdit(), new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
         QCoreApplication::postEvent(OrderEdit(), new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7"));
-        log.Loading = true;
+        log.Reading = true;
         Load(path);
-        log.Loading = false;
-        QApplication::instance()->removeEventFilter(&log);
+        log.Reading = false;
 
-        QCOMPARE(log.InputWhileLoading, 0);
-        QVERIFY(!log.Painted.isEmpty());
-        QVERIFY(log.Painted.front().startsWith("Loading file " + path + ": "));
+        QCOMPARE(log.InputWhileReading, 0);
+        QVERIFY(!log.PaintedTexts.isEmpty());
+        QVERIFY(log.PaintedTexts.front().startsWith("Loading file " + path + ": "));
         QCOMPARE(StatusText(), "Ready");
         QCOMPARE(Charts().size(), std::size_t{1});
         // The keys were held back, not lost: they reach the control afterwards,

@@ -19,34 +19,10 @@
 
 #include "ChartPanels.h"
 #include "FailureDisplay.h"
+#include "ReadingLog.h"
 #include "StatusBarSink.h"
 
 namespace {
-
-// Records the texts a label paints and counts input events handled anywhere
-// while `Reading` is set.
-class TEventLog : public QObject {
-public:
-    explicit TEventLog(QLabel* label) : Label(label) { QCoreApplication::instance()->installEventFilter(this); }
-    ~TEventLog() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-    bool Reading = false;
-    int InputWhileReading = 0;
-    QStringList PaintedTexts;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (Reading && event->type() == QEvent::Paint && watched == Label)
-            PaintedTexts << Label->text();
-        if (Reading && dynamic_cast<QInputEvent*>(event) != nullptr)
-            ++InputWhileReading;
-        return false;
-    }
-
-private:
-    QLabel* Label;
-};
 
 // Both samplings of a line side by side: the line's own and the plain graph's.
 class TSamplingProbe : public TChartLine {
@@ -263,7 +239,7 @@ private slots:
             QCOMPARE(file.write(text), text.size());
         }
 
-        TEventLog log(bar->findChild<QLabel*>());
+        TReadingLog log(bar->findChild<QLabel*>());
         QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
         log.Reading = true;
         TVector signal;
