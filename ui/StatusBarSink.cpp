@@ -15,25 +15,30 @@ TStatusBarSink::TStatusBarSink(QStatusBar* statusBar, const QString& initialText
 
 void TStatusBarSink::Progress(const std::string& fileName, std::int64_t position, std::int64_t size)
 {
-    if (PendingFileName != fileName)
-        PendingFileName = fileName;
     PendingPosition = position;
     PendingSize = size;
     ProgressPending = true;
-
     if (--CallsUntilClockReading > 0)
         return;
+
     CallsUntilClockReading = kCallsPerClockReading;
+    // A load reports one file name throughout, and its first call always
+    // comes here, so the name is taken here rather than on every call.
+    if (PendingFileName != fileName)
+        PendingFileName = fileName;
     const auto now = Now();
     if (LoadStarted && now - LastPaint < kRepaintInterval)
         return;
     LastPaint = now;
-    LoadStarted = true;
     ShowPending();
-    // The whole window, not just the text: the event loop does not run until
-    // reading ends, so whatever uncovers the window meanwhile (the file dialog
-    // that has just closed, another window moved away) is painted over here.
-    // The chart area is empty while a file loads, so this costs little.
+    if (LoadStarted) {
+        // Draws and flushes the text at once, without the event loop.
+        Label->repaint();
+        return;
+    }
+    LoadStarted = true;
+    // The load has just emptied the window, but the event loop will not run
+    // until reading ends: paint all of it once, so the old charts go now.
     Label->window()->repaint();
 }
 

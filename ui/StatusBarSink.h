@@ -2,13 +2,14 @@
 
 // The status bar's one line of text, fed by signal-file reading. Progress()
 // runs before every number read, so it keeps the latest figures and looks at
-// the clock only once every few thousand calls. The first progress of a load,
-// and then at most one every kRepaintInterval, is formatted and the window
-// painted at once with QWidget::repaint: reading runs inside a handler, and
-// letting the event loop run would let other handlers run in between, so input
-// events wait until reading ends. Flush() shows the figures kept since the last paint;
-// Ready() shows "Ready". The text on screen is therefore always the last thing
-// reading reported, give or take the figures of the last few milliseconds.
+// the clock only once every few thousand calls. The first progress of a load
+// (with the whole window), and then at most one every kRepaintInterval, is
+// formatted and painted at once with QWidget::repaint: reading runs inside a
+// handler, and letting the event loop run would let other handlers run in
+// between, so input events wait until reading ends. Flush() shows the figures
+// kept since the last paint; Ready() shows "Ready". The text on screen is
+// therefore always the last thing reading reported, give or take the figures
+// of the last few milliseconds.
 
 #include <QString>
 

@@ -1,0 +1,445 @@
+// The whole window workflow against the bare work it wraps, on 10^6 and 10^7
+// samples, in one process and on the same file.
+//
+// The window part drives the real main window, shown at 1024x768 on the
+// offscreen platform, as a user would: File > Load... and File > Save... are
+// triggered with the dialog seam answering the file names, order 10 and level
+// 9 are set in the spin controls before Analyze, and the buttons are clicked.
+// A step is timed from the trigger until every chart the step touched (a new
+// chart, or one whose lines or size changed) has replotted since the step
+// began and, where any of it is on screen, painted after that replot: the
+// charts only mark themselves for a queued replot while the handler runs, so
+// the handler's return alone would leave most of the drawing out.
+//
+// The bare part is what the window cannot do without: ReadSignalFile with a
+// sink that does nothing, Decompose + ReconstructApproximation, and
+// WriteSignalFile of the rebuilt signal. Its file must equal the window's saved
+// file byte for byte, which also proves that the window did the whole work.
+//
+// Counters are means over the iterations, in seconds; `ratio` is window/bare,
+// and `drawing_s` is the part of the window's time spent after the handlers
+// had returned, waiting for the queued replots and paints.
+// `peak_rss_mib` is the process's peak resident memory so far, so a size's own
+// figure needs a process of its own (bench/workflow_report.py runs one per size).
+// The input file /tmp/wavelet_workflow_<n>.txt is made once and kept; the
+// saved files are removed at the end.
+
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <qcustomplot.h>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "LineFormatter.h"
+#include "SignalFiles.h"
+#include "SpinEdit.h"
+#include "WavUtils.h"
+#include "unMain.h"
+
+namespace {
+
+constexpr std::int32_t kOrder = 10;
+constexpr std::int32_t kLevel = 9;
+constexpr std::chrono::seconds kStepTimeout{120};
+
+using TClock = std::chrono::steady_clock;
+
+double SecondsSince(TClock::time_point start)
+{
+    return std::chrono::duration<double>(TClock::now() - start).count();
+}
+
+class TQuietSink : public TStatusSink {
+public:
+    void Progress(const std::string&, std::int64_t, std::int64_t) override {}
+    void Ready() override {}
+};
+
+std::int64_t FileSize(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+bool SameBytes(const std::string& a, const std::string& b)
+{
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    if (!first || !second || FileSize(a) != FileSize(b))
+        return false;
+    std::vector<char> blockA(1 << 20), blockB(1 << 20);
+    while (first && second) {
+        first.read(blockA.data(), static_cast<std::streamsize>(blockA.size()));
+        second.read(blockB.data(), static_cast<std::streamsize>(blockB.size()));
+        if (first.gcount() != second.gcount() ||
+            !std::equal(blockA.begin(), blockA.begin() + first.gcount(), blockB.begin()))
+            return false;
+    }
+    return first.eof() && second.eof();
+}
+
+// Two sines and a little noise: values of order 1, so the charts have a
+// realistic shape, and no two neighbours alike, so adaptive sampling has work.
+// The generator is seeded, so every run writes the same file.
+TVector NoisySignal(std::size_t count)
+{
+    std::mt19937_64 random(20240601);
+    std::uniform_real_distribution<double> noise(-0.1, 0.1);
+    TVector values(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) * 1e-4;
+        values[i] = std::sin(t) + 0.3 * std::sin(37.0 * t) + noise(random);
+    }
+    return values;
+}
+
+std::string InputFile(std::size_t count)
+{
+    const std::string path = "/tmp/wavelet_workflow_" + std::to_string(count) + ".txt";
+    const std::int64_t expected = static_cast<std::int64_t>(count) * (kSignalLineWidth + 2);
+    if (FileSize(path) != expected)
+        WriteSignalFile(path, NoisySignal(count));
+    return path;
+}
+
+long PeakResidentKiB()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Watches the charts of one window across a step: which ones replotted since
+// the step began, and which painted after their latest replot.
+class TDrawWatch : public QObject {
+public:
+    explicit TDrawWatch(QWidget* window) : Window(window) { qApp->installEventFilter(this); }
+    ~TDrawWatch() override { qApp->removeEventFilter(this); }
+
+    // Call just before the trigger.
+    void Begin()
+    {
+        for (auto& [chart, trace] : Traces)
+            trace = TTrace{};
+        Before.clear();
+        for (QCustomPlot* chart : Window->findChildren<QCustomPlot*>()) {
+            Follow(chart);
+            Before[chart] = Signature(chart);
+        }
+    }
+
+    // Call once the handler has returned: runs the event loop until the step
+    // is on screen. False (with `error` set) if it never gets there.
+    bool WaitUntilDrawn(std::string& error)
+    {
+        std::vector<QPointer<QCustomPlot>> touched;
+        for (QCustomPlot* chart : Window->findChildren<QCustomPlot*>()) {
+            Follow(chart);
+            const auto before = Before.find(chart);
+            if (before == Before.end() || before->second != Signature(chart))
+                touched.emplace_back(chart);
+        }
+        const TClock::time_point start = TClock::now();
+        for (;;) {
+            Drain();
+            if (Drawn(touched))
+                break;
+            if (TClock::now() - start > kStepTimeout) {
+                error = "charts were not drawn within the time limit";
+                return false;
+            }
+        }
+        // What the paints themselves posted (scroll bars, layout) belongs to the step too.
+        Drain();
+        return true;
+    }
+
+    int ChartsDrawn() const { return LastDrawnCount; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const auto trace = Traces.find(watched);
+            if (trace != Traces.end())
+                trace->second.Painted = true;
+        }
+        return false;
+    }
+
+private:
+    // A chart repaints itself at the end of a replot, before it reports the
+    // replot as done, so a paint counts from the replot's start.
+    struct TTrace {
+        bool Replotted = false;
+        bool Painted = false;
+    };
+    // What a step may change about a chart: its size and its lines.
+    using TSignature = std::vector<std::intptr_t>;
+
+    QWidget* Window;
+    std::map<QObject*, TTrace> Traces;
+    std::map<QObject*, TSignature> Before;
+    int LastDrawnCount = 0;
+
+    static TSignature Signature(QCustomPlot* chart)
+    {
+        TSignature signature{chart->width(), chart->height(), chart->graphCount()};
+        for (int i = 0; i < chart->graphCount(); ++i) {
+            signature.push_back(reinterpret_cast<std::intptr_t>(chart->graph(i)));
+            signature.push_back(chart->graph(i)->dataCount());
+        }
+        return signature;
+    }
+
+    void Follow(QCustomPlot* chart)
+    {
+        if (Traces.count(chart) != 0)
+            return;
+        Traces[chart] = TTrace{};
+        QObject::connect(chart, &QCustomPlot::beforeReplot, this, [this, chart] { Traces[chart].Painted = false; });
+        QObject::connect(chart, &QCustomPlot::afterReplot, this, [this, chart] { Traces[chart].Replotted = true; });
+        QObject::connect(chart, &QObject::destroyed, this, [this, chart] {
+            Traces.erase(chart);
+            Before.erase(chart);
+        });
+    }
+
+    static bool OnScreen(const QCustomPlot* chart)
+    {
+        return chart->isVisible() && !chart->visibleRegion().isEmpty();
+    }
+
+    bool Drawn(const std::vector<QPointer<QCustomPlot>>& touched)
+    {
+        int drawn = 0;
+        for (const QPointer<QCustomPlot>& chart : touched) {
+            if (chart.isNull())
+                continue;  // freed by the step itself
+            const TTrace& trace = Traces[chart.data()];
+            if (!trace.Replotted || (OnScreen(chart) && !trace.Painted))
+                return false;
+            ++drawn;
+        }
+        LastDrawnCount = drawn;
+        return true;
+    }
+
+    static void Drain()
+    {
+        for (int round = 0; round < 2; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+    }
+};
+
+struct TTimes {
+    double Load = 0, Analyze = 0, Synthesize = 0, Save = 0;
+    double Drawing = 0;  // of the window steps, the part after the handler returned
+    double Read = 0, Engine = 0, Write = 0;
+    double Window() const { return Load + Analyze + Synthesize + Save; }
+    double Bare() const { return Read + Engine + Write; }
+    void Add(const TTimes& other)
+    {
+        Load += other.Load;
+        Analyze += other.Analyze;
+        Synthesize += other.Synthesize;
+        Save += other.Save;
+        Drawing += other.Drawing;
+        Read += other.Read;
+        Engine += other.Engine;
+        Write += other.Write;
+    }
+};
+
+// One pass of the window workflow; false (with `error` set) on any failure.
+bool RunWindow(const std::string& input, const std::string& saved, TTimes& times, std::string& error)
+{
+    std::deque<QString> answers{QString::fromStdString(input), QString::fromStdString(saved)};
+    std::vector<QString> failures;
+    TUserDialogs dialogs;
+    const auto answer = [&answers](QWidget*) -> std::optional<QString> {
+        if (answers.empty())
+            return std::nullopt;
+        QString name = answers.front();
+        answers.pop_front();
+        return name;
+    };
+    dialogs.AskOpenFileName = answer;
+    dialogs.AskSaveFileName = answer;
+    dialogs.ShowFailure = [&failures](QWidget*, const QString&, const QString& text) { failures.push_back(text); };
+
+    TfmMain window(dialogs);
+    window.resize(1024, 768);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        error = "the window was never exposed";
+        return false;
+    }
+    auto* analyze = window.findChild<QPushButton*>("Analyze");
+    auto* synthesize = window.findChild<QPushButton*>("Synthesize");
+    auto* orderEdit = window.findChild<TSpinEdit*>("OrderEdit");
+    auto* levelEdit = window.findChild<TSpinEdit*>("LevelEdit");
+    auto* load = window.findChild<QAction*>("mniLoad");
+    auto* save = window.findChild<QAction*>("mniSave");
+    if (!analyze || !synthesize || !orderEdit || !levelEdit || !load || !save) {
+        error = "a control of the window is missing";
+        return false;
+    }
+
+    TDrawWatch watch(&window);
+    const auto step = [&](const char* name, auto&& trigger, double& seconds) {
+        watch.Begin();
+        const TClock::time_point start = TClock::now();
+        trigger();
+        const TClock::time_point returned = TClock::now();
+        if (!watch.WaitUntilDrawn(error)) {
+            error = std::string(name) + ": " + error;
+            return false;
+        }
+        seconds = SecondsSince(start);
+        times.Drawing += SecondsSince(returned);
+        if (!failures.empty()) {
+            error = std::string(name) + " failed: " + failures.front().toStdString();
+            return false;
+        }
+        return true;
+    };
+
+    if (!step("Load", [&] { load->trigger(); }, times.Load))
+        return false;
+    orderEdit->SetValue(kOrder);
+    levelEdit->SetValue(kLevel);
+    QCoreApplication::processEvents();
+    if (orderEdit->Value() != kOrder || levelEdit->Value() != kLevel || !analyze->isEnabled()) {
+        error = "the order and level could not be set, or Analyze stayed disabled";
+        return false;
+    }
+    if (!step("Analyze", [&] { analyze->click(); }, times.Analyze))
+        return false;
+    if (watch.ChartsDrawn() != kLevel + 2) {
+        error = "Analyze drew " + std::to_string(watch.ChartsDrawn()) + " charts";
+        return false;
+    }
+    if (!synthesize->isEnabled()) {
+        error = "Synthesize stayed disabled after Analyze";
+        return false;
+    }
+    if (!step("Synthesize", [&] { synthesize->click(); }, times.Synthesize))
+        return false;
+    return step("Save", [&] { save->trigger(); }, times.Save);
+}
+
+void RunBare(const std::string& input, const std::string& written, TTimes& times)
+{
+    TClock::time_point start = TClock::now();
+    TVector signal;
+    TQuietSink quiet;
+    ReadSignalFile(input, signal, quiet);
+    times.Read = SecondsSince(start);
+
+    start = TClock::now();
+    TDecomposition decomposition;
+    TVector restored;
+    Decompose(signal, kOrder, kLevel, decomposition);
+    ReconstructApproximation(decomposition, restored);
+    times.Engine = SecondsSince(start);
+
+    start = TClock::now();
+    WriteSignalFile(written, restored);
+    times.Write = SecondsSince(start);
+}
+
+void BM_Workflow(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const std::string input = InputFile(count);
+    const std::string saved = "/tmp/wavelet_workflow_" + std::to_string(count) + ".window-saved.txt";
+    const std::string written = "/tmp/wavelet_workflow_" + std::to_string(count) + ".bare-written.txt";
+
+    TTimes sum;
+    bool compared = false;
+    for (auto _ : state) {
+        TTimes times;
+        std::string error;
+        if (!RunWindow(input, saved, times, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        // The window is gone before the bare pass, so the two never hold their
+        // vectors at the same time and the peak memory is the larger of the two.
+        try {
+            RunBare(input, written, times);
+        } catch (const Failure& failure) {
+            state.SkipWithError(failure.what());
+            break;
+        }
+        if (!compared) {
+            if (!SameBytes(saved, written)) {
+                state.SkipWithError("the window's saved file differs from the bare written file");
+                break;
+            }
+            compared = true;
+        }
+        state.SetIterationTime(times.Window());
+        sum.Add(times);
+    }
+    ::unlink(saved.c_str());
+    ::unlink(written.c_str());
+
+    const auto n = static_cast<double>(state.iterations());
+    if (n == 0)
+        return;
+    state.counters["samples"] = static_cast<double>(count);
+    state.counters["load_s"] = sum.Load / n;
+    state.counters["analyze_s"] = sum.Analyze / n;
+    state.counters["synthesize_s"] = sum.Synthesize / n;
+    state.counters["save_s"] = sum.Save / n;
+    state.counters["window_s"] = sum.Window() / n;
+    state.counters["drawing_s"] = sum.Drawing / n;
+    state.counters["read_s"] = sum.Read / n;
+    state.counters["engine_s"] = sum.Engine / n;
+    state.counters["write_s"] = sum.Write / n;
+    state.counters["bare_s"] = sum.Bare() / n;
+    state.counters["ratio"] = sum.Window() / sum.Bare();
+    state.counters["peak_rss_mib"] = static_cast<double>(PeakResidentKiB()) / 1024.0;
+}
+
+BENCHMARK(BM_Workflow)->ArgName("samples")->Arg(1'000'000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Workflow)->ArgName("samples")->Arg(10'000'000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
