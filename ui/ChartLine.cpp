@@ -10,21 +10,24 @@ TChartLine::TChartLine(QCPAxis* keyAxis, QCPAxis* valueAxis, const TVector& valu
     // The points are built in the container's own element type and handed over
     // already sorted: the container adopts the vector without copying it, so a
     // line of n points needs its own 16n bytes and no more.
-    QVector<QCPGraphData> points;
-    points.reserve(static_cast<qsizetype>(Count));
+    QVector<QCPGraphData> points(static_cast<qsizetype>(Count));
+    QCPGraphData* point = points.data();
     const std::size_t blocks = (Count + kBlock - 1) / kBlock;
     BlockLow.reserve(blocks);
     BlockHigh.reserve(blocks);
-    for (std::size_t i = 0; i < Count; ++i) {
-        const double value = values[i] * factor;
-        points.append(QCPGraphData(static_cast<double>(i), value));
-        if (i % kBlock == 0) {
-            BlockLow.push_back(value);
-            BlockHigh.push_back(value);
-        } else {
-            BlockLow.back() = std::min(BlockLow.back(), value);
-            BlockHigh.back() = std::max(BlockHigh.back(), value);
+    for (std::size_t first = 0; first < Count; first += kBlock) {
+        const std::size_t end = std::min(Count, first + kBlock);
+        double low = values[first] * factor;
+        double high = low;
+        for (std::size_t i = first; i < end; ++i) {
+            const double value = values[i] * factor;
+            point[i].key = static_cast<double>(i);
+            point[i].value = value;
+            low = std::min(low, value);
+            high = std::max(high, value);
         }
+        BlockLow.push_back(low);
+        BlockHigh.push_back(high);
     }
     data()->set(points, true);
 }
