@@ -9,13 +9,10 @@ namespace {
 using engine_test::AllFinite;
 using engine_test::BitwiseEqual;
 using engine_test::FailsWith;
+using engine_test::kGivenDigits;
 using engine_test::NearRelativeToLargest;
 using engine_test::RandomSignal;
 using engine_test::ReferenceAnalysis;
-
-// Hand-checked values are given to 16-17 digits: 1e-15 of the vector's
-// largest magnitude covers their last digit and nothing more.
-constexpr double kGivenDigits = 1e-15;
 
 struct AnalysisCase {
     const char* name;

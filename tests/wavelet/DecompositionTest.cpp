@@ -9,10 +9,9 @@ namespace {
 using engine_test::AllFinite;
 using engine_test::BitwiseEqual;
 using engine_test::FailsWith;
+using engine_test::kGivenDigits;
 using engine_test::NearRelativeToLargest;
 using engine_test::RandomSignal;
-
-constexpr double kGivenDigits = 1e-15;  // as in AnalysisTest.cpp
 
 const TVector kRoot2Pair{-0.7071067811865476, -0.7071067811865476};
 

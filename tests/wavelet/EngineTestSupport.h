@@ -16,6 +16,10 @@
 
 namespace engine_test {
 
+// Hand-checked values are given to 16-17 digits: 1e-15 of the vector's
+// largest magnitude covers their last digit and nothing more.
+constexpr double kGivenDigits = 1e-15;
+
 inline TVector RandomSignal(std::size_t n, std::uint64_t seed, double scale = 1.0) {
     std::mt19937_64 generator(seed);
     std::uniform_real_distribution<double> uniform(-scale, scale);

@@ -11,11 +11,10 @@ namespace {
 using engine_test::AllFinite;
 using engine_test::BitwiseEqual;
 using engine_test::FailsWith;
+using engine_test::kGivenDigits;
 using engine_test::NearRelativeToLargest;
 using engine_test::RandomSignal;
 using engine_test::ReferenceSynthesis;
-
-constexpr double kGivenDigits = 1e-15;  // as in AnalysisTest.cpp
 
 struct SynthesisCase {
     const char* name;
