@@ -27,17 +27,24 @@ install_missing_packages() {
     fi
 }
 
-# build_tree DIR [cmake options...]
-build_tree() {
+# configure DIR [cmake options...]
+configure() {
     local dir=$1; shift
     cmake -S . -B "$dir" "$@" >/dev/null
-    cmake --build "$dir" -j "$JOBS"
+}
+
+# build_tree DIR [cmake options...]
+build_tree() {
+    configure "$@"
+    cmake --build "$1" -j "$JOBS"
 }
 
 install_missing_packages
 case "${1:-}" in
     run)
-        build_tree build
+        # Only the program: the tests and benchmarks wait for `test`.
+        configure build
+        cmake --build build -j "$JOBS" --target wavelet-demo
         exec ./build/ui/wavelet-demo
         ;;
     test)

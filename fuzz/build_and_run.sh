@@ -10,13 +10,11 @@ SECONDS_TO_RUN=${1:-600}
 OUT=build-fuzz
 mkdir -p "$OUT/corpus-work" fuzz/corpus fuzz/crashes
 
-clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -Icommon -Isignal_io \
-    signal_io/PosixFile.cpp signal_io/NumberScanner.cpp signal_io/LineFormatter.cpp \
-    signal_io/SignalReader.cpp signal_io/SignalWriter.cpp fuzz/FuzzSignalReader.cpp \
-    -o "$OUT/fuzz_signal_reader"
+cmake -S . -B "$OUT" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DWAVELET_DEMO_FUZZ=ON -DWAVELET_DEMO_BUILD_UI=OFF -DWAVELET_DEMO_BUILD_BENCH=OFF >/dev/null
+cmake --build "$OUT" -j "$(nproc)" --target fuzz_signal_reader
 
-"$OUT/fuzz_signal_reader" -max_len=512 -timeout=10 -dict=fuzz/signal.dict -rss_limit_mb=2048 \
+"$OUT/fuzz/fuzz_signal_reader" -max_len=512 -timeout=10 -dict=fuzz/signal.dict -rss_limit_mb=2048 \
     -max_total_time="$SECONDS_TO_RUN" -print_final_stats=1 -artifact_prefix=fuzz/crashes/ \
     "$OUT/corpus-work" fuzz/corpus fuzz/seeds 2>&1 | tee "$OUT/fuzz.log" | grep -E 'DONE|stat::|ERROR|pulse' || true
 
@@ -24,7 +22,7 @@ clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-r
 mkdir -p "$OUT/corpus-merged"
 rm -f "$OUT/corpus-merged"/*
 cp fuzz/seeds/* "$OUT/corpus-merged/"
-"$OUT/fuzz_signal_reader" -merge=1 "$OUT/corpus-merged" "$OUT/corpus-work" fuzz/corpus 2>&1 | tail -n 2
+"$OUT/fuzz/fuzz_signal_reader" -merge=1 "$OUT/corpus-merged" "$OUT/corpus-work" fuzz/corpus 2>&1 | tail -n 2
 rm -f fuzz/corpus/*
 for f in "$OUT/corpus-merged"/*; do
     name=$(basename "$f")

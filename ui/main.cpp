@@ -6,6 +6,7 @@
 // the window manager never has to scale a large one down, and the name of its
 // desktop entry, so a desktop shows the installed entry's icon and name for it.
 #include <QApplication>
+#include <QDirIterator>
 #include <QIcon>
 
 #include "unMain.h"
@@ -14,9 +15,10 @@ namespace {
 
 QIcon ApplicationIcon()
 {
+    // The build compiles every rendered size into the resource folder.
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/wavelet-demo-%1.png").arg(size), QSize(size, size));
+    for (QDirIterator renderings(QStringLiteral(":/icons")); renderings.hasNext();)
+        icon.addFile(renderings.next());
     return icon;
 }
 
