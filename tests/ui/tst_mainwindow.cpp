@@ -5,11 +5,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -714,12 +716,22 @@ private slots:
         Window->show();
         QVERIFY(QTest::qWaitForWindowActive(Window.get()));
         // Each modal window is answered once it has become the active window,
-        // so the main window has really lost its activation by then.
+        // so the main window has really lost its activation by then (or after
+        // five seconds, so that a platform that never activates it fails the
+        // checks below rather than hanging).
         QStringList boxes;
+        QPointer<QWidget> waitingFor;
+        QElapsedTimer waited;
         QTimer answer;
         connect(&answer, &QTimer::timeout, this, [&] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || QApplication::activeWindow() != modal)
+            if (modal == nullptr)
+                return;
+            if (modal != waitingFor) {
+                waitingFor = modal;
+                waited.start();
+            }
+            if (QApplication::activeWindow() != modal && waited.elapsed() < 5000)
                 return;
             if (qobject_cast<QFileDialog*>(modal) != nullptr) {
                 // Typed into the file name field, which has the focus.
