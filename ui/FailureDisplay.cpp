@@ -2,6 +2,11 @@
 
 #include <QFileInfo>
 
+#include <new>
+#include <stdexcept>
+
+#include "Failure.h"
+
 QString ApplicationTitle(const QString& executablePath)
 {
     QString name = QFileInfo(executablePath).fileName();
@@ -10,7 +15,9 @@ QString ApplicationTitle(const QString& executablePath)
         name.truncate(fullStop);
     if (name.isEmpty())
         return name;
-    return name.left(1).toUpper() + name.mid(1).toLower();
+    // The first character as the file name has it (a surrogate pair counts once).
+    const qsizetype first = name.front().isHighSurrogate() && name.size() >= 2 ? 2 : 1;
+    return name.left(first) + name.mid(first).toLower();
 }
 
 QString FailureText(const QString& message)
@@ -22,4 +29,12 @@ QString FailureText(const QString& message)
                               ? QChar::surrogateToUcs4(message[message.size() - 2], message.back())
                               : message.back().unicode();
     return last > U'.' ? message + u'.' : message;
+}
+
+QString FailureMessage(const std::exception& failure)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr ||
+        dynamic_cast<const std::length_error*>(&failure) != nullptr)
+        return QString::fromUtf8(kOutOfMemory);
+    return QString::fromUtf8(failure.what());
 }

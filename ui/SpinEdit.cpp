@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenuBar>
 
 #include <algorithm>
 #include <limits>
@@ -14,6 +15,7 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent), Beep([] { QApp
     // The base class keeps no value of its own (no value type), so it never
     // rewrites the text behind our back; the text alone carries the value.
     connect(lineEdit(), &QLineEdit::textChanged, this, &TSpinEdit::Change);
+    connect(qApp, &QApplication::focusChanged, this, &TSpinEdit::FocusChanged);
 }
 
 std::optional<std::int32_t> TSpinEdit::ParseInteger(const QString& text)
@@ -88,16 +90,25 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event)
     QAbstractSpinBox::keyPressEvent(event);
 }
 
-void TSpinEdit::focusOutEvent(QFocusEvent* event)
+void TSpinEdit::focusInEvent(QFocusEvent* event)
 {
-    // Only a move of the focus to another control of the window counts as
-    // leaving: a window that is deactivated (a message box, a file dialog) or a
-    // menu that opens keeps its focused control, and the text stays as typed.
-    const bool leaving = event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
-    if (leaving) {
-        const std::int32_t value = Value();
-        if (value < MinValue || value > MaxValue)
-            SetValue(value);
-    }
-    QAbstractSpinBox::focusOutEvent(event);
+    HoldsWindowFocus = true;
+    QAbstractSpinBox::focusInEvent(event);
+}
+
+void TSpinEdit::FocusChanged(QWidget* previous, QWidget* current)
+{
+    if (!HoldsWindowFocus || current == nullptr || current == this || isAncestorOf(current) ||
+        current->window() != window() || qobject_cast<QMenuBar*>(current) != nullptr)
+        return;
+    HoldsWindowFocus = false;
+    // With no previous widget the window has just been activated and found its
+    // focus moved while it was inactive (a click into it without a window
+    // manager): the click has already used the text as it stands, and clamping
+    // now would only discard what it did.
+    if (previous == nullptr)
+        return;
+    const std::int32_t value = Value();
+    if (value < MinValue || value > MaxValue)
+        SetValue(value);
 }

@@ -21,5 +21,6 @@ struct TUserDialogs {
 // The dialogs a user sees: file dialogs offering "Text files (*.txt)" first and
 // "All files (*)", adding ".txt" to a name typed without extension; the open
 // dialog accepts a name that does not exist and the save dialog replaces a file
-// without asking.
+// without asking. Each is modal and, once closed, gives its parent's window the
+// activation back.
 TUserDialogs StandardUserDialogs();

@@ -31,5 +31,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("wavelet-demo"));
     TfmMain fmMain;
     fmMain.show();
+    // A window manager activates a new window by itself; without one the
+    // window would take no key or shortcut until clicked.
+    fmMain.activateWindow();
     return application.exec();
 }

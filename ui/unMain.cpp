@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTextDocumentFragment>
@@ -15,7 +16,7 @@
 
 #include <algorithm>
 #include <exception>
-#include <new>
+#include <optional>
 #include <utility>
 
 #include "ChartNavigation.h"
@@ -25,19 +26,6 @@
 #include "StatusBarSink.h"
 
 namespace {
-
-// Runs its action when the scope ends, however it ends.
-template <typename Action>
-class TScopeExit {
-public:
-    explicit TScopeExit(Action action) : OnExit(std::move(action)) {}
-    ~TScopeExit() { OnExit(); }
-    TScopeExit(const TScopeExit&) = delete;
-    TScopeExit& operator=(const TScopeExit&) = delete;
-
-private:
-    Action OnExit;
-};
 
 constexpr int kClientWidth = 688;
 constexpr int kChartAreaHeight = 415;
@@ -254,22 +242,17 @@ void TfmMain::ClearAll()
 template <typename Body>
 void TfmMain::RunHandler(Body&& body)
 {
-    QString failure;
-    bool failed = false;
+    // Failure and, as a last resort, anything else from the standard library,
+    // such as the memory that millions of levels typed into the level control
+    // would need: the user sees why, and the program goes on.
+    std::optional<QString> failure;
     try {
         body();
-    } catch (const std::bad_alloc&) {
-        // A request the machine cannot meet, such as millions of levels typed
-        // into the level control: the user sees why, and the program goes on.
-        failed = true;
-        failure = QString::fromUtf8(kOutOfMemory);
     } catch (const std::exception& e) {
-        // Failure and, as a last resort, anything else from the standard library.
-        failed = true;
-        failure = QString::fromUtf8(e.what());
+        failure = FailureMessage(e);
     }
-    if (failed)
-        ShowFailure(failure);
+    if (failure)
+        ShowFailure(*failure);
 }
 
 void TfmMain::ShowFailure(const QString& message)
@@ -317,7 +300,7 @@ void TfmMain::AnalyzeClick()
         // button clicked with the keyboard focus takes it back at the end.
         const bool hadFocus = Analyze->hasFocus();
         Analyze->setEnabled(false);
-        const TScopeExit enableAnalyze([this, hadFocus] {
+        const auto enableAnalyze = qScopeGuard([this, hadFocus] {
             Analyze->setEnabled(true);
             if (hadFocus)
                 Analyze->setFocus(Qt::OtherFocusReason);
@@ -354,7 +337,7 @@ void TfmMain::SynthesizeClick()
     RunHandler([this] {
         Synthesize->setEnabled(false);
         Analyze->setEnabled(false);
-        const TScopeExit enableAnalyze([this] { Analyze->setEnabled(true); });
+        const auto enableAnalyze = qScopeGuard([this] { Analyze->setEnabled(true); });
 
         TVector output;
         ReconstructApproximation(Decomposition, output);

@@ -5,10 +5,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -23,8 +26,12 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <optional>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "ChartPanels.h"
 #include "ReadingLog.h"
@@ -52,6 +59,31 @@ QVector<QPointF> Points(const QCPGraph* line)
         points.append(QPointF(it->key, it->value));
     return points;
 }
+
+// Caps the process's address space `headroom` bytes above what it maps now,
+// so that a request of many gigabytes fails on every machine, whatever its
+// memory and overcommit setting; the previous cap returns with the scope.
+class TAddressSpaceCap {
+public:
+    explicit TAddressSpaceCap(rlim_t headroom)
+    {
+        std::ifstream statm("/proc/self/statm");
+        rlim_t mappedPages = 0;
+        statm >> mappedPages;
+        getrlimit(RLIMIT_AS, &Previous);
+        rlimit capped = Previous;
+        capped.rlim_cur = std::min(Previous.rlim_max, mappedPages * rlim_t(sysconf(_SC_PAGESIZE)) + headroom);
+        Applied = statm && setrlimit(RLIMIT_AS, &capped) == 0;
+    }
+    ~TAddressSpaceCap() { setrlimit(RLIMIT_AS, &Previous); }
+    TAddressSpaceCap(const TAddressSpaceCap&) = delete;
+    TAddressSpaceCap& operator=(const TAddressSpaceCap&) = delete;
+
+    bool Applied = false;
+
+private:
+    rlimit Previous{};
+};
 
 QString NumbersText(int count, double (*value)(int))
 {
@@ -299,7 +331,7 @@ private slots:
         LoadNumbers("first.txt", "1 2 3 4");
         Load(WriteFile("overflow.txt", "1 2 1e400"));
         QCOMPARE(Failures.size(), std::size_t{1});
-        QCOMPARE(Failures[0].Caption, "Tst_mainwindow");
+        QCOMPARE(Failures[0].Caption, "tst_mainwindow");
         QCOMPARE(Failures[0].Text, "Floating point overflow.");
         QVERIFY(!Failures[0].AnalyzeEnabled);
         QVERIFY(Charts().empty());
@@ -589,7 +621,8 @@ private slots:
         QTest::newRow("order 0") << "OrderEdit" << "0" << kInvalidOrder << QStringList();
         QTest::newRow("level -1") << "LevelEdit" << "-1" << "Range check error." << QStringList();
         QTest::newRow("level 12 too deep") << "LevelEdit" << "12" << kShorterThanFilter << QStringList();
-        // Two thousand million empty detail vectors are more than the machine holds.
+        // Two thousand million empty detail vectors, 48 GB, are more than the
+        // capped address space holds.
         QTest::newRow("level beyond memory") << "LevelEdit" << "2000000000" << "Out of memory." << QStringList();
         QTest::newRow("level empty reads 1")
             << "LevelEdit" << "" << QString() << QStringList({"Approximation on level 1", "Details on level 1"});
@@ -607,8 +640,12 @@ private slots:
         SetText(spin, typed);
         QCOMPARE(QApplication::focusWidget(), spin);
 
-        QTest::keyClick(spin, Qt::Key_A, Qt::AltModifier);
-        QTRY_VERIFY(!Failures.empty() || Titles().size() > 1);
+        {
+            const TAddressSpaceCap cap(rlim_t{1} << 30);
+            QVERIFY(cap.Applied);
+            QTest::keyClick(spin, Qt::Key_A, Qt::AltModifier);
+            QTRY_VERIFY(!Failures.empty() || Titles().size() > 1);
+        }
         QCOMPARE(QApplication::focusWidget(), spin);
         QCOMPARE(spin->text(), typed);
         QVERIFY(AnalyzeButton()->isEnabled());
@@ -629,6 +666,103 @@ private slots:
             QCOMPARE(spin->text(), typed);
         else
             QCOMPARE(spin->text(), QString::number(std::clamp(*value, spin->MinValue, spin->MaxValue)));
+    }
+
+    void menuLeavesTypedLevelAndResultsAlone()
+    {
+        LoadNumbers("wave.txt", NumbersText(5000, [](int i) { return std::sin(i * 0.01) * 10 + std::sin(i * 0.7); }));
+        SetText(OrderEdit(), "1");
+        QTest::keyClick(OrderEdit(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), LevelEdit());
+        QTest::keyClicks(LevelEdit(), "12");  // over the text that Tab selected
+        QCOMPARE(LevelEdit()->text(), "12");
+        QTest::keyClick(LevelEdit(), Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(Titles().size(), 14);
+        QTest::keyClick(LevelEdit(), Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(Charts()[0]->graphCount(), 2);
+        const QStringList titles = Titles();
+
+        // File, Save... from the keyboard: the menu bar takes the keys and
+        // hands them back to the level control, which keeps its text, and the
+        // rebuilt signal is what gets written.
+        auto* fileMenu = Window->findChild<QMenu*>("mnuFile");
+        const QString saved = Folder->filePath("rebuilt.txt");
+        SaveAnswers = {saved};
+        QTest::keyClick(LevelEdit(), Qt::Key_F, Qt::AltModifier);
+        QCOMPARE(QApplication::activePopupWidget(), fileMenu);
+        QCOMPARE(LevelEdit()->text(), "12");
+        QCOMPARE(Titles(), titles);
+        QTest::keyClick(fileMenu, Qt::Key_Down);
+        QTest::keyClick(fileMenu, Qt::Key_Return);
+        QCOMPARE(ReadFile(saved).size(), qsizetype(25 * 5000));
+        QTRY_COMPARE(QApplication::focusWidget(), LevelEdit());
+        QCOMPARE(LevelEdit()->text(), "12");
+        QCOMPARE(Titles(), titles);
+        QCOMPARE(Charts()[0]->graphCount(), 2);
+        QVERIFY(!SynthesizeButton()->isEnabled());
+        QVERIFY(Failures.empty());
+
+        // A click on Analyze moves the focus first, and so analyses at level 9.
+        ClickAnalyze();
+        QCOMPARE(LevelEdit()->text(), "9");
+        QCOMPARE(Titles().size(), 11);
+        QVERIFY(Failures.empty());
+    }
+
+    void realDialogsGiveTheWindowItsActivationBack()
+    {
+        const QString path = WriteFile("wave.txt", NumbersText(100, [](int i) { return std::cos(i * 0.1); }).toUtf8());
+        Window = std::make_unique<TfmMain>(StandardUserDialogs());
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+        // Each modal window is answered once it has become the active window,
+        // so the main window has really lost its activation by then (or after
+        // five seconds, so that a platform that never activates it fails the
+        // checks below rather than hanging).
+        QStringList boxes;
+        QPointer<QWidget> waitingFor;
+        QElapsedTimer waited;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr)
+                return;
+            if (modal != waitingFor) {
+                waitingFor = modal;
+                waited.start();
+            }
+            if (QApplication::activeWindow() != modal && waited.elapsed() < 5000)
+                return;
+            if (qobject_cast<QFileDialog*>(modal) != nullptr) {
+                // Typed into the file name field, which has the focus.
+                QTest::keyClicks(QApplication::focusWidget(), path);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        answer.start(5);
+
+        Trigger("mniLoad");
+        QCOMPARE(Titles(), QStringList({path}));
+        QTRY_COMPARE(QApplication::activeWindow(), Window.get());
+        QCOMPARE(QApplication::focusWidget(), OrderEdit());
+
+        // The failure box of a typed order leaves the text as typed ...
+        SetText(OrderEdit(), "15");
+        QTest::keyClick(OrderEdit(), Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(boxes, QStringList({kInvalidOrder}));
+        QCOMPARE(OrderEdit()->text(), "15");
+        QTRY_COMPARE(QApplication::activeWindow(), Window.get());
+        QCOMPARE(QApplication::focusWidget(), OrderEdit());
+        QCOMPARE(OrderEdit()->text(), "15");
+
+        // ... and a click on Analyze then clamps it first and analyses at order 10.
+        ClickAnalyze();
+        QCOMPARE(OrderEdit()->text(), "10");
+        QCOMPARE(Titles().size(), 5);
+        QCOMPARE(boxes.size(), 1);
     }
 
     void levelZeroShowsSignalAsApproximationAndSynthesizesIt()
@@ -674,7 +808,7 @@ private slots:
             box->button(QMessageBox::Ok)->click();
         });
         window.findChild<QAction*>("mniLoad")->trigger();
-        QCOMPARE(caption, "Tst_mainwindow");
+        QCOMPARE(caption, "tst_mainwindow");
         QCOMPARE(text, "File not found.");
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, 1);

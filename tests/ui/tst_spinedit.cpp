@@ -1,8 +1,14 @@
 // The spin control: reading without clamping, the clamping setter and arrows,
-// which keys typing accepts, and the clamp when the focus moves on.
+// which keys typing accepts, and the clamp when the focus moves on to another
+// control, but not to a menu or another window.
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <limits>
 
@@ -14,6 +20,8 @@ class TSpinEditTest : public QObject {
     QWidget* Window = nullptr;
     TSpinEdit* Spin = nullptr;
     QLineEdit* Neighbour = nullptr;
+    QMenuBar* MenuBar = nullptr;
+    QMenu* FileMenu = nullptr;
     int Beeps = 0;
 
     void SetText(const QString& text)
@@ -36,6 +44,10 @@ private slots:
         Spin->Beep = [this] { ++Beeps; };
         Neighbour = new QLineEdit(Window);
         Neighbour->move(0, 40);
+        MenuBar = new QMenuBar(Window);
+        MenuBar->move(0, 80);
+        FileMenu = MenuBar->addMenu("&File");
+        FileMenu->addAction("&Open");
         Beeps = 0;
         Window->show();
         QVERIFY(QTest::qWaitForWindowActive(Window));
@@ -199,14 +211,83 @@ private slots:
         QCOMPARE(changed.count(), changes);
     }
 
-    void windowDeactivationKeepsTypedText()
+    // Ways the keys leave the control for a moment without another control of
+    // the window taking them, each as Qt really delivers it: the menu bar's
+    // accelerator and Alt alone hand the keys to the menu bar, a click opens a
+    // popup, and a dialog or another window takes the window's activation.
+    void menusAndOtherWindowsKeepTypedText_data()
     {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("menu accelerator") << "Alt+F";
+        QTest::newRow("Alt alone") << "Alt";
+        QTest::newRow("click on the menu bar") << "click";
+        QTest::newRow("modal dialog") << "dialog";
+        QTest::newRow("another window") << "window";
+    }
+    void menusAndOtherWindowsKeepTypedText()
+    {
+        QFETCH(QString, way);
         SetText("15");
-        QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-        QApplication::sendEvent(Spin, &deactivated);
-        QFocusEvent menuOpened(QEvent::FocusOut, Qt::PopupFocusReason);
-        QApplication::sendEvent(Spin, &menuOpened);
+        QSignalSpy changed(Spin, &TSpinEdit::Change);
+        const QPoint onFile = MenuBar->actionGeometry(FileMenu->menuAction()).center();
+        QWidget other;
+        bool dialogSawTypedText = false;
+        if (way == "Alt+F") {
+            QTest::keyClick(Spin, Qt::Key_F, Qt::AltModifier);
+            QCOMPARE(QApplication::activePopupWidget(), FileMenu);
+            QCOMPARE(QApplication::focusWidget(), MenuBar);
+        } else if (way == "Alt") {
+            QTest::keyClick(Spin, Qt::Key_Alt);
+            QCOMPARE(QApplication::focusWidget(), MenuBar);
+        } else if (way == "click") {
+            QTest::mouseClick(MenuBar, Qt::LeftButton, Qt::NoModifier, onFile);
+            QCOMPARE(QApplication::activePopupWidget(), FileMenu);
+        } else if (way == "dialog") {
+            QDialog dialog(Window);
+            // Look once the dialog has become the active window.
+            QTimer look;
+            connect(&look, &QTimer::timeout, &dialog, [&] {
+                if (QApplication::activeWindow() == &dialog) {
+                    dialogSawTypedText = Spin->text() == "15";
+                    dialog.reject();
+                }
+            });
+            look.start(5);
+            QTimer::singleShot(5000, &dialog, &QDialog::reject);
+            dialog.exec();
+            QVERIFY(dialogSawTypedText);
+            Window->activateWindow();
+        } else {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            QCOMPARE(Spin->text(), "15");
+            Window->activateWindow();
+        }
         QCOMPARE(Spin->text(), "15");
+        // Escape closes an open menu and then gives the keys back.
+        for (int i = 0; i < 2 && QApplication::focusWidget() != Spin; ++i) {
+            QWidget* keys = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : MenuBar;
+            QTest::keyClick(keys, Qt::Key_Escape);
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), Spin);
+        QCOMPARE(Spin->text(), "15");
+        QCOMPARE(changed.count(), 0);
+
+        // A move to another control still clamps.
+        QTest::keyClick(Spin, Qt::Key_Tab);
+        QCOMPARE(Spin->text(), "10");
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void clickOnAnotherControlWhileTheMenuBarHasTheKeysClamps()
+    {
+        SetText("-4");
+        QTest::keyClick(Spin, Qt::Key_Alt);
+        QCOMPARE(QApplication::focusWidget(), MenuBar);
+        QTest::mouseClick(Neighbour, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), Neighbour);
+        QCOMPARE(Spin->text(), "1");
     }
 };
 

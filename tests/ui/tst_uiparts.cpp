@@ -15,12 +15,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <random>
+#include <stdexcept>
+#include <vector>
 
 #include "ChartPanels.h"
+#include "Failure.h"
 #include "FailureDisplay.h"
 #include "ReadingLog.h"
 #include "StatusBarSink.h"
+#include "WavUtils.h"
 
 namespace {
 
@@ -106,15 +111,33 @@ private slots:
         QCOMPARE(FailureText(message), shown);
     }
 
+    void failureMessageNamesMemoryShortage()
+    {
+        QCOMPARE(FailureMessage(Failure(kInvalidWaveletOrder)), QString::fromUtf8(kInvalidWaveletOrder));
+        QCOMPARE(FailureMessage(std::runtime_error("I/O error 5")), "I/O error 5");
+        QCOMPARE(FailureMessage(std::bad_alloc()), "Out of memory");
+        // What a vector really throws when asked for more than it can ever hold.
+        try {
+            std::vector<TVector> levels;
+            levels.reserve(levels.max_size() + 1);
+            QFAIL("a reservation beyond max_size succeeded");
+        } catch (const std::length_error& e) {
+            QCOMPARE(FailureMessage(e), "Out of memory");
+        }
+    }
+
     void applicationTitleFromExecutable_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("program") << "/usr/local/bin/wavelet-demo" << "Wavelet-demo";
+        QTest::newRow("program") << "/usr/local/bin/wavelet-demo" << "wavelet-demo";
         QTest::newRow("upper case") << "/opt/WAVELET-DEMO" << "Wavelet-demo";
-        QTest::newRow("up to first full stop") << "/x/my.tool.v2.bin" << "My";
-        QTest::newRow("full stop in folder only") << "/a.b/prog" << "Prog";
+        QTest::newRow("mixed case") << "/opt/wAVELET-Demo" << "wavelet-demo";
+        QTest::newRow("up to first full stop") << "/x/my.TOOL.v2.bin" << "my";
+        QTest::newRow("full stop in folder only") << "/A.B/Prog" << "Prog";
+        QTest::newRow("starts with a digit") << "/x/2D-View" << "2d-view";
         QTest::newRow("cyrillic") << QString::fromUtf8("/x/ВЕЙВЛЕТ.exe") << QString::fromUtf8("Вейвлет");
+        QTest::newRow("cyrillic lower case") << QString::fromUtf8("/x/вейвлеТ") << QString::fromUtf8("вейвлет");
     }
     void applicationTitleFromExecutable()
     {
