@@ -13,7 +13,7 @@
 #include "TVector.h"
 
 // Where reading reports its progress. Progress() is called before every number,
-// and at least once every 4096 bytes of a run of separators, so it must be
+// and at least once every 1024 bytes of a run of separators, so it must be
 // cheap: an implementation keeps the latest figures and formats
 // LoadingProgressText() only when it actually shows it. What the user sees last
 // must be what was reported last (after a failure, the last progress text).

@@ -29,7 +29,7 @@ inline constexpr std::size_t kSignalChunkBytes = 1 << 18;
 
 // A stretch of separators this long gets a progress report of its own, so
 // that the status line moves through a file of blanks too.
-inline constexpr std::int64_t kQuietProgressBytes = 4096;
+inline constexpr std::int64_t kQuietProgressBytes = 1024;
 
 // Spare capacity, in numbers, that reading may leave in the target: at most
 // 8 bytes per number read plus kSpareNumbers * 8 bytes (1 MB).

@@ -326,7 +326,7 @@ TEST(DeviceTest, ZeroBytesReadWithFlatMemoryAndMovingProgress)
 }
 
 // A file of separators, sparse on disk, with two numbers at its end: the
-// progress moves through the blanks at every 4096 bytes, positions only
+// progress moves through the blanks at every kQuietProgressBytes, positions only
 // growing, before the numbers' own reports.
 TEST_F(TScratchFolderTest, ProgressMovesThroughSeparators)
 {

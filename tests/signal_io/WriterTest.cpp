@@ -242,15 +242,24 @@ protected:
     static constexpr std::size_t kValues = 4000000;  // 100 MB
 
     // Starts a child that saves `values` over `path`, and kills it once
-    // `ready` says so or after `delay`.
+    // `ready` says so or `delay` after the save began.
     void KillSave(const std::string& path, TSaveTemporary kind, const std::function<bool()>& ready,
                   std::chrono::microseconds delay)
     {
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
         const pid_t child = ::fork();
         if (child == 0) {
-            WriteSignalFile(path, TVector(kValues, 2.5), kind);
+            const TVector values(kValues, 2.5);
+            const ssize_t ignored = ::write(started[1], "s", 1);
+            (void)ignored;
+            WriteSignalFile(path, values, kind);
             ::_exit(0);
         }
+        ::close(started[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(started[0], &byte, 1), 1);
+        ::close(started[0]);
         const auto start = std::chrono::steady_clock::now();
         while (!ready() && std::chrono::steady_clock::now() - start < delay)
             ::usleep(200);
@@ -272,7 +281,7 @@ TEST_F(KilledSaveTest, UnnamedTemporaryLeavesNothing)
 {
     const std::string path = PathOf("signal.txt");
     WriteBytes(path, "old");
-    for (const int milliseconds : {0, 5, 20, 50, 100, 200}) {
+    for (const int milliseconds : {0, 2, 5, 10, 20, 50, 100, 200}) {
         const std::string old = ReadBytes(path);
         KillSave(path, TSaveTemporary::Unnamed, [] { return false; }, std::chrono::milliseconds(milliseconds));
         ExpectOldOrNew(path, old);
