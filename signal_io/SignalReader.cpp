@@ -4,7 +4,7 @@
 // stays in the cache: regular files, pipes and devices all take this loop,
 // so memory follows the numbers read and never the bytes. Reading stops at
 // the end of the data (the end of the file or the 0x1A mark, found as each
-// chunk arrives) or at the first token that is not a number; nothing after
+// chunk arrives) or at the first token that is not a number; no chunk after
 // that is read.
 //
 // The file is opened with a shared lock (a writer's exclusive lock is

@@ -167,17 +167,24 @@ public:
 private:
     // An unnamed file gets a name beside the target for the rename.
     // Through /proc any user may link it; AT_EMPTY_PATH needs a privilege
-    // but no /proc.
-    void LinkUnnamed()
+    // but no /proc. Returns the errno of the link (0 on success).
+    int LinkAs(const fs::path& name)
     {
         const std::string self = "/proc/self/fd/" + std::to_string(file_.Descriptor());
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        const int error = errno;
+        if (error == EEXIST)
+            return error;
+        return ::linkat(file_.Descriptor(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : error;
+    }
+
+    void LinkUnnamed()
+    {
         int error = EEXIST;
         for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
             const fs::path candidate = folder_ / TemporaryName(stem_, NextSerial());
-            error = 0;
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
-                ::linkat(file_.Descriptor(), "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) != 0)
-                error = errno;
+            error = LinkAs(candidate);
             if (error == 0)
                 name_ = candidate;
         }

@@ -66,6 +66,7 @@ TEST_P(LoadTest, LoadsValuesWithProgressThenReady)
 }
 
 const std::string k70Ones(70, '1');
+static_assert(kQuietProgressBytes == 1024, "the positions of the long runs below count in 1 KB steps");
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Files, LoadTest, ::testing::Values(
@@ -83,7 +84,11 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadTest, ::testing::Values(
     TLoadCase{"CommaDecimals",       "1,5 2,5",                    {},             {0}},
     TLoadCase{"ByteOrderMark",       "\xEF\xBB\xBF" "1 2",         {},             {0}},
     TLoadCase{"SeventyDigits",       k70Ones,                      {std::stod(std::string(64, '1')), 111111}, {0, 64}},
-    TLoadCase{"Tiny",                "1e-400 2.5e-320 -1e-400",    {0.0, 2.5e-320, -0.0}, {0, 7, 16}}),
+    TLoadCase{"Tiny",                "1e-400 2.5e-320 -1e-400",    {0.0, 2.5e-320, -0.0}, {0, 7, 16}},
+    // Long runs of separators report every kQuietProgressBytes (1024) past the last report.
+    TLoadCase{"LongGap",             "1" + std::string(2500, ' ') + "2", {1, 2}, {0, 1024, 2048, 2501}},
+    TLoadCase{"LongLead",            std::string(1500, '\n') + "5", {5}, {1024, 1500}},
+    TLoadCase{"GapEndsAtAReport",    std::string(1024, ' ') + "5", {5}, {1024}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
