@@ -359,7 +359,7 @@ TEST_F(TScratchFolderTest, ProgressMovesThroughSeparators)
 // density of numbers in the file or where reading stops.
 struct TCapacityCase {
     const char* name;
-    std::string bytes;
+    std::string (*bytes)();  // made when the test runs, not when the program starts
     std::size_t numbers;
 };
 
@@ -380,7 +380,7 @@ TEST_P(CapacityTest, KeepsLittleSpareRoom)
 {
     const TCapacityCase& c = GetParam();
     const std::string path = PathOf("signal.txt");
-    WriteBytes(path, c.bytes);
+    WriteBytes(path, c.bytes());
     TVector target;
     TRecordingSink sink;
     ReadSignalFile(path, target, sink);
@@ -392,10 +392,10 @@ TEST_P(CapacityTest, KeepsLittleSpareRoom)
 const std::string kLongLine = " 1.50000000000000E+0000\r\n";
 
 INSTANTIATE_TEST_SUITE_P(Files, CapacityTest, ::testing::Values(
-    TCapacityCase{"StopsEarlyBeforeManyTokens", "1 2 3 x" + Repeated(" y", 2000000), 3},
-    TCapacityCase{"EvenDensity", Repeated(kLongLine, 1000000), 1000000},
-    TCapacityCase{"ShortNumbersThenLong", Repeated("1 ", 400000) + Repeated(kLongLine, 400000), 800000},
-    TCapacityCase{"LongNumbersThenShort", Repeated(kLongLine, 400000) + Repeated("1 ", 400000), 800000}),
+    TCapacityCase{"StopsEarlyBeforeManyTokens", [] { return "1 2 3 x" + Repeated(" y", 2000000); }, 3},
+    TCapacityCase{"EvenDensity", [] { return Repeated(kLongLine, 1000000); }, 1000000},
+    TCapacityCase{"ShortNumbersThenLong", [] { return Repeated("1 ", 400000) + Repeated(kLongLine, 400000); }, 800000},
+    TCapacityCase{"LongNumbersThenShort", [] { return Repeated(kLongLine, 400000) + Repeated("1 ", 400000); }, 800000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Another program changes the file while it loads, without taking the lock:
