@@ -123,6 +123,20 @@ void AdviseHugePages(const void* data, std::size_t bytes)
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+std::size_t GrownByHalf(std::size_t current) { return current + std::max<std::size_t>(current / 2, 4096); }
+
+// Half the machine's memory, in numbers: an estimate beyond it comes from a
+// dense start of a huge file that reading may never get through (a word
+// can end it), and reserving it would fail where the numbers fit.
+std::size_t MostNumbersToEstimate()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return std::size_t{1} << 27;  // 1 GB
+    return static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(pageSize) / sizeof(double);
+}
+
 // The capacity to reserve when the target is full. `numbersRead` numbers
 // came from the first `consumed` bytes of a file of `fileSize` bytes. At
 // most one token can start in every two bytes still to come, so that bounds
@@ -133,20 +147,29 @@ std::size_t NextCapacity(std::size_t current, std::size_t numbersRead, std::int6
 {
     constexpr std::size_t kFirstNumbers = 4096;
     if (fileSize == kSizeUnknown || consumed >= fileSize)
-        return current + std::max(current / 2, kFirstNumbers);
+        return GrownByHalf(current);
     const auto remaining = static_cast<std::size_t>(fileSize - consumed);
     const std::size_t most = current + remaining / 2 + 1;
     if (numbersRead < kFirstNumbers)
         return std::min(most, std::max(2 * current, kFirstNumbers));
     const double expected = static_cast<double>(remaining) * static_cast<double>(numbersRead) /
                             static_cast<double>(consumed);
-    const std::size_t estimate = current + static_cast<std::size_t>(expected) + kSpareNumbers / 2;
-    return std::min(most, estimate);
+    const double estimate = static_cast<double>(current) + expected + static_cast<double>(kSpareNumbers / 2);
+    static const std::size_t mostEstimated = MostNumbersToEstimate();
+    if (estimate >= static_cast<double>(mostEstimated))
+        return std::max(std::min(most, mostEstimated), GrownByHalf(current));
+    return std::min(most, static_cast<std::size_t>(estimate));
 }
 
 void Grow(TVector& target, std::size_t numbersRead, std::int64_t consumed, std::int64_t fileSize)
 {
-    target.reserve(NextCapacity(target.capacity(), numbersRead, consumed, fileSize));
+    try {
+        target.reserve(NextCapacity(target.capacity(), numbersRead, consumed, fileSize));
+    } catch (const std::bad_alloc&) {
+        // The estimate is more than memory gives at once; grow step by step,
+        // failing only when the numbers themselves do not fit.
+        target.reserve(GrownByHalf(target.capacity()));
+    }
     if (target.capacity() * sizeof(double) >= (std::size_t{4} << 20))
         AdviseHugePages(target.data() + target.size(), (target.capacity() - target.size()) * sizeof(double));
 }

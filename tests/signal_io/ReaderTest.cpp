@@ -398,6 +398,24 @@ INSTANTIATE_TEST_SUITE_P(Files, CapacityTest, ::testing::Values(
     TCapacityCase{"LongNumbersThenShort", [] { return Repeated(kLongLine, 400000) + Repeated("1 ", 400000); }, 800000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A dense start of a file far larger than memory (sparse on disk), ended by
+// a word: the density seen at first promises more numbers than memory holds,
+// yet the numbers read fit, so the load succeeds and keeps little room.
+TEST_F(TScratchFolderTest, DenseStartOfAHugeFileLoads)
+{
+    const std::string path = PathOf("huge.txt");
+    WriteBytes(path, Repeated("1 ", 8192) + "x");
+    const auto memory = static_cast<off_t>(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGESIZE);
+    ASSERT_EQ(::truncate(path.c_str(), 4 * memory), 0);
+
+    TVector target;
+    TRecordingSink sink;
+    ReadSignalFile(path, target, sink);
+    EXPECT_EQ(target, TVector(8192, 1.0));
+    EXPECT_LE(target.capacity() - target.size(), kSpareNumbers);
+    EXPECT_TRUE(sink.EndedReady());
+}
+
 // Another program changes the file while it loads, without taking the lock:
 // the load fails with "I/O error 32" and never ends in "Ready". The change
 // is made at the first progress report, when only the first chunk has been
