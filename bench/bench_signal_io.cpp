@@ -1,4 +1,6 @@
-// Loading and saving a large signal: 10^7 numbers, about 250 MB.
+// Loading and saving a large signal: 10^7 numbers, about 250 MB, with the
+// floors each cannot go below: for loading, the bare conversion of the same
+// bytes already in memory; for saving, the same bytes written and flushed.
 //
 // The file is taken from SIGNAL_IO_BENCH_FILE (default
 // /tmp/signal_io_bench_1e7.txt) and created there with WriteSignalFile when
@@ -6,13 +8,17 @@
 //   SIGNAL_IO_BENCH_DUMP=path   after loading, write the values as raw doubles
 //   SIGNAL_IO_BENCH_MEMORY=1    load once, print the peak memory, and stop
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +109,59 @@ void BM_WriteSignalFile(benchmark::State& state)
     ::unlink(path.c_str());
 }
 
+// Transparent huge pages for the 2 MB-aligned inside of a block, as the reader does.
+void AdviseHugePages(const void* data, std::size_t bytes)
+{
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
+    const auto address = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (address + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (address + bytes) & ~(kHugePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// The floor of loading: the file's bytes already in memory, cut into tokens
+// at the separators and converted by std::from_chars into a fresh vector of
+// the right size, with no file, no progress, no 64-byte cut and no grammar
+// beyond what std::from_chars checks. With argument 1 the vector gets the
+// same huge-page advice as ReadSignalFile gives its target, which leaves
+// only the conversion work between the two.
+void BM_TokenizeAndConvertInMemory(benchmark::State& state)
+{
+    const bool hugePages = state.range(0) != 0;
+    const std::string& path = EnsureBenchFile();
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto isSeparator = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        count += !isSeparator(bytes[i]) && (i == 0 || isSeparator(bytes[i - 1])) ? 1 : 0;
+    for (auto _ : state) {
+        TVector values;
+        values.reserve(count);
+        if (hugePages)
+            AdviseHugePages(values.data(), count * sizeof(double));
+        const char* p = bytes.data();
+        const char* end = p + bytes.size();
+        for (;;) {
+            while (p != end && isSeparator(*p))
+                ++p;
+            if (p == end)
+                break;
+            const char* tokenEnd = p;
+            while (tokenEnd != end && !isSeparator(*tokenEnd))
+                ++tokenEnd;
+            double value = 0.0;
+            std::from_chars(p, tokenEnd, value);
+            values.push_back(value);
+            p = tokenEnd;
+        }
+        benchmark::DoNotOptimize(values.data());
+        state.counters["numbers"] = static_cast<double>(values.size());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
 // The formatting alone, without any file.
 void BM_FormatLines(benchmark::State& state)
 {
@@ -138,6 +197,7 @@ void BM_WriteAndFlushRawBytes(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReadSignalFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TokenizeAndConvertInMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_WriteSignalFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FormatLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteAndFlushRawBytes)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -4,14 +4,20 @@ otherwise reach for, on the same file, in one run.
 
 Reading: ours (bench_signal_io) vs numpy.loadtxt, numpy.fromfile(sep=' ')
 and pandas.read_csv (C engine); every peer's values are also checked bit
-for bit against Python's float() (correctly rounded). Writing: ours, which
+for bit against Python's float() (correctly rounded). The floor of reading
+is the bare conversion of the same bytes already in memory: tokens cut at
+the separators and std::from_chars into a fresh vector of the right size,
+shown plain and with the huge-page advice our reader gives its target.
+Writing: ours, which
 includes the flush to disk of the safe save, vs numpy.savetxt(fmt='%.14E'),
 timed with and without a flush of its own; the raw write-and-flush of the
 same number of bytes is shown as the floor.
 
 Run with the Debian interpreter (numpy and pandas come from Debian):
-    /usr/bin/python3 bench/compare_io.py [--bench PATH] [--file PATH] [--repeat N]
-The test file (about 250 MB) is made in /tmp by the benchmark when missing.
+    /usr/bin/python3 bench/compare_io.py [BENCH] [--file PATH] [--repeat N]
+BENCH defaults to build/bench/bench_signal_io, the folder the README's build
+makes. The test file (about 250 MB) is made in /tmp by the benchmark when
+missing.
 """
 
 import argparse
@@ -29,12 +35,10 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def find_bench(explicit):
-    candidates = [explicit] if explicit else [
-        os.path.join(ROOT, folder, "bench", "bench_signal_io") for folder in ("build-io", "build")]
-    for path in candidates:
-        if path and os.access(path, os.X_OK):
-            return path
-    sys.exit("bench_signal_io not found; build it or pass --bench")
+    path = explicit or os.path.join(ROOT, "build", "bench", "bench_signal_io")
+    if os.access(path, os.X_OK):
+        return path
+    sys.exit(f"{path} not found; build the benchmarks (cmake --build build) or pass its path")
 
 
 def run_bench(bench, path, extra_env, args=()):
@@ -80,10 +84,14 @@ def main():
         ours_values = numpy.fromfile(dump, dtype=numpy.float64)
 
         report = json.loads(run_bench(bench, options.file, {}, [
-            "--benchmark_filter=BM_ReadSignalFile|BM_WriteSignalFile|BM_WriteAndFlushRawBytes",
+            "--benchmark_filter=BM_ReadSignalFile|BM_TokenizeAndConvertInMemory|BM_WriteSignalFile|"
+            "BM_WriteAndFlushRawBytes",
             "--benchmark_format=json"]))
-        ours = {entry["run_name"].split("/")[0]: entry["real_time"] / 1e3 for entry in report["benchmarks"]}
-        ours_cpu = {entry["run_name"].split("/")[0]: entry["cpu_time"] / 1e3 for entry in report["benchmarks"]}
+        # Keyed by name and argument: "BM_TokenizeAndConvertInMemory/1/iterations:4" -> ".../1".
+        def key(entry):
+            return "/".join(part for part in entry["run_name"].split("/") if not part.startswith("iterations"))
+        ours = {key(entry): entry["real_time"] / 1e3 for entry in report["benchmarks"]}
+        ours_cpu = {key(entry): entry["cpu_time"] / 1e3 for entry in report["benchmarks"]}
 
         with open(options.file, "rb") as stream:
             reference = numpy.array([float(token) for token in stream.read().split()], dtype=numpy.float64)
@@ -99,6 +107,12 @@ def main():
         for name, action in readers.items():
             (seconds, cpu), values = best_of(options.repeat, action)
             read_rows.append((name, seconds, cpu, mismatches(numpy.asarray(values, dtype=numpy.float64), reference)))
+        floor_rows = [
+            ("floor: from_chars in memory", "BM_TokenizeAndConvertInMemory/0"),
+            ("floor: same, huge pages", "BM_TokenizeAndConvertInMemory/1"),
+        ]
+        for name, run in floor_rows:
+            read_rows.append((name, ours[run], ours_cpu[run], "-"))
 
         target = os.path.join(scratch, "savetxt.txt")
 
@@ -116,7 +130,7 @@ def main():
 
     print(f"file: {options.file}, {size} bytes, {reference.size} numbers")
     print(f"ours, peak memory of one load: {memory['peak_rss_kb'] / 1024:.0f} MiB "
-          f"(file {size / 2**20:.0f} MiB + 8n {8 * reference.size / 2**20:.0f} MiB)")
+          f"(8n {8 * reference.size / 2**20:.0f} MiB; file {size / 2**20:.0f} MiB)")
     print()
     # Processor time as well: on a shared machine it varies less than wall time.
     ours_read, ours_read_cpu = ours["BM_ReadSignalFile"], ours_cpu["BM_ReadSignalFile"]
@@ -126,6 +140,10 @@ def main():
         print(f"{name:30} {seconds:8.3f} {megabytes / seconds:8.1f} {seconds / ours_read:7.2f} "
               f"{cpu:7.3f} {cpu / ours_read_cpu:7.2f}  {wrong}")
     peers = [row for row in read_rows if row[0] in ("numpy.loadtxt", "pandas.read_csv (C engine)")]
+    print(f"ours / floor: {ours_read / ours['BM_TokenizeAndConvertInMemory/0']:.2f} wall, "
+          f"{ours_read_cpu / ours_cpu['BM_TokenizeAndConvertInMemory/0']:.2f} cpu "
+          f"(with huge pages in both: {ours_read / ours['BM_TokenizeAndConvertInMemory/1']:.2f} wall, "
+          f"{ours_read_cpu / ours_cpu['BM_TokenizeAndConvertInMemory/1']:.2f} cpu)")
     print(f"ours vs the faster of numpy.loadtxt and pandas.read_csv: "
           f"{min(row[1] for row in peers) / ours_read:.2f}x wall, {min(row[2] for row in peers) / ours_read_cpu:.2f}x cpu")
     print()

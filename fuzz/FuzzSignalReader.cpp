@@ -4,8 +4,8 @@
 // bytes, the number grammar checked character by character, and the value
 // from strtod (correctly rounded in glibc; the process never sets a locale).
 // Reading is checked in one piece and in small chunks that split tokens
-// anywhere; the token count used to reserve the target must be exact. Each
-// loaded value must also survive the written line: formatting it and
+// anywhere, and the target must end with no more spare room than promised.
+// Each loaded value must also survive the written line: formatting it and
 // scanning the line back gives the same line again.
 
 #include <cerrno>
@@ -97,7 +97,6 @@ struct TReference {
     std::vector<double> values;
     std::vector<std::int64_t> positions;
     bool overflow = false;
-    std::size_t tokens = 0;  // to the end of the data, numbers or not
 };
 
 TReference ReadByReference(const char* bytes, std::size_t size)
@@ -106,17 +105,20 @@ TReference ReadByReference(const char* bytes, std::size_t size)
     std::size_t end = size;
     if (const void* mark = std::memchr(bytes, 0x1A, size))
         end = static_cast<std::size_t>(static_cast<const char*>(mark) - bytes);
-    for (std::size_t i = 0, run = 0; i < end; ++i) {
-        run = static_cast<unsigned char>(bytes[i]) <= 0x20 ? 0 : run + 1;
-        reference.tokens += run % 64 == 1 ? 1 : 0;
-    }
     std::size_t p = 0;
+    std::size_t lastReport = 0;
     for (;;) {
-        while (p < end && static_cast<unsigned char>(bytes[p]) <= 0x20)
-            ++p;
+        // A run of separators reports every kQuietProgressBytes past the last report.
+        for (; p < end && static_cast<unsigned char>(bytes[p]) <= 0x20; ++p) {
+            if (p == lastReport + kQuietProgressBytes) {
+                reference.positions.push_back(static_cast<std::int64_t>(p));
+                lastReport = p;
+            }
+        }
         if (p == end)
             break;
         reference.positions.push_back(static_cast<std::int64_t>(p));
+        lastReport = p;
         std::string token;
         while (p < end && static_cast<unsigned char>(bytes[p]) > 0x20 && token.size() < 64)
             token += bytes[p++];
@@ -148,6 +150,8 @@ void CheckReading(const char* bytes, std::size_t size, std::size_t chunkBytes, c
     }
     if (loaded.empty() || loaded[0] != 42.0)
         Violation("the target's earlier element changed");
+    if (!overflow && loaded.capacity() - loaded.size() > kSpareNumbers)
+        Violation("the target keeps more spare room than promised");
     loaded.erase(loaded.begin());
 
     if (overflow != reference.overflow)
@@ -174,19 +178,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // In one piece, and in small chunks that split tokens anywhere.
     CheckReading(bytes, size, kSignalChunkBytes, reference);
     CheckReading(bytes, size, 1 + size % 67, reference);
-
-    // The reservation's count, whole and split in two at any point.
-    std::size_t end = size;
-    if (const void* mark = std::memchr(bytes, 0x1A, size))
-        end = static_cast<std::size_t>(static_cast<const char*>(mark) - bytes);
-    if (CountSignalTokens(bytes, end) != reference.tokens)
-        Violation("token count disagrees with the reference");
-    TTokenCounter counter;
-    const std::size_t split = end == 0 ? 0 : (size * 7919) % end;
-    counter.Add(bytes, split);
-    counter.Add(bytes + split, end - split);
-    if (counter.Finish() != reference.tokens)
-        Violation("token count in two pieces disagrees with the reference");
 
     // Every loaded value survives its written line.
     for (const double value : reference.values) {

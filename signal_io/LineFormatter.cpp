@@ -26,9 +26,8 @@ int BitWidth(TUInt128 x)
 {
     const auto high = static_cast<std::uint64_t>(x >> 64);
     if (high != 0)
-        return 128 - __builtin_clzll(high);
-    const auto low = static_cast<std::uint64_t>(x);
-    return low == 0 ? 0 : 64 - __builtin_clzll(low);
+        return 64 + static_cast<int>(std::bit_width(high));
+    return static_cast<int>(std::bit_width(static_cast<std::uint64_t>(x)));
 }
 
 // The exact route without printing: for |v| = f * 2^k and a first digit at

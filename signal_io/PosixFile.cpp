@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,10 +52,9 @@ constexpr int kGeneralFailure = 31;
 
 bool FolderOfPathExists(const std::string& path)
 {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty())
         return !path.empty();  // the current folder
-    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
     struct stat info {};
     return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
@@ -169,6 +169,24 @@ std::size_t TPosixFile::ReadUpTo(char* buffer, std::size_t size)
         done += static_cast<std::size_t>(got);
     }
     return done;
+}
+
+std::size_t TPosixFile::ReadSome(char* buffer, std::size_t size)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer, size);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            Fail(errno);
+    }
+}
+
+void TPosixFile::SetBlocking()
+{
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        Fail(errno);
 }
 
 void TPosixFile::WriteAll(const char* data, std::size_t size)

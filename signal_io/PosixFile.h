@@ -41,6 +41,9 @@ public:
     int Descriptor() const { return fd_; }
     const std::string& Path() const { return path_; }
 
+    // Clears O_NONBLOCK, which an open without waiting leaves set.
+    void SetBlocking();
+
     // flock without waiting; another holder is error 32.
     void LockShared();
     void LockExclusive();
@@ -48,6 +51,9 @@ public:
     // Reads up to `size` bytes, retrying EINTR and short reads; returns the
     // count read (less than `size` only at the end of the file).
     std::size_t ReadUpTo(char* buffer, std::size_t size);
+    // One read(2), retrying EINTR: what a pipe has, waiting only while it has
+    // nothing; 0 only at the end.
+    std::size_t ReadSome(char* buffer, std::size_t size);
     // Writes all `size` bytes, retrying EINTR and short writes.
     void WriteAll(const char* data, std::size_t size);
     void Truncate();

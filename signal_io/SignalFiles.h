@@ -13,13 +13,18 @@
 #include "TVector.h"
 
 // Where reading reports its progress. Progress() is called before every number,
-// so it must be cheap: an implementation keeps the latest figures and formats
+// and at least once every 1024 bytes of a run of separators, so it must be
+// cheap: an implementation keeps the latest figures and formats
 // LoadingProgressText() only when it actually shows it. What the user sees last
 // must be what was reported last (after a failure, the last progress text).
 class TStatusSink {
 public:
     virtual ~TStatusSink() = default;
-    // A number starts `position` bytes into a file of `size` bytes.
+    // Reading has reached `position` bytes into a file of `size` bytes: the
+    // first byte of a number, or a point within a run of separators.
+    // Positions never decrease during one load. For a pipe or a device,
+    // whose size is not known beforehand, `size` is the count of bytes
+    // received so far.
     virtual void Progress(const std::string& fileName, std::int64_t position, std::int64_t size) = 0;
     // Reading came to its normal end: the text is "Ready".
     virtual void Ready() = 0;
@@ -31,9 +36,17 @@ std::string LoadingProgressText(const std::string& fileName, std::int64_t positi
 inline constexpr const char* kReadyText = "Ready";
 
 // Appends every number of the file to `target`, in file order, up to the end
-// of the data or the first token that is not a number.
+// of the data or the first token that is not a number. The numbers are those
+// of the file as it was at one moment: when another program changes the file
+// during the load, the load fails with "I/O error 32". A FIFO that no program
+// writes to loads as empty. Memory follows the numbers read: the target ends
+// with at most 1 MB of spare capacity. More numbers than memory can hold fail
+// with "I/O error 8".
 void ReadSignalFile(const std::string& fileName, TVector& target, TStatusSink& status);
 
-// Writes `values` one per line (23 characters and CR LF each). The old file is
-// replaced only once the new contents are safely on disk.
+// Writes `values` one per line (23 characters and CR LF each). A regular file
+// is replaced only once the new contents are safely on disk, and never written
+// in place: when no temporary file can be made beside it, the save fails and
+// the old file stays as it was. A device or a FIFO is written in place; a FIFO
+// that no program reads fails with "I/O error 21".
 void WriteSignalFile(const std::string& fileName, const TVector& values);

@@ -1,14 +1,32 @@
 // Reading a signal file.
 //
+// One pass, front to back, through one buffer of 256 KB (plus a token) that
+// stays in the cache: regular files, pipes and devices all take this loop,
+// so memory follows the numbers read and never the bytes. Reading stops at
+// the end of the data (the end of the file or the 0x1A mark, found as each
+// chunk arrives) or at the first token that is not a number; no chunk after
+// that is read.
+//
 // The file is opened with a shared lock (a writer's exclusive lock is
-// "I/O error 32") and read twice in chunks of 1 MB through one buffer that
-// stays in the cache: the first pass finds the end-of-data mark and counts
-// the tokens, so the target is reserved once (memory stays at 8 bytes a
-// number plus the buffer, and a growing vector never holds three times its
-// size); the second converts the tokens, reporting each one's byte position
-// to the sink first. An error while the bytes are read is a file failure
-// with its message. A pipe or device cannot be read twice and is read whole
-// into memory instead.
+// "I/O error 32") and without waiting: a FIFO that no program writes to
+// reads as empty instead of blocking the window for ever. Another program
+// may still write to the file without taking the lock; the file's identity,
+// size and modification time are taken before the first byte is read and
+// again once reading stops, and any difference fails the load with
+// "I/O error 32" (the file is in use by another program), so a load gives
+// the file as it was at one moment or nothing. The kernel stamps a change
+// made after a timestamp was read with a finer time than the previous one
+// (multigrain timestamps, Linux 6.13 on ext4, xfs, btrfs and tmpfs), so even
+// a rewrite of the same size within the same clock tick is seen.
+//
+// The target has no count to be reserved for beforehand: a count would
+// need a pass of its own, during which the progress could not move forward.
+// It grows instead by what the bytes still to come hold at the density seen
+// so far; for files of even density (every file this program writes) that
+// is one early reservation that fits to within kSpareNumbers. Large
+// reservations ask for transparent huge pages, since a first touch of fresh
+// memory costs several times more in 4 KB pages on the machines we run on.
+// An error while the bytes are read is a file failure with its message.
 
 #include "SignalReader.h"
 
@@ -20,11 +38,9 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "NumberScanner.h"
 #include "PosixFile.h"
@@ -34,10 +50,9 @@ namespace {
 constexpr char kEndOfData = 0x1A;
 constexpr std::size_t kMaxTokenBytes = 64;
 constexpr int kNotEnoughMemory = 8;
+constexpr int kSharingViolation = 32;
 
 bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-std::size_t TokensInRun(std::size_t length) { return (length + kMaxTokenBytes - 1) / kMaxTokenBytes; }
 
 class TMemorySource : public TByteSource {
 public:
@@ -50,7 +65,6 @@ public:
         position_ += count;
         return count;
     }
-    void Rewind() override { position_ = 0; }
 
 private:
     const char* bytes_;
@@ -58,174 +72,184 @@ private:
     std::size_t position_ = 0;
 };
 
+// The contents' version: a write or a truncation moves the modification
+// time. The change time is not compared, as it also moves when only the
+// name goes (another program saving by renaming a new file over this one),
+// and the bytes being read are then still those of one version.
+bool SameVersion(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// A regular file: whole chunks, and the version check at the end.
 class TFileSource : public TByteSource {
 public:
-    explicit TFileSource(TPosixFile& file) : file_(file) {}
+    TFileSource(TPosixFile& file, const struct stat& before) : file_(file), before_(before) {}
     std::size_t Read(char* buffer, std::size_t size) override { return file_.ReadUpTo(buffer, size); }
-    void Rewind() override
+    void CheckUnchanged() override
     {
-        if (::lseek(file_.Descriptor(), 0, SEEK_SET) != 0)
+        struct stat after {};
+        if (::fstat(file_.Descriptor(), &after) != 0)
             ThrowFileError(errno, file_.Path());
+        if (!SameVersion(before_, after))
+            throw Failure(FileErrorMessage(kSharingViolation));
     }
+
+private:
+    TPosixFile& file_;
+    struct stat before_;
+};
+
+// A pipe or a device: whatever has arrived, so the progress follows the writer.
+class TStreamSource : public TByteSource {
+public:
+    explicit TStreamSource(TPosixFile& file) : file_(file) {}
+    std::size_t Read(char* buffer, std::size_t size) override { return file_.ReadSome(buffer, size); }
 
 private:
     TPosixFile& file_;
 };
 
-// The bytes of a pipe or device, which has no size beforehand: read until it ends.
-std::string ReadUntilEnd(TPosixFile& file)
+// Transparent huge pages for the 2 MB-aligned inside of a fresh block. Only
+// advice: where the kernel declines, the block is the same, in small pages.
+void AdviseHugePages(const void* data, std::size_t bytes)
 {
-    std::string bytes;
-    std::size_t size = 0;
-    for (std::size_t capacity = 1 << 16;; capacity *= 2) {
-        bytes.resize(capacity);
-        size += file.ReadUpTo(bytes.data() + size, capacity - size);
-        if (size < capacity)
-            break;
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
+    const auto address = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (address + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (address + bytes) & ~(kHugePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+std::size_t GrownByHalf(std::size_t current) { return current + std::max<std::size_t>(current / 2, 4096); }
+
+// Half the machine's memory, in numbers: an estimate beyond it comes from a
+// dense start of a huge file that reading may never get through (a word
+// can end it), and reserving it would fail where the numbers fit.
+std::size_t MostNumbersToEstimate()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return std::size_t{1} << 27;  // 1 GB
+    return static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(pageSize) / sizeof(double);
+}
+
+// The capacity to reserve when the target is full. `numbersRead` numbers
+// came from the first `consumed` bytes of a file of `fileSize` bytes. At
+// most one token can start in every two bytes still to come, so that bounds
+// the estimate; without a size, or before enough numbers show the density,
+// the capacity grows by half.
+std::size_t NextCapacity(std::size_t current, std::size_t numbersRead, std::int64_t consumed,
+                         std::int64_t fileSize)
+{
+    constexpr std::size_t kFirstNumbers = 4096;
+    if (fileSize == kSizeUnknown || consumed >= fileSize)
+        return GrownByHalf(current);
+    const auto remaining = static_cast<std::size_t>(fileSize - consumed);
+    const std::size_t most = current + remaining / 2 + 1;
+    if (numbersRead < kFirstNumbers)
+        return std::min(most, std::max(2 * current, kFirstNumbers));
+    const double expected = static_cast<double>(remaining) * static_cast<double>(numbersRead) /
+                            static_cast<double>(consumed);
+    const double estimate = static_cast<double>(current) + expected + static_cast<double>(kSpareNumbers / 2);
+    static const std::size_t mostEstimated = MostNumbersToEstimate();
+    if (estimate >= static_cast<double>(mostEstimated))
+        return std::max(std::min(most, mostEstimated), GrownByHalf(current));
+    return std::min(most, static_cast<std::size_t>(estimate));
+}
+
+void Grow(TVector& target, std::size_t numbersRead, std::int64_t consumed, std::int64_t fileSize)
+{
+    try {
+        target.reserve(NextCapacity(target.capacity(), numbersRead, consumed, fileSize));
+    } catch (const std::bad_alloc&) {
+        // The estimate is more than memory gives at once; grow step by step,
+        // failing only when the numbers themselves do not fit.
+        target.reserve(GrownByHalf(target.capacity()));
     }
-    bytes.resize(size);
-    return bytes;
+    if (target.capacity() * sizeof(double) >= (std::size_t{4} << 20))
+        AdviseHugePages(target.data() + target.size(), (target.capacity() - target.size()) * sizeof(double));
 }
 
 }  // namespace
-
-// Tokens are counted where they start; a run longer than 64 bytes adds its
-// further tokens when it ends, since only then is its length known.
-void TTokenCounter::EndRun()
-{
-    if (run_ > kMaxTokenBytes)
-        count_ += TokensInRun(run_) - 1;
-    run_ = 0;
-}
-
-void TTokenCounter::Add(const char* bytes, std::size_t size)
-{
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time, one bit per token byte (bit 0 first).
-    constexpr auto kBitsSet = [] {
-        struct {
-            unsigned char counts[256];
-        } table{};
-        for (unsigned v = 0; v < 256; ++v)
-            table.counts[v] = static_cast<unsigned char>((v & 1) + (v >> 1 & 1) + (v >> 2 & 1) + (v >> 3 & 1) +
-                                                         (v >> 4 & 1) + (v >> 5 & 1) + (v >> 6 & 1) + (v >> 7));
-        return table;
-    }();
-    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));  // unsigned order as signed
-    const __m128i separatorLimit = _mm_set1_epi8(static_cast<char>(0x20 ^ 0x80));
-    for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        const auto token = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_xor_si128(block, flip), separatorLimit)));
-        if (token == 0xFFFFu) {
-            count_ += run_ == 0 ? 1 : 0;
-            run_ += 16;
-            continue;
-        }
-        const unsigned continuing = run_ > 0 ? 1u : 0u;  // bit 0 then continues the open run
-        if (run_ > kMaxTokenBytes - 16) {  // the open run may end here past 64 bytes
-            run_ += static_cast<unsigned>(__builtin_ctz(~token));
-            EndRun();
-        }
-        const unsigned starts = token & ~((token << 1) | continuing) & 0xFFFFu;
-        count_ += kBitsSet.counts[starts & 0xFF] + kBitsSet.counts[starts >> 8];
-        run_ = static_cast<unsigned>(__builtin_clz(~(token << 16)));  // the run open at the top
-    }
-#endif
-    for (; i < size; ++i) {
-        if (IsSeparator(bytes[i])) {
-            EndRun();
-        } else {
-            count_ += run_ == 0 ? 1 : 0;
-            ++run_;
-        }
-    }
-}
-
-std::size_t TTokenCounter::Finish()
-{
-    EndRun();
-    const std::size_t count = count_;
-    count_ = 0;
-    return count;
-}
-
-std::size_t CountSignalTokens(const char* bytes, std::size_t size)
-{
-    TTokenCounter counter;
-    counter.Add(bytes, size);
-    return counter.Finish();
-}
 
 void ReadSignalStream(TByteSource& source, std::int64_t fileSize, const std::string& fileName,
                       TVector& target, TStatusSink& status, std::size_t chunkBytes)
 {
     chunkBytes = std::max<std::size_t>(chunkBytes, 1);
+    const std::size_t startSize = target.size();
     // One token beyond a chunk, so that a token is always whole in the buffer.
-    const std::size_t capacity = chunkBytes + kMaxTokenBytes;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(chunkBytes + kMaxTokenBytes);
 
-    // Pass 1: the end of the data and the token count.
-    TTokenCounter counter;
-    std::size_t dataBytes = 0;
-    for (;;) {
-        const std::size_t got = source.Read(buffer.get(), chunkBytes);
-        if (const void* mark = std::memchr(buffer.get(), kEndOfData, got)) {
-            const auto before = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer.get());
-            counter.Add(buffer.get(), before);
-            dataBytes += before;
-            break;
-        }
-        counter.Add(buffer.get(), got);
-        dataBytes += got;
-        if (got < chunkBytes)
-            break;
-    }
-    target.reserve(target.size() + counter.Finish());
-
-    // Pass 2: the numbers. The buffer holds the bytes from `bufferOffset`
-    // of the file; `p` is the reading position in it.
-    source.Rewind();
-    std::size_t unread = dataBytes;
+    // The buffer holds the bytes from `bufferOffset` of the file; `p` is the
+    // reading position in it and `end` the end of what has arrived (or of the
+    // data, once the mark has been seen).
     std::int64_t bufferOffset = 0;
     const char* p = buffer.get();
     const char* end = buffer.get();
-    bool atEnd = unread == 0;
+    bool atEnd = false;
+    const auto offsetOf = [&](const char* at) { return bufferOffset + (at - buffer.get()); };
     const auto refill = [&] {
-        const auto kept = static_cast<std::size_t>(end - p);
+        const auto kept = static_cast<std::size_t>(end - p);  // at most a token
         std::memmove(buffer.get(), p, kept);
         bufferOffset += p - buffer.get();
-        const std::size_t wanted = std::min(capacity - kept, unread);
-        const std::size_t got = source.Read(buffer.get() + kept, wanted);
-        unread -= got;
-        atEnd = got < wanted || unread == 0;
+        char* arrived = buffer.get() + kept;
+        const std::size_t got = source.Read(arrived, chunkBytes);
         p = buffer.get();
-        end = buffer.get() + kept + got;
+        end = arrived + got;
+        if (const void* mark = std::memchr(arrived, kEndOfData, got)) {
+            end = static_cast<const char*>(mark);
+            atEnd = true;
+        }
+        atEnd = atEnd || got == 0;
+    };
+    std::int64_t lastReport = 0;
+    const auto report = [&](std::int64_t position) {
+        lastReport = position;
+        status.Progress(fileName, position, fileSize != kSizeUnknown ? fileSize : offsetOf(end));
     };
 
     for (;;) {
+        // Separators, with a report at every kQuietProgressBytes past the last.
         for (;;) {
-            while (p != end && IsSeparator(*p))
+            const std::int64_t quietAt = lastReport + kQuietProgressBytes;
+            const char* stop = quietAt < offsetOf(end) ? buffer.get() + (quietAt - bufferOffset) : end;
+            while (p < stop && IsSeparator(*p))
                 ++p;
-            if (p != end || atEnd)
+            if (p == end) {
+                if (atEnd)
+                    break;
+                refill();
+            } else if (IsSeparator(*p)) {
+                report(offsetOf(p));
+            } else {
                 break;
-            refill();
+            }
         }
         if (p == end)
             break;
-        if (end - p < static_cast<std::ptrdiff_t>(kMaxTokenBytes) && !atEnd)
+        while (end - p < static_cast<std::ptrdiff_t>(kMaxTokenBytes) && !atEnd)
             refill();
-        status.Progress(fileName, bufferOffset + (p - buffer.get()), fileSize);
+        report(offsetOf(p));
         const char* limit = end - p > static_cast<std::ptrdiff_t>(kMaxTokenBytes) ? p + kMaxTokenBytes : end;
         const TScannedNumber number = ScanSignalNumber(p, limit);
         if (number.outcome == TScanOutcome::NotANumber)
             break;
-        if (number.outcome == TScanOutcome::Overflow)
+        if (number.outcome == TScanOutcome::Overflow) {
+            source.CheckUnchanged();
             throw Failure(kFloatingPointOverflow);
+        }
+        if (target.size() == target.capacity())
+            Grow(target, target.size() - startSize, offsetOf(p), fileSize);
         target.push_back(number.value);
         p = number.end;
     }
+    source.CheckUnchanged();
+    if (target.capacity() - target.size() > kSpareNumbers)
+        target.shrink_to_fit();
     status.Ready();
 }
 
@@ -245,25 +269,26 @@ std::string LoadingProgressText(const std::string& fileName, std::int64_t positi
 void ReadSignalFile(const std::string& fileName, TVector& target, TStatusSink& status)
 {
     try {
-        TPosixFile file(fileName, O_RDONLY);
+        // Without waiting: a FIFO opens at once even when no program writes to it.
+        TPosixFile file(fileName, O_RDONLY | O_NONBLOCK);
         file.LockShared();
         struct stat info {};
         if (::fstat(file.Descriptor(), &info) != 0)
             ThrowFileError(errno, fileName);
         if (S_ISDIR(info.st_mode))
             ThrowFileError(EISDIR, fileName);
+        // From here reads wait for data again; a FIFO without a writer is at its end.
+        file.SetBlocking();
         if (S_ISREG(info.st_mode)) {
-            TFileSource source(file);
+            TFileSource source(file, info);
             ReadSignalStream(source, info.st_size, fileName, target, status);
         } else {
-            const std::string bytes = ReadUntilEnd(file);
-            file.Close();
-            ReadSignalText(bytes.data(), bytes.size(), static_cast<std::int64_t>(bytes.size()), fileName, target,
-                           status);
+            TStreamSource source(file);
+            ReadSignalStream(source, kSizeUnknown, fileName, target, status);
         }
         file.Close();
     } catch (const std::bad_alloc&) {
-        // A file larger than memory: the caller knows only Failure.
+        // More numbers than memory: the caller knows only Failure.
         throw Failure(FileErrorMessage(kNotEnoughMemory));
     } catch (const std::length_error&) {
         throw Failure(FileErrorMessage(kNotEnoughMemory));

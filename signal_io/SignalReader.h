@@ -9,47 +9,45 @@
 
 #include "SignalFiles.h"
 
-// Where the reading loop takes its bytes from, twice: once to count the
-// tokens, once to convert them.
+// Where the reading loop takes its bytes from: once, front to back.
 class TByteSource {
 public:
     virtual ~TByteSource() = default;
-    // Fills up to `size` bytes; fewer only at the end of the data.
+    // Fills up to `size` bytes and returns the count; 0 only at the end of
+    // the data. A pipe may return fewer bytes before its end.
     virtual std::size_t Read(char* buffer, std::size_t size) = 0;
-    // Starts again from the first byte.
-    virtual void Rewind() = 0;
+    // Throws a file failure when the bytes read so far may not all come from
+    // one version of the file. Called once reading stops, before "Ready" and
+    // before an overflow failure.
+    virtual void CheckUnchanged() {}
 };
 
-inline constexpr std::size_t kSignalChunkBytes = 1 << 20;
+// The size of a source that has none beforehand (a pipe, a device).
+inline constexpr std::int64_t kSizeUnknown = -1;
 
-// Appends the numbers of `source` to `target` as ReadSignalFile does,
-// reporting progress against `fileName` and `fileSize`. A first pass counts
-// the tokens up to the end-of-data mark, so the target is reserved once and
-// never reallocates while it grows; the second converts them. Only a buffer
-// of `chunkBytes` (plus one token) is held, not the file. Throws
-// Failure(kFloatingPointOverflow) on a too-large value; file errors come
-// from the source.
+inline constexpr std::size_t kSignalChunkBytes = 1 << 18;
+
+// A stretch of separators this long gets a progress report of its own, so
+// that the status line moves through a file of blanks too.
+inline constexpr std::int64_t kQuietProgressBytes = 1024;
+
+// Spare capacity, in numbers, that reading may leave in the target: at most
+// 8 bytes per number read plus kSpareNumbers * 8 bytes (1 MB).
+inline constexpr std::size_t kSpareNumbers = std::size_t{1} << 17;
+
+// Appends the numbers of `source` to `target` as ReadSignalFile does, in one
+// pass over the bytes, holding only a buffer of `chunkBytes` plus one token.
+// Progress comes before every number with the position of its first byte,
+// and, within a run of separators, at every kQuietProgressBytes bytes past
+// the last report, with the position reached; positions never decrease. The
+// size reported is `fileSize`, or for kSizeUnknown the bytes received so far.
+// The target grows by an estimate from the bytes still to come (no doubling
+// that leaves it half empty) and ends with at most kSpareNumbers spare.
+// Throws Failure(kFloatingPointOverflow) on a too-large value; file errors
+// come from the source.
 void ReadSignalStream(TByteSource& source, std::int64_t fileSize, const std::string& fileName,
                       TVector& target, TStatusSink& status, std::size_t chunkBytes = kSignalChunkBytes);
 
 // The same over bytes in memory, with `fileSize` normally `size`.
 void ReadSignalText(const char* bytes, std::size_t size, std::int64_t fileSize, const std::string& fileName,
                     TVector& target, TStatusSink& status, std::size_t chunkBytes = kSignalChunkBytes);
-
-// Counts tokens (runs of bytes above 0x20, a run longer than 64 bytes
-// counting once per 64 bytes begun) over bytes given in pieces; a run may
-// continue from one piece into the next.
-class TTokenCounter {
-public:
-    void Add(const char* bytes, std::size_t size);
-    std::size_t Finish();
-
-private:
-    void EndRun();
-
-    std::size_t count_ = 0;
-    std::size_t run_ = 0;  // token bytes at the end of what was added so far
-};
-
-// The token count of `bytes` in one piece.
-std::size_t CountSignalTokens(const char* bytes, std::size_t size);

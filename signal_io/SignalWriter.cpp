@@ -1,34 +1,50 @@
 // Saving a signal without ever leaving a damaged file behind.
 //
-// A regular file is not truncated and rewritten: the new contents go to a
-// temporary file beside it (same folder, so the final rename is atomic), are
-// flushed to disk, and only then renamed over the old name. Any failure
-// removes the temporary file and leaves the old file exactly as it was. The
-// existing target is opened for writing first, which both reports a
-// read-only file as "File access denied" before anything changes and holds
-// the exclusive lock other instances respect while the save runs.
+// A regular file is never truncated or written in place: the new contents
+// go to a temporary file in the target's folder (so the final rename is
+// atomic), are flushed to disk, and only then renamed over the target. The
+// temporary is an unnamed file (O_TMPFILE), given a short name beside the
+// target only for the rename, or, where the file system has no unnamed
+// files, a hidden file with a name that always fits. Any failure removes
+// the temporary and leaves the old file byte for byte; when no temporary
+// can be made at all (a folder that refuses new files, a full disk) the save
+// fails with the file message and nothing changes. A save killed before its
+// rename leaves at most a named temporary whose process is gone; every save
+// removes those of its target first.
 //
-// Writing goes straight into the target instead when replacing it is not
-// possible or not meant: a device or a pipe (/dev/full, a FIFO), a dangling
-// symbolic link (the file it names is created), and a folder that refuses a
-// temporary file or the rename while the target itself is writable.
+// The existing target is opened for writing first, which both reports a
+// read-only file as "File access denied" before anything changes and holds
+// the exclusive lock other instances respect while the save runs. Through a
+// symbolic link the file it names is replaced (or created), not the link.
+//
+// A device or a FIFO is written in place, as there is nothing to replace.
+// It is opened without waiting: a FIFO that no program reads fails at once
+// with ENXIO ("I/O error 21", the device is not ready) instead of blocking.
+
+#include "SignalWriter.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "LineFormatter.h"
 #include "PosixFile.h"
-#include "SignalFiles.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr std::size_t kLineBytes = kSignalLineWidth + 2;
 constexpr std::size_t kLinesPerChunk = 1 << 15;  // about 800 KB per write(2)
+constexpr std::string_view kSavingMark = ".saving-";
 
 void WriteLines(TPosixFile& file, const TVector& values)
 {
@@ -46,148 +62,222 @@ void WriteLines(TPosixFile& file, const TVector& values)
     }
 }
 
-// Truncates and writes through `file`, which the caller has opened (and,
-// for a regular file, locked).
-void WriteInPlace(TPosixFile& file, const TVector& values, bool isRegular)
+// The target's name as a named temporary repeats it: whole when short,
+// else its first kNamedTemporaryStemBytes bytes, not cutting a UTF-8
+// character. ".STEM.saving-PID-N" then stays within NAME_MAX (255).
+std::string TemporaryStem(const std::string& name)
 {
-    if (isRegular)
-        file.Truncate();
-    WriteLines(file, values);
-    file.Sync();
-    file.Close();
+    if (name.size() <= kNamedTemporaryStemBytes)
+        return name;
+    std::size_t cut = kNamedTemporaryStemBytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut);
 }
 
-std::string FolderOf(const std::string& path)
+std::string TemporaryName(const std::string& stem, unsigned serial)
 {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return "." + stem + std::string(kSavingMark) + std::to_string(::getpid()) + "-" + std::to_string(serial);
 }
 
-// Creates a new, empty file beside `path`; on refusal returns an unopened
-// file and the errno in `error`.
-TPosixFile CreateTemporaryBeside(const std::string& path, unsigned mode, int& error)
+unsigned NextSerial()
 {
-    static unsigned counter = 0;
-    const auto slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    TPosixFile file;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = folder + "." + base + ".saving-" + std::to_string(::getpid()) + "-" +
-                                      std::to_string(counter++);
-        error = file.TryOpen(candidate, O_WRONLY | O_CREAT | O_EXCL, mode);
-        if (error != EEXIST)
-            break;
+    static unsigned serial = 0;
+    return serial++;
+}
+
+// The process id in a leftover's name, or 0 when the name is not one.
+pid_t LeftoverProcess(std::string_view entry, std::string_view stem)
+{
+    if (entry.size() <= 1 + stem.size() + kSavingMark.size() || entry[0] != '.' ||
+        entry.substr(1, stem.size()) != stem || entry.substr(1 + stem.size(), kSavingMark.size()) != kSavingMark)
+        return 0;
+    entry.remove_prefix(1 + stem.size() + kSavingMark.size());
+    pid_t pid = 0;
+    const auto [afterPid, pidError] = std::from_chars(entry.data(), entry.data() + entry.size(), pid);
+    if (pidError != std::errc() || pid <= 0 || afterPid == entry.data() + entry.size() || *afterPid != '-')
+        return 0;
+    unsigned serial = 0;
+    const auto [afterSerial, serialError] = std::from_chars(afterPid + 1, entry.data() + entry.size(), serial);
+    return serialError == std::errc() && afterSerial == entry.data() + entry.size() ? pid : 0;
+}
+
+// Removes the temporaries of `stem` in `folder` that saves killed before
+// their rename left behind: those whose process no longer exists. A folder
+// that cannot be listed or an entry that cannot be removed is no failure;
+// the save itself reports what matters.
+void RemoveLeftovers(const fs::path& folder, const std::string& stem)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string entry = it->path().filename().string();
+        const pid_t pid = LeftoverProcess(entry, stem);
+        if (pid != 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+            ::unlink(it->path().c_str());
     }
-    return file;
 }
 
-// The folder, not the disk, stands in the way: no right to add or replace a
-// name there, or a name too long for the temporary file. Writing in place
-// is then what the user would otherwise have got. Anything else (a full
-// disk, an I/O error) fails the save and keeps the old file.
-bool FolderRefusesReplacing(int error)
-{
-    return error == EACCES || error == EPERM || error == ENAMETOOLONG || error == EBUSY;
-}
-
-// Removes the temporary file when the save does not reach its rename.
-class TTemporaryFileGuard {
+// The new contents on their way to the target: the open temporary and, once
+// it has one, its name, which is removed unless the rename took it.
+class TTemporaryFile {
 public:
-    explicit TTemporaryFileGuard(std::string path) : path_(std::move(path)) {}
-    TTemporaryFileGuard(const TTemporaryFileGuard&) = delete;
-    TTemporaryFileGuard& operator=(const TTemporaryFileGuard&) = delete;
-    ~TTemporaryFileGuard()
+    TTemporaryFile(const fs::path& folder, const std::string& stem, unsigned mode, TSaveTemporary kind)
+        : folder_(folder), stem_(stem)
     {
-        if (!path_.empty())
-            ::unlink(path_.c_str());
+        if (kind == TSaveTemporary::Unnamed) {
+            const int error = file_.TryOpen(folder_.string(), O_TMPFILE | O_WRONLY, mode);
+            if (error == 0)
+                return;
+            // A file system or kernel without unnamed files; anything else is the folder's answer.
+            if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL)
+                ThrowFileError(error, (folder_ / stem_).string());
+        }
+        int error = EEXIST;
+        for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+            const fs::path candidate = folder_ / TemporaryName(stem_, NextSerial());
+            error = file_.TryOpen(candidate.string(), O_WRONLY | O_CREAT | O_EXCL, mode);
+            if (error == 0)
+                name_ = candidate;
+        }
+        if (error != 0)
+            ThrowFileError(error, (folder_ / stem_).string());
     }
-    void Release() { path_.clear(); }
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+    ~TTemporaryFile()
+    {
+        if (!name_.empty())
+            ::unlink(name_.c_str());
+    }
+
+    TPosixFile& File() { return file_; }
+
+    // Flushes and closes the contents and puts them in place of `target`.
+    void Replace(const fs::path& target, const std::string& fileName)
+    {
+        file_.Sync();
+        if (name_.empty())
+            LinkUnnamed();
+        file_.Close();
+        if (::rename(name_.c_str(), target.c_str()) != 0)
+            ThrowFileError(errno, fileName);
+        name_.clear();
+    }
 
 private:
-    std::string path_;
+    // An unnamed file gets a name beside the target for the rename.
+    // Through /proc any user may link it; AT_EMPTY_PATH needs a privilege
+    // but no /proc. Returns the errno of the link (0 on success).
+    int LinkAs(const fs::path& name)
+    {
+        const std::string self = "/proc/self/fd/" + std::to_string(file_.Descriptor());
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        const int error = errno;
+        if (error == EEXIST)
+            return error;
+        return ::linkat(file_.Descriptor(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : error;
+    }
+
+    void LinkUnnamed()
+    {
+        int error = EEXIST;
+        for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+            const fs::path candidate = folder_ / TemporaryName(stem_, NextSerial());
+            error = LinkAs(candidate);
+            if (error == 0)
+                name_ = candidate;
+        }
+        if (error != 0)
+            ThrowFileError(error, (folder_ / stem_).string());
+    }
+
+    fs::path folder_;
+    std::string stem_;
+    TPosixFile file_;
+    fs::path name_;
 };
 
-void SyncFolder(const std::string& folder)
+void SyncFolder(const fs::path& folder)
 {
     // Makes the rename itself durable; a folder that cannot be synced is no failure.
     TPosixFile directory;
-    if (directory.TryOpen(folder, O_RDONLY | O_DIRECTORY) == 0)
+    if (directory.TryOpen(folder.string(), O_RDONLY | O_DIRECTORY) == 0)
         ::fsync(directory.Descriptor());
+}
+
+// The path a new file is created at: through symbolic links that name
+// nothing yet, the path the last one names.
+fs::path ThroughDanglingLinks(fs::path path)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error)))
+            break;
+        const fs::path named = fs::read_symlink(path, error);
+        if (error)
+            break;
+        path = named.is_absolute() ? named : path.parent_path() / named;
+    }
+    return path;
+}
+
+void WriteDevice(const std::string& fileName, const TVector& values)
+{
+    TPosixFile device(fileName, O_WRONLY | O_NONBLOCK);
+    device.SetBlocking();
+    WriteLines(device, values);
+    device.Sync();
+    device.Close();
 }
 
 }  // namespace
 
-void WriteSignalFile(const std::string& fileName, const TVector& values)
+void WriteSignalFile(const std::string& fileName, const TVector& values, TSaveTemporary temporary)
 {
     struct stat existing {};
-    bool exists = ::stat(fileName.c_str(), &existing) == 0;
+    const bool exists = ::stat(fileName.c_str(), &existing) == 0;
     if (!exists && errno != ENOENT)
         ThrowFileError(errno, fileName);
     if (exists && S_ISDIR(existing.st_mode))
         ThrowFileError(EISDIR, fileName);
-    if (exists && !S_ISREG(existing.st_mode)) {
-        TPosixFile device(fileName, O_WRONLY);
-        WriteInPlace(device, values, false);
-        return;
-    }
-
-    struct stat link {};
-    const bool danglingLink = !exists && ::lstat(fileName.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    if (exists && !S_ISREG(existing.st_mode))
+        return WriteDevice(fileName, values);
 
     // The old file, opened for writing but not yet changed: the access check and the lock.
     TPosixFile target;
-    std::string finalPath = fileName;
+    fs::path finalPath;
     if (exists) {
         target = TPosixFile(fileName, O_WRONLY);
         target.LockExclusive();
-        // Through a symbolic link the file it points to is replaced, not the link.
         char resolved[PATH_MAX];
         if (::realpath(fileName.c_str(), resolved) == nullptr)
             ThrowFileError(errno, fileName);
         finalPath = resolved;
+    } else {
+        finalPath = ThroughDanglingLinks(fileName);
     }
+    const fs::path folder = finalPath.has_parent_path() ? finalPath.parent_path() : fs::path(".");
+    const std::string stem = TemporaryStem(finalPath.filename().string());
 
-    TPosixFile temporary;
-    if (!danglingLink) {
-        int error = 0;
-        temporary = CreateTemporaryBeside(finalPath, exists ? (existing.st_mode & 0777) : 0666, error);
-        if (!temporary.IsOpen() && !FolderRefusesReplacing(error))
-            ThrowFileError(error, fileName);
+    RemoveLeftovers(folder, stem);
+    TTemporaryFile contents(folder, stem, exists ? (existing.st_mode & 0777) : 0666, temporary);
+    if (exists) {
+        // Best effort: as root, give the file back to its owner; as anyone
+        // else this fails harmlessly. The bits are set after the owner,
+        // since a change of owner clears set-user-ID.
+        const bool ownerKept = ::fchown(contents.File().Descriptor(), existing.st_uid, existing.st_gid) == 0;
+        (void)ownerKept;
+        if (::fchmod(contents.File().Descriptor(), existing.st_mode & 07777) != 0)
+            ThrowFileError(errno, fileName);
     }
-    if (temporary.IsOpen()) {
-        TTemporaryFileGuard guard(temporary.Path());
-        if (exists) {
-            // Best effort: as root, give the file back to its owner; as anyone
-            // else this fails harmlessly. The bits are set after the owner,
-            // since a change of owner clears set-user-ID.
-            const bool ownerKept = ::fchown(temporary.Descriptor(), existing.st_uid, existing.st_gid) == 0;
-            (void)ownerKept;
-            if (::fchmod(temporary.Descriptor(), existing.st_mode & 07777) != 0)
-                ThrowFileError(errno, fileName);
-        }
-        WriteLines(temporary, values);
-        temporary.Sync();
-        const std::string temporaryPath = temporary.Path();
-        temporary.Close();
-        if (::rename(temporaryPath.c_str(), finalPath.c_str()) == 0) {
-            guard.Release();
-            SyncFolder(FolderOf(finalPath));
-            target.Close();
-            return;
-        }
-        const int error = errno;
-        if (!target.IsOpen() || !FolderRefusesReplacing(error))
-            ThrowFileError(error, fileName);
-        // The folder refuses the rename (a sticky folder, a file owned by
-        // someone else) but the file itself is writable: write into it.
-    }
+    WriteLines(contents.File(), values);
+    contents.Replace(finalPath, fileName);
+    SyncFolder(folder);
+    target.Close();
+}
 
-    if (!target.IsOpen()) {
-        target = TPosixFile(fileName, O_WRONLY | O_CREAT, 0666);
-        target.LockExclusive();
-    }
-    WriteInPlace(target, values, true);
+void WriteSignalFile(const std::string& fileName, const TVector& values)
+{
+    WriteSignalFile(fileName, values, TSaveTemporary::Unnamed);
 }

@@ -1,7 +1,13 @@
 // Reading signal files: what loads, which progress texts are shown, and what
 // a failure leaves behind.
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <utility>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -60,6 +66,7 @@ TEST_P(LoadTest, LoadsValuesWithProgressThenReady)
 }
 
 const std::string k70Ones(70, '1');
+static_assert(kQuietProgressBytes == 1024, "the positions of the long runs below count in 1 KB steps");
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Files, LoadTest, ::testing::Values(
@@ -77,7 +84,11 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadTest, ::testing::Values(
     TLoadCase{"CommaDecimals",       "1,5 2,5",                    {},             {0}},
     TLoadCase{"ByteOrderMark",       "\xEF\xBB\xBF" "1 2",         {},             {0}},
     TLoadCase{"SeventyDigits",       k70Ones,                      {std::stod(std::string(64, '1')), 111111}, {0, 64}},
-    TLoadCase{"Tiny",                "1e-400 2.5e-320 -1e-400",    {0.0, 2.5e-320, -0.0}, {0, 7, 16}}),
+    TLoadCase{"Tiny",                "1e-400 2.5e-320 -1e-400",    {0.0, 2.5e-320, -0.0}, {0, 7, 16}},
+    // Long runs of separators report every kQuietProgressBytes (1024) past the last report.
+    TLoadCase{"LongGap",             "1" + std::string(2500, ' ') + "2", {1, 2}, {0, 1024, 2048, 2501}},
+    TLoadCase{"LongLead",            std::string(1500, '\n') + "5", {5}, {1024, 1500}},
+    TLoadCase{"GapEndsAtAReport",    std::string(1024, ' ') + "5", {5}, {1024}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -109,7 +120,7 @@ TEST_F(TScratchFolderTest, OverflowFailsKeepingEarlierNumbersAndLastProgress)
     WriteBytes(path, "1 2 1e400 3");
     TVector target;
     TRecordingSink sink;
-    EXPECT_EQ(FailureOf([&] { ReadSignalFile(path, target, sink); }), kFloatingPointOverflow);
+    EXPECT_THAT([&] { ReadSignalFile(path, target, sink); }, FailsWith(kFloatingPointOverflow));
     EXPECT_EQ(target, (TVector{1, 2}));
     ASSERT_FALSE(sink.texts.empty());
     EXPECT_EQ(sink.texts.back(), LoadingProgressText(path, 4, 11));
@@ -128,7 +139,7 @@ protected:
     {
         TVector target;
         TRecordingSink sink;
-        EXPECT_EQ(FailureOf([&] { ReadSignalFile(path, target, sink); }), message) << path;
+        EXPECT_THAT([&] { ReadSignalFile(path, target, sink); }, FailsWith(message)) << path;
         EXPECT_TRUE(target.empty());
         EXPECT_TRUE(sink.texts.empty());
     }
@@ -176,50 +187,302 @@ TEST_F(OpenFailureTest, UnreadableFileIsAccessDenied)
     EXPECT_EQ(failure, "File access denied");
 }
 
-TEST_F(TScratchFolderTest, ReadsFromAPipe)
+// A FIFO whose writer, a child process, writes the numbers in small pieces
+// and exits. The test holds a reader of its own open meanwhile, so that the
+// child need not wait for ours and what it wrote stays in the FIFO.
+TEST_F(TScratchFolderTest, ReadsFromAFifo)
 {
     const std::string path = PathOf("fifo");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int holder = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    const int writer = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
     const pid_t child = ::fork();
     if (child == 0) {
-        const int fd = ::open(path.c_str(), O_WRONLY);
-        const ssize_t ignored = ::write(fd, "5 6", 3);
-        (void)ignored;
+        for (const char* piece : {"5", " 6", "\r\n7"}) {
+            const ssize_t ignored = ::write(writer, piece, std::strlen(piece));
+            (void)ignored;
+            ::usleep(1000);
+        }
         ::_exit(0);
     }
+    ::close(writer);
     TVector target;
     TRecordingSink sink;
     ReadSignalFile(path, target, sink);
-    EXPECT_EQ(target, (TVector{5, 6}));
-    EXPECT_EQ(sink.texts.front(), LoadingProgressText(path, 0, 3));
+    ::close(holder);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(target, (TVector{5, 6, 7}));
+    EXPECT_EQ(sink.positions, (std::vector<std::int64_t>{0, 2, 5}));
+    EXPECT_TRUE(sink.EndedReady());
 }
 
-TEST(CountSignalTokens, CountsEveryTokenIncludingCutRuns)
+// No program writes to the FIFO: it loads as empty, at once.
+TEST_F(TScratchFolderTest, FifoWithoutWriterLoadsEmpty)
 {
-    // Against a byte-by-byte count, with token starts at every offset of a
-    // 16-byte block, runs around the 64-byte cut, and every split in two.
-    const std::string cases[] = {
-        "", "1", " 1", "1 2 3", "\x01\x02x\x20y", std::string(63, 'a'), std::string(64, 'a'),
-        std::string(65, 'a'), std::string(128, '1') + " " + std::string(129, '2'),
-        "  1  22  333  4444  55555  666666  7777777  88888888  999999999 ",
-        std::string(9, ' ') + std::string(100, '7') + "\xFF",
-        std::string(15, ' ') + std::string(17, '7') + " 1" + std::string(40, ' ') + std::string(200, 'x'),
-    };
-    for (const std::string& text : cases) {
-        std::size_t expected = 0;
-        std::size_t run = 0;
-        for (const char c : text) {
-            run = static_cast<unsigned char>(c) <= 0x20 ? 0 : run + 1;
-            expected += run % 64 == 1 ? 1 : 0;
+    const std::string path = PathOf("fifo");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const std::string outcome = RunInChild(
+        [&] {
+            TVector target;
+            TRecordingSink sink;
+            ReadSignalFile(path, target, sink);
+            return std::to_string(target.size()) + " numbers, " + sink.texts.back();
+        },
+        10);
+    EXPECT_EQ(outcome, "0 numbers, Ready");
+}
+
+// A pipe from a child process, opened by name, with numbers of changing
+// length in many small writes: the numbers arrive whole, the positions only
+// grow, the size is what has arrived so far, and the target keeps no more
+// spare room than promised.
+TEST_F(TScratchFolderTest, ReadsAPipeFromAChild)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    constexpr int kNumbers = 300000;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string text;
+        for (int i = 0; i < kNumbers; ++i) {
+            text += std::to_string(std::int64_t{i} * (i % 7 == 0 ? 1000003 : 1)) + (i % 3 == 0 ? "\r\n" : " ");
+            if (text.size() > 3000 || i + 1 == kNumbers) {
+                const ssize_t ignored = ::write(pipeEnds[1], text.data(), text.size());
+                (void)ignored;
+                text.clear();
+            }
         }
-        EXPECT_EQ(CountSignalTokens(text.data(), text.size()), expected) << '"' << text << '"';
-        for (std::size_t split = 0; split <= text.size(); ++split) {
-            TTokenCounter counter;
-            counter.Add(text.data(), split);
-            counter.Add(text.data() + split, text.size() - split);
-            EXPECT_EQ(counter.Finish(), expected) << '"' << text << "\" split at " << split;
-        }
+        ::_exit(0);
     }
+    ::close(pipeEnds[1]);
+    TVector target;
+    TRecordingSink sink;
+    ReadSignalFile("/dev/fd/" + std::to_string(pipeEnds[0]), target, sink);
+    ::close(pipeEnds[0]);
+    ::waitpid(child, nullptr, 0);
+
+    ASSERT_EQ(target.size(), static_cast<std::size_t>(kNumbers));
+    for (int i = 0; i < kNumbers; ++i)
+        ASSERT_EQ(target[i], static_cast<double>(i) * (i % 7 == 0 ? 1000003 : 1)) << i;
+    EXPECT_LE(target.capacity() - target.size(), kSpareNumbers);
+    EXPECT_TRUE(sink.EndedReady());
+    EXPECT_TRUE(std::is_sorted(sink.positions.begin(), sink.positions.end()));
+    EXPECT_TRUE(std::is_sorted(sink.sizes.begin(), sink.sizes.end()));
+    for (std::size_t i = 0; i < sink.positions.size(); ++i)
+        ASSERT_LT(sink.positions[i], sink.sizes[i]) << i;
+}
+
+// Devices that never end: /dev/urandom stops at its first token that is not
+// a number (or its first 0x1A); /dev/zero is separators for ever, read with
+// flat memory and moving progress until the test stops it.
+TEST(DeviceTest, RandomBytesStopAtTheFirstTokenThatIsNoNumber)
+{
+    const std::string outcome = RunInChild(
+        [] {
+            TVector target;
+            TRecordingSink sink;
+            ReadSignalFile("/dev/urandom", target, sink);
+            return std::string(target.size() < 100 && sink.EndedReady() ? "stopped" : "went on");
+        },
+        10, std::size_t{1} << 30);
+    EXPECT_EQ(outcome, "stopped");
+}
+
+TEST(DeviceTest, ZeroBytesReadWithFlatMemoryAndMovingProgress)
+{
+    struct TEnough {};
+    class TStopAfter : public TStatusSink {
+    public:
+        void Progress(const std::string&, std::int64_t position, std::int64_t size) override
+        {
+            if (position < last || size < position)
+                throw std::logic_error("position went back or past the size");
+            last = position;
+            if (position >= std::int64_t{1} << 30)
+                throw TEnough{};
+        }
+        void Ready() override {}
+        std::int64_t last = 0;
+    };
+    const std::string outcome = RunInChild(
+        [] {
+            rusage before {};
+            ::getrusage(RUSAGE_SELF, &before);
+            TVector target;
+            TStopAfter sink;
+            try {
+                ReadSignalFile("/dev/zero", target, sink);
+            } catch (const TEnough&) {
+                rusage after {};
+                ::getrusage(RUSAGE_SELF, &after);
+                return "1 GB read, memory grew by " +
+                       std::string(after.ru_maxrss - before.ru_maxrss < 32 * 1024 ? "less than" : "more than") +
+                       " 32 MB";
+            } catch (const std::exception& failure) {
+                return std::string(failure.what());
+            }
+            return std::string("ended");
+        },
+        60, std::size_t{1} << 30);
+    EXPECT_EQ(outcome, "1 GB read, memory grew by less than 32 MB");
+}
+
+// A file of separators, sparse on disk, with two numbers at its end: the
+// progress moves through the blanks at every kQuietProgressBytes, positions only
+// growing, before the numbers' own reports.
+TEST_F(TScratchFolderTest, ProgressMovesThroughSeparators)
+{
+    const std::string path = PathOf("sparse.txt");
+    constexpr std::int64_t kBlank = 64 << 20;
+    WriteBytes(path, "");
+    ASSERT_EQ(::truncate(path.c_str(), kBlank), 0);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_EQ(::write(fd, "7 8", 3), 3);
+    ::close(fd);
+
+    TVector target;
+    TRecordingSink sink;
+    ReadSignalFile(path, target, sink);
+    EXPECT_EQ(target, (TVector{7, 8}));
+    EXPECT_TRUE(sink.EndedReady());
+    ASSERT_EQ(sink.positions.size(), static_cast<std::size_t>(kBlank / kQuietProgressBytes + 1));
+    for (std::size_t i = 0; i + 2 < sink.positions.size(); ++i)
+        ASSERT_EQ(sink.positions[i], static_cast<std::int64_t>(i + 1) * kQuietProgressBytes) << i;
+    EXPECT_EQ(sink.positions.back(), kBlank + 2);
+    EXPECT_EQ(sink.texts.front(), LoadingProgressText(path, kQuietProgressBytes, kBlank + 3));
+}
+
+// The target ends with at most kSpareNumbers of spare room, whatever the
+// density of numbers in the file or where reading stops.
+struct TCapacityCase {
+    const char* name;
+    std::string (*bytes)();  // made when the test runs, not when the program starts
+    std::size_t numbers;
+};
+
+void PrintTo(const TCapacityCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Repeated(const std::string& piece, std::size_t count)
+{
+    std::string text;
+    text.reserve(piece.size() * count);
+    for (std::size_t i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+class CapacityTest : public TScratchFolderTest, public ::testing::WithParamInterface<TCapacityCase> {};
+
+TEST_P(CapacityTest, KeepsLittleSpareRoom)
+{
+    const TCapacityCase& c = GetParam();
+    const std::string path = PathOf("signal.txt");
+    WriteBytes(path, c.bytes());
+    TVector target;
+    TRecordingSink sink;
+    ReadSignalFile(path, target, sink);
+    EXPECT_EQ(target.size(), c.numbers);
+    EXPECT_LE(target.capacity() - target.size(), kSpareNumbers);
+    EXPECT_TRUE(sink.EndedReady());
+}
+
+const std::string kLongLine = " 1.50000000000000E+0000\r\n";
+
+INSTANTIATE_TEST_SUITE_P(Files, CapacityTest, ::testing::Values(
+    TCapacityCase{"StopsEarlyBeforeManyTokens", [] { return "1 2 3 x" + Repeated(" y", 2000000); }, 3},
+    TCapacityCase{"EvenDensity", [] { return Repeated(kLongLine, 1000000); }, 1000000},
+    TCapacityCase{"ShortNumbersThenLong", [] { return Repeated("1 ", 400000) + Repeated(kLongLine, 400000); }, 800000},
+    TCapacityCase{"LongNumbersThenShort", [] { return Repeated(kLongLine, 400000) + Repeated("1 ", 400000); }, 800000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A dense start of a file far larger than memory (sparse on disk), ended by
+// a word: the density seen at first promises more numbers than memory holds,
+// yet the numbers read fit, so the load succeeds and keeps little room.
+TEST_F(TScratchFolderTest, DenseStartOfAHugeFileLoads)
+{
+    const std::string path = PathOf("huge.txt");
+    WriteBytes(path, Repeated("1 ", 8192) + "x");
+    const auto memory = static_cast<off_t>(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGESIZE);
+    ASSERT_EQ(::truncate(path.c_str(), 4 * memory), 0);
+
+    TVector target;
+    TRecordingSink sink;
+    ReadSignalFile(path, target, sink);
+    EXPECT_EQ(target, TVector(8192, 1.0));
+    EXPECT_LE(target.capacity() - target.size(), kSpareNumbers);
+    EXPECT_TRUE(sink.EndedReady());
+}
+
+// Another program changes the file while it loads, without taking the lock:
+// the load fails with "I/O error 32" and never ends in "Ready". The change
+// is made at the first progress report, when only the first chunk has been
+// read. A file replaced by a new one under the same name is no change to
+// the file being read: that one loads whole, as it was.
+struct TChangeCase {
+    const char* name;
+    std::function<void(const std::string& path, std::size_t size)> change;
+};
+
+void PrintTo(const TChangeCase& c, std::ostream* out) { *out << c.name; }
+
+class ChangedDuringLoadTest : public TScratchFolderTest, public ::testing::WithParamInterface<TChangeCase> {};
+
+class TChangingSink : public TRecordingSink {
+public:
+    explicit TChangingSink(std::function<void()> change) : change_(std::move(change)) {}
+    void Progress(const std::string& fileName, std::int64_t position, std::int64_t size) override
+    {
+        if (change_)
+            std::exchange(change_, nullptr)();
+        TRecordingSink::Progress(fileName, position, size);
+    }
+
+private:
+    std::function<void()> change_;
+};
+
+constexpr std::size_t kChangedLines = 100000;  // 2.5 MB, many chunks
+
+TEST_P(ChangedDuringLoadTest, FailsWithError32)
+{
+    const std::string path = PathOf("signal.txt");
+    const std::string old = Repeated(kLongLine, kChangedLines);
+    WriteBytes(path, old);
+    TVector target;
+    TChangingSink sink([&] { GetParam().change(path, old.size()); });
+    EXPECT_THAT([&] { ReadSignalFile(path, target, sink); }, FailsWith("I/O error 32"));
+    EXPECT_FALSE(sink.EndedReady());
+}
+
+void OverwriteAt(const std::string& path, off_t offset, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedDuringLoadTest, ::testing::Values(
+    TChangeCase{"TruncatedToEmpty", [](const std::string& path, std::size_t) { ASSERT_EQ(::truncate(path.c_str(), 0), 0); }},
+    TChangeCase{"CutInHalf", [](const std::string& path, std::size_t size) { ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size / 2)), 0); }},
+    TChangeCase{"RewrittenInPlace", [](const std::string& path, std::size_t) { OverwriteAt(path, 0, Repeated(" 2.50000000000000E+0000\r\n", kChangedLines)); }},
+    TChangeCase{"OneByteFarAhead", [](const std::string& path, std::size_t size) { OverwriteAt(path, static_cast<off_t>(size - 3), "7"); }},
+    TChangeCase{"Appended", [](const std::string& path, std::size_t size) { OverwriteAt(path, static_cast<off_t>(size), kLongLine); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TScratchFolderTest, FileReplacedByRenameLoadsAsItWas)
+{
+    const std::string path = PathOf("signal.txt");
+    WriteBytes(path, Repeated(kLongLine, kChangedLines));
+    WriteBytes(PathOf("new.txt"), "9 9 9");
+    TVector target;
+    TChangingSink sink([&] { ASSERT_EQ(::rename(PathOf("new.txt").c_str(), path.c_str()), 0); });
+    ReadSignalFile(path, target, sink);
+    EXPECT_EQ(target, TVector(kChangedLines, 1.5));
+    EXPECT_TRUE(sink.EndedReady());
 }
 
 }  // namespace

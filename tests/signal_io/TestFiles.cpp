@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,22 +55,29 @@ std::string FailureOf(const std::function<void()>& action)
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
 
-std::string FailureAsNobody(const std::function<void()>& action)
+bool AddressSpaceCanBeLimited()
 {
-    if (!RunningAsRoot())
-        return FailureOf(action);
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
+std::string RunInChild(const std::function<std::string()>& action, unsigned seconds, std::size_t memoryLimit)
+{
     int channel[2];
     if (::pipe(channel) != 0)
         return "pipe failed";
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
-        std::string result;
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-            ::setresuid(65534, 65534, 65534) != 0)
-            result = kNoUnprivilegedUser;
-        else
-            result = FailureOf(action);
+        if (memoryLimit != 0 && AddressSpaceCanBeLimited()) {
+            const rlimit limit{memoryLimit, memoryLimit};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        ::alarm(seconds);
+        const std::string result = action();
         const ssize_t ignored = ::write(channel[1], result.data(), result.size());
         (void)ignored;
         ::_exit(0);
@@ -81,5 +90,21 @@ std::string FailureAsNobody(const std::function<void()>& action)
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        return "killed by signal " + std::to_string(WTERMSIG(status));
     return result;
+}
+
+std::string FailureAsNobody(const std::function<void()>& action)
+{
+    if (!RunningAsRoot())
+        return FailureOf(action);
+    return RunInChild(
+        [&] {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                ::setresuid(65534, 65534, 65534) != 0)
+                return std::string(kNoUnprivilegedUser);
+            return FailureOf(action);
+        },
+        60);
 }

@@ -2,13 +2,15 @@
 
 // Helpers shared by the signal file tests: a scratch folder per test, raw
 // file contents, a status sink that records every call, and running a piece
-// of code as an unprivileged user (root ignores permission bits).
+// of code in a child process: as an unprivileged user (root ignores
+// permission bits), or with a time limit for what might hang.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "SignalFiles.h"
@@ -27,19 +29,39 @@ private:
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
 
-// Every Progress() as its formatted text, and Ready() as kReadyText, in order.
+// Every Progress() as its formatted text, and Ready() as kReadyText, in order;
+// the figures of each Progress() as well.
 class TRecordingSink : public TStatusSink {
 public:
     void Progress(const std::string& fileName, std::int64_t position, std::int64_t size) override
     {
         texts.push_back(LoadingProgressText(fileName, position, size));
+        positions.push_back(position);
+        sizes.push_back(size);
     }
     void Ready() override { texts.push_back(kReadyText); }
+    bool EndedReady() const { return !texts.empty() && texts.back() == kReadyText; }
     std::vector<std::string> texts;
+    std::vector<std::int64_t> positions;
+    std::vector<std::int64_t> sizes;
 };
 
-// The Failure message of `action`, or "" when it returns normally.
+// Matches an action that throws Failure with exactly `message`.
+inline auto FailsWith(const std::string& message)
+{
+    return ::testing::ThrowsMessage<Failure>(::testing::StrEq(message));
+}
+
+// The Failure message of `action`, or "" when it returns normally: what a
+// child process sends back to the test.
 std::string FailureOf(const std::function<void()>& action);
+
+// Runs `action` in a child process and returns the text it returned, or
+// "killed by signal N" when the child died, for example by SIGALRM after
+// `seconds`. A nonzero `memoryLimit` caps the child's address space, except
+// under AddressSanitizer, whose shadow memory needs more than any cap.
+std::string RunInChild(const std::function<std::string()>& action, unsigned seconds, std::size_t memoryLimit = 0);
+bool AddressSpaceCanBeLimited();
 
 // As root, runs `action` in a child process as user and group 65534 and
 // returns its FailureOf() text; any other user already meets the permission

@@ -1,7 +1,14 @@
 // Writing signal files: the bytes written, reading them back, and a save
 // that fails leaving the old file exactly as it was.
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <ostream>
+#include <tuple>
+#include <sys/wait.h>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -18,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "LineFormatter.h"
+#include "SignalWriter.h"
 #include "TestFiles.h"
 
 namespace {
@@ -47,12 +55,23 @@ mode_t ModeOf(const std::string& path)
 
 using WriterTest = TScratchFolderTest;
 
-TEST_F(WriterTest, WritesFixedLinesWithCrLf)
+// What must hold for either kind of temporary file.
+class SaveTest : public TScratchFolderTest, public ::testing::WithParamInterface<TSaveTemporary> {
+protected:
+    void Save(const std::string& path, const TVector& values) { WriteSignalFile(path, values, GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, SaveTest, ::testing::Values(TSaveTemporary::Unnamed, TSaveTemporary::Named),
+                         [](const auto& info) {
+                             return std::string(info.param == TSaveTemporary::Unnamed ? "Unnamed" : "Named");
+                         });
+
+TEST_P(SaveTest, WritesFixedLinesWithCrLf)
 {
     const std::string path = PathOf("out.txt");
-    WriteSignalFile(path, {1.5, -0.25});
+    Save(path, {1.5, -0.25});
     EXPECT_EQ(ReadBytes(path), " 1.50000000000000E+0000\r\n-2.50000000000000E-0001\r\n");
-    WriteSignalFile(path, {});
+    Save(path, {});
     EXPECT_EQ(ReadBytes(path), "");  // an existing file is emptied
     EXPECT_EQ(FolderEntries(Folder()), std::vector<std::string>{"out.txt"});
 }
@@ -90,11 +109,11 @@ TEST_F(WriterTest, LargestDoublesWriteAboveTheLargestDouble)
     WriteSignalFile(path, {1.0, -std::numeric_limits<double>::max()});
     TVector loaded;
     TRecordingSink sink;
-    EXPECT_EQ(FailureOf([&] { ReadSignalFile(path, loaded, sink); }), kFloatingPointOverflow);
+    EXPECT_THAT([&] { ReadSignalFile(path, loaded, sink); }, FailsWith(kFloatingPointOverflow));
     EXPECT_EQ(loaded, TVector{1.0});
 }
 
-TEST_F(WriterTest, ReplacingKeepsPermissionsAndSymbolicLinks)
+TEST_P(SaveTest, ReplacingKeepsPermissionsAndSymbolicLinks)
 {
     const std::string real = PathOf("real.txt");
     const std::string link = PathOf("link.txt");
@@ -102,7 +121,7 @@ TEST_F(WriterTest, ReplacingKeepsPermissionsAndSymbolicLinks)
     ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
     ASSERT_EQ(::symlink("real.txt", link.c_str()), 0);
 
-    WriteSignalFile(link, {1.5});
+    Save(link, {1.5});
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadBytes(real), " 1.50000000000000E+0000\r\n");
     EXPECT_EQ(ModeOf(real), 0640u);
@@ -111,22 +130,22 @@ TEST_F(WriterTest, ReplacingKeepsPermissionsAndSymbolicLinks)
     // A link to a file not there yet creates that file.
     const std::string dangling = PathOf("dangling.txt");
     ASSERT_EQ(::symlink("created.txt", dangling.c_str()), 0);
-    WriteSignalFile(dangling, {2.0});
+    Save(dangling, {2.0});
     EXPECT_TRUE(std::filesystem::is_symlink(dangling));
     EXPECT_EQ(ReadBytes(PathOf("created.txt")), " 2.00000000000000E+0000\r\n");
 }
 
-TEST_F(WriterTest, RefusalsLeaveTheOldFile)
+TEST_P(SaveTest, RefusalsLeaveTheOldFile)
 {
-    EXPECT_EQ(FailureOf([&] { WriteSignalFile(Folder(), {1.0}); }), "File access denied");
-    EXPECT_EQ(FailureOf([&] { WriteSignalFile(PathOf("no-folder/out.txt"), {1.0}); }), "Invalid filename");
+    EXPECT_THAT([&] { Save(Folder(), {1.0}); }, FailsWith("File access denied"));
+    EXPECT_THAT([&] { Save(PathOf("no-folder/out.txt"), {1.0}); }, FailsWith("Invalid filename"));
 
     // Another instance reading the file: error 32, nothing changes.
     const std::string path = PathOf("busy.txt");
     WriteBytes(path, "old");
     const int reader = ::open(path.c_str(), O_RDONLY);
     ASSERT_EQ(::flock(reader, LOCK_SH | LOCK_NB), 0);
-    EXPECT_EQ(FailureOf([&] { WriteSignalFile(path, {1.0}); }), "I/O error 32");
+    EXPECT_THAT([&] { Save(path, {1.0}); }, FailsWith("I/O error 32"));
     ::close(reader);
     EXPECT_EQ(ReadBytes(path), "old");
 
@@ -134,7 +153,7 @@ TEST_F(WriterTest, RefusalsLeaveTheOldFile)
     const std::string readOnly = PathOf("read-only.txt");
     WriteBytes(readOnly, "old");
     ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
-    const std::string failure = FailureAsNobody([&] { WriteSignalFile(readOnly, {1.0}); });
+    const std::string failure = FailureAsNobody([&] { Save(readOnly, {1.0}); });
     if (failure == kNoUnprivilegedUser)
         GTEST_SKIP() << failure;
     EXPECT_EQ(failure, "File access denied");
@@ -142,31 +161,157 @@ TEST_F(WriterTest, RefusalsLeaveTheOldFile)
     EXPECT_EQ(FolderEntries(Folder()), (std::vector<std::string>{"busy.txt", "read-only.txt"}));
 }
 
-// A folder that allows no new file, holding a file anyone may write: the
-// file is written in place. A new name there is refused.
-TEST_F(WriterTest, WritableFileInLockedFolderIsWrittenInPlace)
+// A folder where no temporary file can be made, or where the old file may
+// not be replaced, holding a file the user may write: the save fails with
+// the file message and the old file stays byte for byte; it is never
+// written in place.
+struct TLockedFolderCase {
+    const char* name;
+    mode_t folderMode;
+    const char* message;
+    const char* newFileMessage;  // saving a name not there yet
+};
+
+void PrintTo(const TLockedFolderCase& c, std::ostream* out) { *out << c.name; }
+
+class LockedFolderTest : public TScratchFolderTest,
+                         public ::testing::WithParamInterface<std::tuple<TLockedFolderCase, TSaveTemporary>> {};
+
+TEST_P(LockedFolderTest, FailsKeepingTheOldFile)
 {
+    const TLockedFolderCase& folderCase = std::get<0>(GetParam());
+    const TSaveTemporary kind = std::get<1>(GetParam());
     const std::string folder = PathOf("locked");
     ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
     const std::string path = folder + "/shared.txt";
-    WriteBytes(path, "old contents, longer than the new");
+    const std::string old = "old contents, longer than the new";
+    WriteBytes(path, old);
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), folderCase.folderMode), 0);
 
-    const std::string failure = FailureAsNobody([&] { WriteSignalFile(path, {1.0}); });
+    const std::string failure = FailureAsNobody([&] { WriteSignalFile(path, {1.0}, kind); });
     if (failure == kNoUnprivilegedUser)
         GTEST_SKIP() << failure;
-    EXPECT_EQ(failure, "");
-    EXPECT_EQ(ReadBytes(path), " 1.00000000000000E+0000\r\n");
-    EXPECT_EQ(FailureAsNobody([&] { WriteSignalFile(folder + "/new.txt", {1.0}); }), "File access denied");
+    EXPECT_EQ(failure, folderCase.message);
+    EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"shared.txt"});
+    EXPECT_EQ(FailureAsNobody([&] { WriteSignalFile(folder + "/new.txt", {1.0}, kind); }),
+              folderCase.newFileMessage);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, LockedFolderTest,
+    ::testing::Combine(::testing::Values(TLockedFolderCase{"ReadOnly", 0555, "File access denied", "File access denied"},
+                                         // Anyone may add a name, but only the owner (root) replace one.
+                                         TLockedFolderCase{"Sticky", 01777, "File access denied", ""}),
+                       ::testing::Values(TSaveTemporary::Unnamed, TSaveTemporary::Named)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == TSaveTemporary::Unnamed ? "Unnamed" : "Named");
+    });
 
 TEST(WriterDevices, FullDeviceIsError112)
 {
-    EXPECT_EQ(FailureOf([] { WriteSignalFile("/dev/full", {1.0}); }), "I/O error 112");
-    EXPECT_EQ(FailureOf([] { WriteSignalFile("/dev/full", {}); }), "");
-    EXPECT_EQ(FailureOf([] { WriteSignalFile("/dev/null", {1.0, 2.0}); }), "");
+    EXPECT_THAT([] { WriteSignalFile("/dev/full", {1.0}); }, FailsWith("I/O error 112"));
+    EXPECT_NO_THROW(WriteSignalFile("/dev/full", {}));
+    EXPECT_NO_THROW(WriteSignalFile("/dev/null", {1.0, 2.0}));
+}
+
+// A FIFO is written in place when a program reads it; with no reader the
+// save fails at once (the device is not ready) rather than waiting for one.
+TEST_F(WriterTest, FifoWithoutReaderFailsAtOnce)
+{
+    const std::string path = PathOf("fifo");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(RunInChild([&] { return FailureOf([&] { WriteSignalFile(path, {1.0}); }); }, 10), "I/O error 21");
+
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    WriteSignalFile(path, {1.0});
+    char line[64] = {};
+    EXPECT_EQ(::read(reader, line, sizeof line), 25);
+    EXPECT_EQ(std::string(line), " 1.00000000000000E+0000\r\n");
+    ::close(reader);
+}
+
+// A save killed with SIGKILL at any moment leaves the old file or the new
+// one, whole. With an unnamed temporary it leaves nothing else; a named
+// temporary stays behind until the next save of the same file removes it.
+class KilledSaveTest : public TScratchFolderTest {
+protected:
+    static constexpr std::size_t kValues = 4000000;  // 100 MB
+
+    // Starts a child that saves `values` over `path`, and kills it once
+    // `ready` says so or `delay` after the save began.
+    void KillSave(const std::string& path, TSaveTemporary kind, const std::function<bool()>& ready,
+                  std::chrono::microseconds delay)
+    {
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const TVector values(kValues, 2.5);
+            const ssize_t ignored = ::write(started[1], "s", 1);
+            (void)ignored;
+            WriteSignalFile(path, values, kind);
+            ::_exit(0);
+        }
+        ::close(started[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(started[0], &byte, 1), 1);
+        ::close(started[0]);
+        const auto start = std::chrono::steady_clock::now();
+        while (!ready() && std::chrono::steady_clock::now() - start < delay)
+            ::usleep(200);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+
+    void ExpectOldOrNew(const std::string& path, const std::string& old)
+    {
+        const std::string now = ReadBytes(path);
+        if (now != old) {
+            ASSERT_EQ(now.size(), 25 * kValues);
+            EXPECT_EQ(now.substr(now.size() - 25), " 2.50000000000000E+0000\r\n");
+        }
+    }
+};
+
+TEST_F(KilledSaveTest, UnnamedTemporaryLeavesNothing)
+{
+    const std::string path = PathOf("signal.txt");
+    WriteBytes(path, "old");
+    for (const int milliseconds : {0, 2, 5, 10, 20, 50, 100, 200}) {
+        const std::string old = ReadBytes(path);
+        KillSave(path, TSaveTemporary::Unnamed, [] { return false; }, std::chrono::milliseconds(milliseconds));
+        ExpectOldOrNew(path, old);
+        EXPECT_EQ(FolderEntries(Folder()), std::vector<std::string>{"signal.txt"}) << milliseconds << " ms";
+    }
+}
+
+TEST_F(KilledSaveTest, NextSaveRemovesNamedLeftovers)
+{
+    const std::string path = PathOf("signal.txt");
+    WriteBytes(path, "old");
+    // Killed once its temporary holds data: the temporary stays.
+    const auto leftoverHoldsData = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
+            std::error_code ignored;
+            if (entry.path().filename() != "signal.txt" && entry.file_size(ignored) > 0)
+                return true;
+        }
+        return false;
+    };
+    KillSave(path, TSaveTemporary::Named, leftoverHoldsData, std::chrono::seconds(30));
+    EXPECT_EQ(ReadBytes(path), "old");
+    ASSERT_EQ(FolderEntries(Folder()).size(), 2u);
+
+    // Another file's save leaves it alone; the next save of this one removes it.
+    WriteSignalFile(PathOf("other.txt"), {1.0}, TSaveTemporary::Named);
+    EXPECT_EQ(FolderEntries(Folder()).size(), 3u);
+    WriteSignalFile(path, {1.0}, TSaveTemporary::Named);
+    EXPECT_EQ(FolderEntries(Folder()), (std::vector<std::string>{"other.txt", "signal.txt"}));
+    EXPECT_EQ(ReadBytes(path), " 1.00000000000000E+0000\r\n");
 }
 
 // A real full disk: a small tmpfs mounted for the test.
@@ -196,24 +341,46 @@ protected:
     bool mounted_ = false;
 };
 
-// 64 KB, where a 250 KB save cannot fit.
-TEST_F(FullDiskTest, FailedSaveLeavesTheOldFileWhole)
+// 64 KB, where a 250 KB save cannot fit, under a short name and under a
+// name of 250 bytes (too long to repeat whole in a temporary's name).
+class FullDiskSaveTest : public FullDiskTest,
+                         public ::testing::WithParamInterface<std::tuple<std::size_t, TSaveTemporary>> {};
+
+TEST_P(FullDiskSaveTest, FailedSaveLeavesTheOldFileWhole)
 {
+    const std::size_t nameBytes = std::get<0>(GetParam());
+    const TSaveTemporary kind = std::get<1>(GetParam());
     if (!Mount("size=64k"))
         GTEST_SKIP() << skipReason_;
-    const std::string path = mountPoint_ + "/signal.txt";
-    WriteSignalFile(path, {1.0, 2.0, 3.0});
+    const std::string name = std::string(nameBytes - 4, 's') + ".txt";
+    const std::string path = mountPoint_ + "/" + name;
+    WriteSignalFile(path, {1.0, 2.0, 3.0}, kind);
     const std::string old = ReadBytes(path);
+    ASSERT_EQ(old.size(), 75u);
 
     const TVector large(10000, 0.5);
-    EXPECT_EQ(FailureOf([&] { WriteSignalFile(path, large); }), "I/O error 112");
+    EXPECT_THAT([&] { WriteSignalFile(path, large, kind); }, FailsWith("I/O error 112"));
     EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(FolderEntries(mountPoint_), std::vector<std::string>{"signal.txt"});
+    EXPECT_EQ(FolderEntries(mountPoint_), std::vector<std::string>{name});
 
     // A new name fails the same way and leaves nothing behind.
-    EXPECT_EQ(FailureOf([&] { WriteSignalFile(mountPoint_ + "/new.txt", large); }), "I/O error 112");
-    EXPECT_EQ(FolderEntries(mountPoint_), std::vector<std::string>{"signal.txt"});
+    EXPECT_THAT([&] { WriteSignalFile(mountPoint_ + "/new.txt", large, kind); },
+                FailsWith("I/O error 112"));
+    EXPECT_EQ(FolderEntries(mountPoint_), std::vector<std::string>{name});
+
+    // With room again, the long name saves through a temporary too.
+    WriteSignalFile(path, {4.0}, kind);
+    EXPECT_EQ(ReadBytes(path), " 4.00000000000000E+0000\r\n");
+    EXPECT_EQ(FolderEntries(mountPoint_), std::vector<std::string>{name});
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, FullDiskSaveTest,
+                         ::testing::Combine(::testing::Values(std::size_t{10}, std::size_t{250}),
+                                            ::testing::Values(TSaveTemporary::Unnamed, TSaveTemporary::Named)),
+                         [](const auto& info) {
+                             return std::to_string(std::get<0>(info.param)) + "ByteName" +
+                                    (std::get<1>(info.param) == TSaveTemporary::Unnamed ? "Unnamed" : "Named");
+                         });
 
 // No inode left for the temporary file: the save fails, and the old file is
 // not written over in place instead.
@@ -223,7 +390,8 @@ TEST_F(FullDiskTest, NoRoomForTheTemporaryFileKeepsTheOldFile)
         GTEST_SKIP() << skipReason_;
     const std::string path = mountPoint_ + "/signal.txt";
     WriteBytes(path, "old");
-    EXPECT_EQ(FailureOf([&] { WriteSignalFile(path, {1.0}); }), "I/O error 112");
+    EXPECT_THAT([&] { WriteSignalFile(path, {1.0}); }, FailsWith("I/O error 112"));
+    EXPECT_THAT([&] { WriteSignalFile(path, {1.0}, TSaveTemporary::Named); }, FailsWith("I/O error 112"));
     EXPECT_EQ(ReadBytes(path), "old");
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+
+// Saving with a chosen kind of temporary file: WriteSignalFile takes
+// Unnamed; tests take Named as well, which is what a file system without
+// unnamed files gets.
+
+#include <string>
+
+#include "SignalFiles.h"
+
+enum class TSaveTemporary {
+    // O_TMPFILE in the target's folder: no name until the contents are
+    // whole, so a save that is killed leaves nothing. Falls back to Named
+    // where the file system has no unnamed files.
+    Unnamed,
+    // A hidden file beside the target, ".NAME.saving-PID-N" with NAME cut
+    // to kNamedTemporaryStemBytes so that it always fits a file name.
+    Named,
+};
+
+// The longest part of the target's name that a named temporary repeats.
+inline constexpr std::size_t kNamedTemporaryStemBytes = 200;
+
+void WriteSignalFile(const std::string& fileName, const TVector& values, TSaveTemporary temporary);
