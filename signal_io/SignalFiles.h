@@ -7,7 +7,9 @@
 // overflow", ...); the file is closed before a failure leaves these routines.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "Failure.h"
 #include "TVector.h"
@@ -50,3 +52,11 @@ void ReadSignalFile(const std::string& fileName, TVector& target, TStatusSink& s
 // the old file stays as it was. A device or a FIFO is written in place; a FIFO
 // that no program reads fails with "I/O error 21".
 void WriteSignalFile(const std::string& fileName, const TVector& values);
+
+// Receives text in pieces, in order.
+using TTextSink = std::function<void(std::string_view)>;
+
+// Writes the text that `produce` hands its sink, with the same safety as
+// WriteSignalFile: a regular file is replaced only once the whole text is on
+// disk; a failure (also one thrown by `produce`) leaves the old file as it was.
+void WriteTextFile(const std::string& fileName, const std::function<void(const TTextSink&)>& produce);

@@ -222,18 +222,18 @@ fs::path ThroughDanglingLinks(fs::path path)
     return path;
 }
 
-void WriteDevice(const std::string& fileName, const TVector& values)
+void WriteDevice(const std::string& fileName, const TContentsWriter& writeContents)
 {
     TPosixFile device(fileName, O_WRONLY | O_NONBLOCK);
     device.SetBlocking();
-    WriteLines(device, values);
+    writeContents(device);
     device.Sync();
     device.Close();
 }
 
 }  // namespace
 
-void WriteSignalFile(const std::string& fileName, const TVector& values, TSaveTemporary temporary)
+void ReplaceFileContents(const std::string& fileName, const TContentsWriter& writeContents, TSaveTemporary temporary)
 {
     struct stat existing {};
     const bool exists = ::stat(fileName.c_str(), &existing) == 0;
@@ -242,7 +242,7 @@ void WriteSignalFile(const std::string& fileName, const TVector& values, TSaveTe
     if (exists && S_ISDIR(existing.st_mode))
         ThrowFileError(EISDIR, fileName);
     if (exists && !S_ISREG(existing.st_mode))
-        return WriteDevice(fileName, values);
+        return WriteDevice(fileName, writeContents);
 
     // The old file, opened for writing but not yet changed: the access check and the lock.
     TPosixFile target;
@@ -271,13 +271,25 @@ void WriteSignalFile(const std::string& fileName, const TVector& values, TSaveTe
         if (::fchmod(contents.File().Descriptor(), existing.st_mode & 07777) != 0)
             ThrowFileError(errno, fileName);
     }
-    WriteLines(contents.File(), values);
+    writeContents(contents.File());
     contents.Replace(finalPath, fileName);
     SyncFolder(folder);
     target.Close();
 }
 
+void WriteSignalFile(const std::string& fileName, const TVector& values, TSaveTemporary temporary)
+{
+    ReplaceFileContents(fileName, [&values](TPosixFile& file) { WriteLines(file, values); }, temporary);
+}
+
 void WriteSignalFile(const std::string& fileName, const TVector& values)
 {
     WriteSignalFile(fileName, values, TSaveTemporary::Unnamed);
+}
+
+void WriteTextFile(const std::string& fileName, const std::function<void(const TTextSink&)>& produce)
+{
+    ReplaceFileContents(
+        fileName, [&produce](TPosixFile& file) { produce([&file](std::string_view text) { file.WriteAll(text.data(), text.size()); }); },
+        TSaveTemporary::Unnamed);
 }

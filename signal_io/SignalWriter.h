@@ -4,8 +4,10 @@
 // Unnamed; tests take Named as well, which is what a file system without
 // unnamed files gets.
 
+#include <functional>
 #include <string>
 
+#include "PosixFile.h"
 #include "SignalFiles.h"
 
 enum class TSaveTemporary {
@@ -22,3 +24,9 @@ enum class TSaveTemporary {
 inline constexpr std::size_t kNamedTemporaryStemBytes = 200;
 
 void WriteSignalFile(const std::string& fileName, const TVector& values, TSaveTemporary temporary);
+
+// Writes a file as WriteSignalFile does (a regular file replaced whole, a
+// device or FIFO written in place), with the contents that `writeContents`
+// writes to the file it is given.
+using TContentsWriter = std::function<void(TPosixFile&)>;
+void ReplaceFileContents(const std::string& fileName, const TContentsWriter& writeContents, TSaveTemporary temporary);
