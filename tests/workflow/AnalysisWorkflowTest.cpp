@@ -1,0 +1,218 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "AnalysisWorkflow.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+class TRecordingDisplay : public TWorkflowDisplay {
+public:
+    std::vector<std::string> Calls;
+    void ButtonsChanged(TWorkflowButtons b) override
+    {
+        Calls.push_back(std::string("buttons ") + (b.Analyze ? "A" : "-") + (b.Synthesize ? "S" : "-"));
+    }
+    void AnalysisCleared() override { Calls.push_back("analysis cleared"); }
+    void SignalCleared() override { Calls.push_back("signal cleared"); }
+    void SignalShown(const std::string& name) override { Calls.push_back("signal shown " + name); }
+    void AnalysisShown() override { Calls.push_back("analysis shown"); }
+    void RestoredShown() override { Calls.push_back("restored shown"); }
+    void RestoredCleared() override { Calls.push_back("restored cleared"); }
+};
+
+const TVector kSignal = [] {
+    TVector x(64);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = std::sin(0.3 * static_cast<double>(i)) + (i % 5 == 0 ? 0.2 : 0.0);
+    return x;
+}();
+
+TDetailChoice KeepAll()
+{
+    TDetailChoice choice;
+    choice.Kept = TKeptDetails::All;
+    return choice;
+}
+
+void ReadGood(const std::string&, TVector& target) { target = kSignal; }
+void ReadBad(const std::string&, TVector& target)
+{
+    target.push_back(1.0);
+    throw Failure("File access denied");
+}
+
+enum class TState { Start, Loaded, LoadFailed, Analysed, AnalyzeFailed, Synthesised, SynthesisedThenChoice };
+enum class TAction { LoadCancelled, Load, LoadFails, Analyze, AnalyzeFails, Synthesize, ParametersChanged, ChoiceChanged, Save };
+
+void Bring(TAnalysisWorkflow& w, TState state)
+{
+    const auto load = [&] {
+        w.BeginLoad();
+        w.Load("/data/signal.txt", ReadGood);
+    };
+    switch (state) {
+    case TState::Start:
+        return;
+    case TState::Loaded:
+        return load();
+    case TState::LoadFailed:
+        w.BeginLoad();
+        EXPECT_THROW(w.Load("/data/bad.txt", ReadBad), Failure);
+        return;
+    case TState::Analysed:
+        load();
+        return w.Analyze(2, 3);
+    case TState::AnalyzeFailed:
+        load();
+        w.Analyze(2, 3);
+        EXPECT_THROW(w.Analyze(2, 8), Failure);
+        return;
+    case TState::Synthesised:
+        load();
+        w.Analyze(2, 3);
+        return w.Synthesize();
+    case TState::SynthesisedThenChoice:
+        load();
+        w.Analyze(2, 3);
+        w.Synthesize();
+        return w.SetDetailChoice(KeepAll());
+    }
+}
+
+// Returns whether the action failed.
+bool Apply(TAnalysisWorkflow& w, TAction action, std::size_t& savedSamples)
+{
+    try {
+        switch (action) {
+        case TAction::LoadCancelled:
+            w.BeginLoad();
+            break;
+        case TAction::Load:
+            w.BeginLoad();
+            w.Load("/data/other.txt", ReadGood);
+            break;
+        case TAction::LoadFails:
+            w.BeginLoad();
+            w.Load("/data/bad.txt", ReadBad);
+            break;
+        case TAction::Analyze:
+            w.Analyze(3, 2);
+            break;
+        case TAction::AnalyzeFails:
+            w.Analyze(15, 2);
+            break;
+        case TAction::Synthesize:
+            w.Synthesize();
+            break;
+        case TAction::ParametersChanged:
+            w.ParametersChanged();
+            break;
+        case TAction::ChoiceChanged:
+            w.SetDetailChoice(KeepAll());
+            break;
+        case TAction::Save:
+            break;
+        }
+    } catch (const Failure&) {
+        w.Save("/data/out.txt", [&](const std::string&, const TVector& v) { savedSamples = v.size(); });
+        return true;
+    }
+    w.Save("/data/out.txt", [&](const std::string&, const TVector& v) { savedSamples = v.size(); });
+    return false;
+}
+
+struct TRow {
+    const char* name;
+    TState state;
+    TAction action;
+    bool fails;
+    bool analyze, synthesize;
+    TSignalChartPlace chart;
+    bool analysis;
+    std::size_t saved;
+};
+
+constexpr auto None = TSignalChartPlace::None;
+constexpr auto Filling = TSignalChartPlace::Filling;
+constexpr auto Top = TSignalChartPlace::Top;
+
+// name                                 state                          action                       fails  A      S      chart    analysis saved
+const TRow kRows[] = {
+    {"StartLoad",                        TState::Start,                 TAction::Load,               false, true,  false, Filling, false,   0},
+    {"StartLoadCancelled",               TState::Start,                 TAction::LoadCancelled,      false, false, false, None,    false,   0},
+    {"StartAnalyzeEmptySignal",          TState::Start,                 TAction::Analyze,            true,  true,  false, None,    false,   0},
+    {"LoadedAnalyze",                    TState::Loaded,                TAction::Analyze,            false, true,  true,  Top,     true,    0},
+    {"LoadedAnalyzeFails",               TState::Loaded,                TAction::AnalyzeFails,       true,  true,  false, Filling, false,   0},
+    {"LoadedLoadFails",                  TState::Loaded,                TAction::LoadFails,          true,  false, false, None,    false,   0},
+    {"LoadFailedLoad",                   TState::LoadFailed,            TAction::Load,               false, true,  false, Filling, false,   0},
+    {"AnalysedSynthesize",               TState::Analysed,              TAction::Synthesize,         false, true,  false, Top,     true,    64},
+    {"AnalysedParametersChanged",        TState::Analysed,              TAction::ParametersChanged,  false, true,  false, Top,     false,   0},
+    {"AnalysedLoadCancelled",            TState::Analysed,              TAction::LoadCancelled,      false, false, false, None,    false,   0},
+    {"AnalysedAnalyzeFails",             TState::Analysed,              TAction::AnalyzeFails,       true,  true,  false, Top,     false,   0},
+    {"AnalysedChoiceChanged",            TState::Analysed,              TAction::ChoiceChanged,      false, true,  true,  Top,     true,    0},
+    {"AnalyzeFailedSynthesize",          TState::AnalyzeFailed,         TAction::Synthesize,         true,  true,  false, Top,     false,   0},
+    {"AnalyzeFailedAnalyze",             TState::AnalyzeFailed,         TAction::Analyze,            false, true,  true,  Top,     true,    0},
+    {"SynthesisedSave",                  TState::Synthesised,           TAction::Save,               false, true,  false, Top,     true,    64},
+    {"SynthesisedParametersChanged",     TState::Synthesised,           TAction::ParametersChanged,  false, true,  false, Top,     false,   0},
+    {"SynthesisedAnalyze",               TState::Synthesised,           TAction::Analyze,            false, true,  true,  Top,     true,    0},
+    {"SynthesisedChoiceChanged",         TState::Synthesised,           TAction::ChoiceChanged,      false, true,  true,  Top,     true,    0},
+    {"SynthesisedThenChoiceSynthesize",  TState::SynthesisedThenChoice, TAction::Synthesize,         false, true,  false, Top,     true,    64},
+    {"SynthesisedLoad",                  TState::Synthesised,           TAction::Load,               false, true,  false, Filling, false,   0},
+};
+
+class WorkflowRules : public testing::TestWithParam<TRow> {};
+
+TEST_P(WorkflowRules, ActionLeavesTheStateTheRulesGive)
+{
+    const TRow& row = GetParam();
+    TRecordingDisplay display;
+    TAnalysisWorkflow w(display);
+    Bring(w, row.state);
+    std::size_t saved = 999;
+    EXPECT_EQ(Apply(w, row.action, saved), row.fails);
+    EXPECT_EQ(w.Buttons().Analyze, row.analyze);
+    EXPECT_EQ(w.Buttons().Synthesize, row.synthesize);
+    EXPECT_EQ(w.SignalChartPlace(), row.chart);
+    EXPECT_EQ(w.HasAnalysis(), row.analysis);
+    EXPECT_EQ(saved, row.saved);
+    EXPECT_EQ(w.HasRestored(), row.saved > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(StateByAction, WorkflowRules, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<TRow>& info) { return std::string(info.param.name); });
+
+TEST(WorkflowDisplay, HandlersReportTheirStepsInOrder)
+{
+    TRecordingDisplay display;
+    TAnalysisWorkflow w(display);
+    w.BeginLoad();
+    w.Load("/data/signal.txt", ReadGood);
+    w.Analyze(2, 2);
+    w.Synthesize();
+    EXPECT_THAT(display.Calls, ElementsAre("analysis cleared", "signal cleared", "buttons A-", "signal shown /data/signal.txt",
+                                           "analysis cleared", "buttons --", "analysis shown", "buttons -S", "buttons AS",
+                                           "buttons A-", "buttons --", "restored shown", "buttons A-"));
+}
+
+TEST(WorkflowDetails, AnotherChoiceAfterAnApproximationOnlySynthesisStartsFromTheDetails)
+{
+    TRecordingDisplay display;
+    TAnalysisWorkflow w(display);
+    w.BeginLoad();
+    w.Load("/data/signal.txt", ReadGood);
+    w.Analyze(2, 2);
+    w.Synthesize();  // zeroes the analysis' details in place
+    w.SetDetailChoice(KeepAll());
+    w.Synthesize();
+    ASSERT_EQ(w.Restored().size(), kSignal.size());
+    for (std::size_t i = 0; i < kSignal.size(); ++i)
+        EXPECT_NEAR(w.Restored()[i], kSignal[i], 5e-11 * 2) << i;
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "AnalysisWorkflow.h"
+
+#include <utility>
+
+void TAnalysisWorkflow::SetButtons(bool analyze, bool synthesize)
+{
+    const TWorkflowButtons buttons{analyze, synthesize};
+    if (buttons == CurrentButtons)
+        return;
+    CurrentButtons = buttons;
+    Display.ButtonsChanged(buttons);
+}
+
+void TAnalysisWorkflow::ClearAnalysis()
+{
+    SetButtons(CurrentButtons.Analyze, false);
+    Analysis = TDecomposition{};
+    RestoredSamples = TVector{};
+    UsedThresholds.clear();
+    Analysed = false;
+    Rebuilt = false;
+    DetailsZeroed = false;
+    Display.AnalysisCleared();
+}
+
+void TAnalysisWorkflow::ClearAll()
+{
+    ClearAnalysis();
+    SetButtons(false, false);
+    SignalSamples = TVector{};
+    ChartPlace = TSignalChartPlace::None;
+    Display.SignalCleared();
+}
+
+void TAnalysisWorkflow::BeginLoad()
+{
+    ClearAll();
+}
+
+void TAnalysisWorkflow::Load(const std::string& fileName,
+                             const std::function<void(const std::string&, TVector&)>& read)
+{
+    try {
+        read(fileName, SignalSamples);
+    } catch (...) {
+        // What was read before the failure is of no use to anyone.
+        SignalSamples = TVector{};
+        throw;
+    }
+    SetButtons(true, false);
+    ChartPlace = TSignalChartPlace::Filling;
+    Display.SignalShown(fileName);
+}
+
+void TAnalysisWorkflow::Analyze(std::int32_t order, std::int32_t level)
+{
+    ClearAnalysis();
+    SetButtons(false, false);
+    try {
+        TDecomposition scratch;
+        Decompose(SignalSamples, order, level, scratch);
+        Analysis = std::move(scratch);
+        Analysed = true;
+        ChartPlace = TSignalChartPlace::Top;
+        Display.AnalysisShown();
+        SetButtons(false, true);
+    } catch (...) {
+        SetButtons(true, CurrentButtons.Synthesize);
+        throw;
+    }
+    SetButtons(true, true);
+}
+
+void TAnalysisWorkflow::Synthesize()
+{
+    SetButtons(CurrentButtons.Analyze, false);
+    SetButtons(false, false);
+    try {
+        if (DetailsZeroed && Choice.Kept != TKeptDetails::None) {
+            // An approximation-only synthesis zeroed the details; the same
+            // analysis gives them again.
+            TDecomposition again;
+            Decompose(SignalSamples, Analysis.Order, static_cast<std::int32_t>(Analysis.Details.size()), again);
+            Analysis = std::move(again);
+            DetailsZeroed = false;
+        }
+        if (Choice.Kept == TKeptDetails::None)
+            DetailsZeroed = true;
+        TRebuilt rebuilt = RebuildFromRecord(SignalSamples, Analysis, Choice);
+        RestoredSamples = std::move(rebuilt.Signal);
+        UsedThresholds = std::move(rebuilt.Thresholds);
+        Rebuilt = true;
+        Display.RestoredShown();
+    } catch (...) {
+        SetButtons(true, false);
+        throw;
+    }
+    SetButtons(true, false);
+}
+
+void TAnalysisWorkflow::ParametersChanged()
+{
+    ClearAnalysis();
+}
+
+void TAnalysisWorkflow::SetDetailChoice(const TDetailChoice& choice)
+{
+    Choice = choice;
+    if (Rebuilt) {
+        RestoredSamples = TVector{};
+        UsedThresholds.clear();
+        Rebuilt = false;
+        Display.RestoredCleared();
+    }
+    if (Analysed)
+        SetButtons(CurrentButtons.Analyze, true);
+}
+
+void TAnalysisWorkflow::Save(const std::string& fileName,
+                             const std::function<void(const std::string&, const TVector&)>& write) const
+{
+    write(fileName, RestoredSamples);
+}

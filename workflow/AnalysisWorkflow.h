@@ -1,0 +1,134 @@
+#pragma once
+
+// The state of one analysis and the rules of its actions, apart from any
+// window: what Load, Analyze, Synthesize, a change of the parameters and Save
+// clear, enable and keep.
+//
+// The workflow holds the loaded `Signal`, the last analysis `Decomposition`
+// and the rebuilt `Restored`, and tells its display what to show or take
+// away, in the order the rules give, through TWorkflowDisplay. Each action
+// runs to its end; a failure leaves the action as the engine's or the file
+// code's Failure after the action's closing steps (buttons restored), with
+// the state described at the action.
+//
+// States and what each action leaves (buttons Analyze / Synthesize):
+//
+//   after                  Analyze   Synthesize  charts                       Save writes
+//   start                  off       off         none                         nothing
+//   Load begun/cancelled   off       off         none                         nothing
+//   Load completed         on        off         signal, filling the area     nothing
+//   Load failed            off       off         none                         nothing
+//   Analyze succeeded      on        on          signal on top, analysis      nothing
+//   Analyze failed         on        off         signal only, as it was       nothing
+//   Synthesize succeeded   on        off         as analysed, rebuilt line    the rebuilt signal
+//   Synthesize failed      on        off         as analysed                  nothing
+//   parameters changed     as was    off         signal only, as it was       nothing
+//   details choice changed as was    on if analysed, rebuilt line gone        nothing
+//   Save                   as was    as was      as was                       as was
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "Denoising.h"
+#include "TVector.h"
+#include "WavUtils.h"
+
+struct TWorkflowButtons {
+    bool Analyze = false;
+    bool Synthesize = false;
+    friend bool operator==(const TWorkflowButtons&, const TWorkflowButtons&) = default;
+};
+
+// Where the signal's chart stands: none, filling the chart area (after a
+// load), or at the top, above the analysis (from the first analysis on until
+// the next load).
+enum class TSignalChartPlace { None, Filling, Top };
+
+// What the workflow asks of its display. Each call comes after the state it
+// reports has been set, so the display may read the workflow's vectors.
+class TWorkflowDisplay {
+public:
+    virtual ~TWorkflowDisplay() = default;
+    virtual void ButtonsChanged(TWorkflowButtons buttons) = 0;
+    // The detail charts (level 1 first), the approximation chart and the
+    // rebuilt line go, in that order. Also called when there is nothing to clear.
+    virtual void AnalysisCleared() = 0;
+    // The signal's chart goes.
+    virtual void SignalCleared() = 0;
+    // The loaded signal is shown in a chart filling the area, titled `fileName`.
+    virtual void SignalShown(const std::string& fileName) = 0;
+    // The signal's chart moves to the top; the approximation and one chart
+    // per detail level follow.
+    virtual void AnalysisShown() = 0;
+    // The rebuilt signal is drawn over the signal.
+    virtual void RestoredShown() = 0;
+    // The rebuilt line alone goes (another choice of details was made).
+    virtual void RestoredCleared() = 0;
+};
+
+class TAnalysisWorkflow {
+public:
+    explicit TAnalysisWorkflow(TWorkflowDisplay& display) : Display(display) {}
+
+    // Load, first step: everything goes and Analyze is disabled, whether or
+    // not a file follows.
+    void BeginLoad();
+    // Load, second step: `read` appends the file's numbers to the signal it
+    // is given (empty). On success Analyze is enabled and the signal shown;
+    // a failure leaves the window cleared and passes on.
+    void Load(const std::string& fileName, const std::function<void(const std::string&, TVector&)>& read);
+
+    // Decomposes the signal into a scratch record that replaces the analysis
+    // only on success. `order` and `level` are passed to the engine as they
+    // are (out-of-range values fail there).
+    void Analyze(std::int32_t order, std::int32_t level);
+
+    // Rebuilds the signal from the analysis as `DetailChoice` says (by
+    // default the approximation alone, which zeroes the analysis' details in
+    // place). Synthesize stays disabled afterwards until a new analysis or
+    // another choice of details.
+    void Synthesize();
+
+    // The order or the level changed: the analysis and the rebuilt signal go.
+    void ParametersChanged();
+
+    // The choice of details for Synthesize; changing it discards the rebuilt
+    // signal and enables Synthesize again when an analysis is on show.
+    void SetDetailChoice(const TDetailChoice& choice);
+    const TDetailChoice& DetailChoice() const { return Choice; }
+
+    // Writes the rebuilt signal (empty when there is none) through `write`.
+    void Save(const std::string& fileName, const std::function<void(const std::string&, const TVector&)>& write) const;
+
+    // Everything goes, as on closing.
+    void ClearAll();
+
+    const TVector& Signal() const { return SignalSamples; }
+    const TDecomposition& Decomposition() const { return Analysis; }
+    const TVector& Restored() const { return RestoredSamples; }
+    // The thresholds the last synthesis used, per level (NaN where none).
+    const std::vector<double>& Thresholds() const { return UsedThresholds; }
+    TWorkflowButtons Buttons() const { return CurrentButtons; }
+    TSignalChartPlace SignalChartPlace() const { return ChartPlace; }
+    bool HasAnalysis() const { return Analysed; }
+    bool HasRestored() const { return Rebuilt; }
+
+private:
+    void ClearAnalysis();
+    void SetButtons(bool analyze, bool synthesize);
+
+    TWorkflowDisplay& Display;
+    TDetailChoice Choice;
+    TVector SignalSamples;
+    TDecomposition Analysis;
+    TVector RestoredSamples;
+    std::vector<double> UsedThresholds;
+    TWorkflowButtons CurrentButtons;
+    TSignalChartPlace ChartPlace = TSignalChartPlace::None;
+    bool Analysed = false;
+    bool Rebuilt = false;
+    // The analysis' details were zeroed by an approximation-only synthesis:
+    // another choice of details needs them made again.
+    bool DetailsZeroed = false;
+};

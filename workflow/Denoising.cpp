@@ -1,0 +1,228 @@
+#include "Denoising.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+constexpr double kNotThresholded = std::numeric_limits<double>::quiet_NaN();
+// The median absolute deviation of Gaussian noise is 0.6745 sigma.
+constexpr double kGaussianMadRatio = 0.6745;
+
+// x rotated left by s: y[i] = x[(i + s) mod n].
+TVector RotatedLeft(const TVector& x, std::size_t s)
+{
+    TVector y(x.size());
+    if (!x.empty())
+        std::rotate_copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(s % x.size()), x.end(), y.begin());
+    return y;
+}
+
+// Adds y rotated right by s (the inverse of RotatedLeft) to `sum`.
+void AddRotatedRight(const TVector& y, std::size_t s, TVector& sum)
+{
+    const std::size_t n = y.size();
+    for (std::size_t i = 0; i < n; ++i)
+        sum[i] += y[(i + n - s % n) % n];
+}
+
+void CheckShifts(const TDetailChoice& choice)
+{
+    if (choice.Shifts < 1)
+        throw Failure(kRangeCheckError);
+}
+
+// The signal rebuilt from the unshifted record, and the thresholds it used.
+TRebuilt RebuildUnshifted(TDecomposition& record, const TDetailChoice& choice)
+{
+    TRebuilt rebuilt;
+    if (choice.Kept == TKeptDetails::None) {
+        rebuilt.Thresholds.assign(record.Details.size(), kNotThresholded);
+        ReconstructApproximation(record, rebuilt.Signal);
+        return rebuilt;
+    }
+    rebuilt.Thresholds = ChangeDetails(record, choice);
+    Reconstruct(record, rebuilt.Signal);
+    return rebuilt;
+}
+
+}  // namespace
+
+bool TDetailChoice::KeepsLevel(std::size_t level) const
+{
+    switch (Kept) {
+    case TKeptDetails::None:
+        return false;
+    case TKeptDetails::All:
+        return true;
+    case TKeptDetails::Levels:
+        return level >= 1 && level <= KeptLevels.size() && KeptLevels[level - 1];
+    }
+    return false;
+}
+
+double NoiseSigma(const TVector& finestDetails)
+{
+    if (finestDetails.empty())
+        return 0;
+    std::vector<double> magnitudes(finestDetails.size());
+    std::transform(finestDetails.begin(), finestDetails.end(), magnitudes.begin(), [](double d) { return std::abs(d); });
+    const std::size_t middle = magnitudes.size() / 2;
+    std::nth_element(magnitudes.begin(), magnitudes.begin() + static_cast<std::ptrdiff_t>(middle), magnitudes.end());
+    double median = magnitudes[middle];
+    if (magnitudes.size() % 2 == 0) {
+        const double below = *std::max_element(magnitudes.begin(), magnitudes.begin() + static_cast<std::ptrdiff_t>(middle));
+        // (a + b) / 2 as a mean is usually formed; halves first only where the sum would overflow.
+        const double sum = below + median;
+        median = std::isfinite(sum) ? sum / 2 : below / 2 + median / 2;
+    }
+    return median / kGaussianMadRatio;
+}
+
+double UniversalThreshold(double sigma, std::size_t signalLength)
+{
+    if (signalLength <= 1)
+        return 0;
+    return sigma * std::sqrt(2 * std::log(static_cast<double>(signalLength)));
+}
+
+double BayesShrinkThreshold(const TVector& details, double sigma)
+{
+    Extended sumOfSquares = 0;
+    for (const double d : details)
+        sumOfSquares += Extended{d} * d;
+    const double meanSquare = details.empty() ? 0.0 : static_cast<double>(sumOfSquares / details.size());
+    const double variance = sigma * sigma;
+    const double signalSigma = std::sqrt(std::max(meanSquare - variance, 0.0));
+    if (signalSigma == 0)
+        return std::numeric_limits<double>::infinity();
+    return variance / signalSigma;
+}
+
+void ApplyThreshold(TVector& values, double threshold, TThresholdKind kind)
+{
+    switch (kind) {
+    case TThresholdKind::Off:
+        return;
+    case TThresholdKind::Hard:
+        for (double& d : values)
+            d = std::abs(d) > threshold ? d : 0.0;
+        return;
+    case TThresholdKind::Soft:
+        for (double& d : values) {
+            const double shrunk = std::max(std::abs(d) - threshold, 0.0);
+            d = d > 0 ? shrunk : d < 0 ? -shrunk : 0.0;
+        }
+        return;
+    }
+}
+
+std::vector<double> DetailThresholds(const TDecomposition& decomposition, const TDetailChoice& choice)
+{
+    if (choice.Threshold != TThresholdKind::Off && choice.Rule == TThresholdRule::Value &&
+        !(std::isfinite(choice.Value) && choice.Value > 0))
+        throw Failure(kRangeCheckError);
+    const std::size_t levels = decomposition.Details.size();
+    std::vector<double> thresholds(levels, kNotThresholded);
+    if (choice.Threshold == TThresholdKind::Off || levels == 0)
+        return thresholds;
+    const double sigma = NoiseSigma(decomposition.Details[0]);
+    for (std::size_t k = 1; k <= levels; ++k) {
+        if (!choice.KeepsLevel(k))
+            continue;
+        switch (choice.Rule) {
+        case TThresholdRule::Universal:
+            thresholds[k - 1] = UniversalThreshold(sigma, static_cast<std::size_t>(decomposition.SignalLength));
+            break;
+        case TThresholdRule::BayesShrink:
+            thresholds[k - 1] = BayesShrinkThreshold(decomposition.Details[k - 1], sigma);
+            break;
+        case TThresholdRule::Value:
+            thresholds[k - 1] = choice.Value;
+            break;
+        }
+    }
+    return thresholds;
+}
+
+std::vector<double> ChangeDetails(TDecomposition& decomposition, const TDetailChoice& choice)
+{
+    std::vector<double> thresholds = DetailThresholds(decomposition, choice);
+    for (std::size_t k = 1; k <= decomposition.Details.size(); ++k) {
+        TVector& details = decomposition.Details[k - 1];
+        if (!choice.KeepsLevel(k))
+            std::fill(details.begin(), details.end(), 0.0);
+        else if (!std::isnan(thresholds[k - 1]))
+            ApplyThreshold(details, thresholds[k - 1], choice.Threshold);
+    }
+    return thresholds;
+}
+
+TRebuilt RebuildFromRecord(const TVector& signal, TDecomposition& record, const TDetailChoice& choice)
+{
+    CheckShifts(choice);
+    // Thresholds of a typed value are checked before any work.
+    DetailThresholds(TDecomposition{}, choice);
+    TRebuilt rebuilt;
+    if (choice.Kept == TKeptDetails::None) {
+        rebuilt = RebuildUnshifted(record, choice);
+    } else {
+        TDecomposition copy = record;
+        rebuilt = RebuildUnshifted(copy, choice);
+    }
+    if (choice.Shifts == 1)
+        return rebuilt;
+
+    // The shifts are independent: a batch of them runs side by side, one per
+    // core, and their results are added in order of s, so the sum is the same
+    // whatever the batch size.
+    const auto shifts = static_cast<std::size_t>(choice.Shifts);
+    const std::size_t batch = std::max(1u, std::thread::hardware_concurrency());
+    TVector sum = std::move(rebuilt.Signal);
+    std::vector<TVector> results(batch);
+    std::vector<std::exception_ptr> failures(batch);
+    const auto rebuildShift = [&](std::size_t s, std::size_t slot) {
+        try {
+            TDecomposition shifted;
+            Decompose(RotatedLeft(signal, s), record.Order, static_cast<std::int32_t>(record.Details.size()), shifted);
+            results[slot] = RebuildUnshifted(shifted, choice).Signal;
+        } catch (...) {
+            failures[slot] = std::current_exception();
+        }
+    };
+    for (std::size_t first = 1; first < shifts; first += batch) {
+        const std::size_t count = std::min(batch, shifts - first);
+        std::vector<std::thread> workers;
+        for (std::size_t slot = 1; slot < count; ++slot) {
+            try {
+                workers.emplace_back(rebuildShift, first + slot, slot);
+            } catch (const std::system_error&) {
+                rebuildShift(first + slot, slot);
+            }
+        }
+        rebuildShift(first, 0);
+        for (std::thread& worker : workers)
+            worker.join();
+        for (std::size_t slot = 0; slot < count; ++slot) {
+            if (failures[slot])
+                std::rethrow_exception(failures[slot]);
+            AddRotatedRight(results[slot], first + slot, sum);
+        }
+    }
+    const auto divisor = static_cast<double>(shifts);
+    for (double& v : sum)
+        v /= divisor;
+    rebuilt.Signal = std::move(sum);
+    return rebuilt;
+}
+
+TRebuilt RebuildSignal(const TVector& signal, std::int32_t order, std::int32_t level, const TDetailChoice& choice)
+{
+    CheckShifts(choice);
+    TDecomposition record;
+    Decompose(signal, order, level, record);
+    return RebuildFromRecord(signal, record, choice);
+}
