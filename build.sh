@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
-          qt6-base-dev libgl-dev libqcustomplot-dev)
+          qt6-base-dev libgl-dev libqcustomplot-dev help2man)
 JOBS=$(nproc)
 
 as_root() {

@@ -1,0 +1,141 @@
+#include "CliRun.h"
+
+#include <cerrno>
+#include <chrono>
+#include <new>
+#include <unistd.h>
+
+#include "CoefficientTable.h"
+#include "CommandLine.h"
+#include "Denoising.h"
+#include "FailureText.h"
+#include "PosixFile.h"
+#include "SignalFiles.h"
+
+#ifndef WAVELET_DEMO_VERSION
+#define WAVELET_DEMO_VERSION "unknown"
+#endif
+
+namespace {
+
+// Loading progress as a bar on a terminal, for files large enough to wait
+// for; nothing otherwise, so that scripts and logs stay clean.
+class TTerminalProgress : public TStatusSink {
+public:
+    explicit TTerminalProgress(std::FILE* terminal) : Terminal(::isatty(::fileno(terminal)) ? terminal : nullptr) {}
+
+    void Progress(const std::string& fileName, std::int64_t position, std::int64_t size) override
+    {
+        if (Terminal == nullptr || size < kLargeFile)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (Shown && now - LastShown < std::chrono::milliseconds(100))
+            return;
+        LastShown = now;
+        Shown = true;
+        const int percent = static_cast<int>(100 * position / size);
+        const int filled = percent * kBarWidth / 100;
+        std::fprintf(Terminal, "\r%s [%-*s] %3d%%", fileName.c_str(), kBarWidth, std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                     percent);
+        std::fflush(Terminal);
+    }
+
+    void Ready() override { Finish(); }
+
+    ~TTerminalProgress() override { Finish(); }
+
+private:
+    void Finish()
+    {
+        if (Shown)
+            std::fputc('\n', Terminal);
+        Shown = false;
+    }
+
+    static constexpr std::int64_t kLargeFile = std::int64_t{16} << 20;
+    static constexpr int kBarWidth = 30;
+    std::FILE* Terminal;
+    bool Shown = false;
+    std::chrono::steady_clock::time_point LastShown;
+};
+
+// CSV to a stream of the process, failing with the file message on a write error.
+TTextSink StreamSink(std::FILE* stream)
+{
+    return [stream](std::string_view text) {
+        if (std::fwrite(text.data(), 1, text.size(), stream) != text.size())
+            throw Failure(FileErrorMessage(FileErrorNumber(errno, "")));
+    };
+}
+
+void WriteTable(const TCliRequest& request, std::FILE* output, const std::function<void(const TTextSink&)>& table)
+{
+    if (!request.Output) {
+        table(StreamSink(output));
+        if (std::fflush(output) != 0)
+            throw Failure(FileErrorMessage(FileErrorNumber(errno, "")));
+        return;
+    }
+    WriteTextFile(*request.Output, table);
+}
+
+void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors)
+{
+    TVector signal;
+    {
+        TTerminalProgress progress(errors);
+        ReadSignalFile(request.Input, signal, progress);
+    }
+    switch (request.Command) {
+    case TCliCommand::Decompose: {
+        TDecomposition record;
+        Decompose(signal, request.Order, request.Level, record);
+        WriteTable(request, output, [&](const TTextSink& sink) { WriteCoefficientTable(record, request.Aligned, sink); });
+        break;
+    }
+    case TCliCommand::Energy: {
+        TDecomposition record;
+        Decompose(signal, request.Order, request.Level, record);
+        WriteTable(request, output, [&](const TTextSink& sink) { WriteEnergyTable(signal, record, sink); });
+        break;
+    }
+    case TCliCommand::Synthesize:
+        WriteSignalFile(*request.Output, RebuildSignal(signal, request.Order, request.Level, request.Choice).Signal);
+        break;
+    case TCliCommand::Help:
+    case TCliCommand::Version:
+        break;
+    }
+}
+
+}  // namespace
+
+int RunWaveletCli(const std::vector<std::string>& arguments, std::FILE* output, std::FILE* errors)
+{
+    TCliRequest request;
+    try {
+        request = ParseCommandLine(arguments);
+    } catch (const TUsageError& usage) {
+        std::fprintf(errors, "wavelet-cli: %s\n\n%s", usage.what(), UsageText().c_str());
+        return 2;
+    }
+    if (request.Command == TCliCommand::Help) {
+        std::fputs(UsageText().c_str(), output);
+        return std::fflush(output) == 0 ? 0 : 1;
+    }
+    if (request.Command == TCliCommand::Version) {
+        std::fprintf(output, "wavelet-cli (Wavelet Demo) %s\n", WAVELET_DEMO_VERSION);
+        return std::fflush(output) == 0 ? 0 : 1;
+    }
+    std::string failure;
+    try {
+        Run(request, output, errors);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        failure = kOutOfMemory;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    std::fprintf(errors, "%s\n", FailureText(failure).c_str());
+    return 1;
+}

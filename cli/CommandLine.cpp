@@ -1,0 +1,219 @@
+#include "CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <getopt.h>
+#include <limits>
+#include <map>
+
+namespace {
+
+std::int32_t ParseWhole(const std::string& option, const std::string& text)
+{
+    std::int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data() + (text.starts_with('+') ? 1 : 0), end, value);
+    if (text.empty() || error != std::errc() || ptr != end)
+        throw TUsageError(option + " takes a whole number, not '" + text + "'");
+    return value;
+}
+
+std::vector<bool> ParseLevelList(const std::string& text)
+{
+    std::vector<bool> kept;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::int32_t level = ParseWhole("--keep", text.substr(start, comma - start));
+        if (level < 1)
+            throw TUsageError("--keep lists levels from 1 on, not " + std::to_string(level));
+        if (kept.size() < static_cast<std::size_t>(level))
+            kept.resize(static_cast<std::size_t>(level), false);
+        kept[static_cast<std::size_t>(level - 1)] = true;
+        start = comma + 1;
+    }
+    return kept;
+}
+
+double ParseThresholdValue(const std::string& text)
+{
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || ptr != end || !std::isfinite(value) || value <= 0)
+        throw TUsageError("--rule takes universal, bayes or a positive number, not '" + text + "'");
+    return value;
+}
+
+}  // namespace
+
+std::string UsageText()
+{
+    return R"(Usage: wavelet-cli COMMAND [OPTION]... INPUT [-o OUTPUT]
+Decompose a signal with a Daubechies wavelet, rebuild it from a chosen part of
+its details, or tell each level's share of its energy.
+
+Commands:
+  decompose    write the coefficients as CSV: level,kind,index,position,value
+  synthesize   write the rebuilt signal as a signal text file (needs -o)
+  energy       write each component's share of the energy as CSV:
+               component,percent
+
+Options:
+  -n, --order N         wavelet order, 1 to 10 (default 3)
+  -l, --level L         decomposition level (default 3)
+      --aligned         decompose: each coefficient's position is the sample
+                        its filters centre on, not 2^level * index
+  -k, --keep WHICH      synthesize: the details kept: none, all, or a list of
+                        levels such as 1,3 (default none; all with --threshold)
+  -t, --threshold KIND  synthesize: hard or soft thresholding of the kept details
+  -r, --rule RULE       the threshold: universal (default), bayes (BayesShrink,
+                        per level) or a positive number in the units of the
+                        unscaled coefficients
+  -s, --shifts K        synthesize: average the rebuilt signal over K shifts of
+                        the signal (default 1)
+  -o, --output FILE     where to write; CSV goes to standard output without it
+  -h, --help            show this help and exit
+  -V, --version         show the version and exit
+
+INPUT is a signal text file: decimal numbers separated by blanks, tabs or line
+ends. The rebuilt signal is written one number per line, as the window's Save
+writes it; with the default choices the two files are the same byte for byte.
+
+Exit status: 0 on success, 1 when the work fails (the message says why), 2 for
+a command line that cannot be used.
+)";
+}
+
+TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    TCliRequest request;
+    if (arguments.empty())
+        throw TUsageError("a command is missing");
+    static const std::map<std::string, TCliCommand> commands{
+        {"decompose", TCliCommand::Decompose}, {"synthesize", TCliCommand::Synthesize},
+        {"energy", TCliCommand::Energy},       {"--help", TCliCommand::Help},
+        {"-h", TCliCommand::Help},             {"--version", TCliCommand::Version},
+        {"-V", TCliCommand::Version},          {"help", TCliCommand::Help}};
+    const auto command = commands.find(arguments[0]);
+    if (command == commands.end())
+        throw TUsageError("unknown command '" + arguments[0] + "'");
+    request.Command = command->second;
+    if (request.Command == TCliCommand::Help || request.Command == TCliCommand::Version)
+        return request;
+
+    // getopt_long wants a mutable argv whose first entry is the program.
+    std::vector<std::string> words(arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    enum { kAligned = 256 };
+    static const option options[] = {{"order", required_argument, nullptr, 'n'},
+                                     {"level", required_argument, nullptr, 'l'},
+                                     {"aligned", no_argument, nullptr, kAligned},
+                                     {"keep", required_argument, nullptr, 'k'},
+                                     {"threshold", required_argument, nullptr, 't'},
+                                     {"rule", required_argument, nullptr, 'r'},
+                                     {"shifts", required_argument, nullptr, 's'},
+                                     {"output", required_argument, nullptr, 'o'},
+                                     {"help", no_argument, nullptr, 'h'},
+                                     {"version", no_argument, nullptr, 'V'},
+                                     {nullptr, 0, nullptr, 0}};
+    bool keepGiven = false;
+    bool ruleGiven = false;
+    bool synthesisOption = false;
+    std::string unusable;
+    optind = 0;  // a fresh scan, also when parsing runs more than once
+    opterr = 0;
+    for (;;) {
+        const int c = getopt_long(static_cast<int>(argv.size() - 1), argv.data(), ":n:l:k:t:r:s:o:hV", options, nullptr);
+        if (c == -1)
+            break;
+        const std::string value = optarg != nullptr ? optarg : "";
+        switch (c) {
+        case 'n':
+            request.Order = ParseWhole("--order", value);
+            break;
+        case 'l':
+            request.Level = ParseWhole("--level", value);
+            break;
+        case kAligned:
+            request.Aligned = true;
+            break;
+        case 'k':
+            keepGiven = synthesisOption = true;
+            if (value == "none") {
+                request.Choice.Kept = TKeptDetails::None;
+            } else if (value == "all") {
+                request.Choice.Kept = TKeptDetails::All;
+            } else {
+                request.Choice.Kept = TKeptDetails::Levels;
+                request.Choice.KeptLevels = ParseLevelList(value);
+            }
+            break;
+        case 't':
+            synthesisOption = true;
+            if (value == "hard")
+                request.Choice.Threshold = TThresholdKind::Hard;
+            else if (value == "soft")
+                request.Choice.Threshold = TThresholdKind::Soft;
+            else
+                throw TUsageError("--threshold takes hard or soft, not '" + value + "'");
+            break;
+        case 'r':
+            ruleGiven = synthesisOption = true;
+            if (value == "universal") {
+                request.Choice.Rule = TThresholdRule::Universal;
+            } else if (value == "bayes") {
+                request.Choice.Rule = TThresholdRule::BayesShrink;
+            } else {
+                request.Choice.Rule = TThresholdRule::Value;
+                request.Choice.Value = ParseThresholdValue(value);
+            }
+            break;
+        case 's':
+            synthesisOption = true;
+            request.Choice.Shifts = ParseWhole("--shifts", value);
+            if (request.Choice.Shifts < 1)
+                throw TUsageError("--shifts takes a count from 1 on");
+            break;
+        case 'o':
+            request.Output = value;
+            break;
+        case 'h':
+            request.Command = TCliCommand::Help;
+            return request;
+        case 'V':
+            request.Command = TCliCommand::Version;
+            return request;
+        case ':':
+            throw TUsageError("an option is missing its value");
+        default:
+            throw TUsageError(optopt != 0 ? std::string("unknown option '-") + static_cast<char>(optopt) + "'"
+                                          : "unknown option '" + std::string(argv[static_cast<std::size_t>(optind - 1)]) + "'");
+        }
+    }
+    // getopt_long has moved the operands behind the options.
+    const auto firstOperand = static_cast<std::size_t>(optind);
+    const std::size_t operands = argv.size() - 1 - firstOperand;
+    if (operands == 0)
+        throw TUsageError("the input file is missing");
+    if (operands > 1)
+        throw TUsageError(std::string("one input file only: '") + argv[firstOperand + 1] + "' is one too many");
+    request.Input = argv[firstOperand];
+
+    if (request.Command != TCliCommand::Synthesize && synthesisOption)
+        throw TUsageError("--keep, --threshold, --rule and --shifts go with synthesize");
+    if (request.Command != TCliCommand::Decompose && request.Aligned)
+        throw TUsageError("--aligned goes with decompose");
+    if (request.Command == TCliCommand::Synthesize) {
+        if (!request.Output)
+            throw TUsageError("synthesize writes a signal file: give it with -o");
+        if (request.Choice.Threshold != TThresholdKind::Off && !keepGiven)
+            request.Choice.Kept = TKeptDetails::All;
+        if (request.Choice.Threshold == TThresholdKind::Off && ruleGiven)
+            throw TUsageError("--rule goes with --threshold");
+    }
+    return request;
+}

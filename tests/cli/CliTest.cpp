@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "CliRun.h"
+#include "CommandLine.h"
+#include "SignalFiles.h"
+#include "WavUtils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Contents(std::FILE* stream)
+{
+    std::fflush(stream);
+    std::rewind(stream);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
+        text.append(buffer, got);
+    return text;
+}
+
+class WaveletCli : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("wavelet-cli-test-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(folder / name, std::ios::binary) << text;
+        return folder / name;
+    }
+
+    // Runs the command line; fills `out` and `err`, returns the exit status.
+    int Run(const std::vector<std::string>& arguments)
+    {
+        std::FILE* output = std::tmpfile();
+        std::FILE* errors = std::tmpfile();
+        const int status = RunWaveletCli(arguments, output, errors);
+        out = Contents(output);
+        err = Contents(errors);
+        std::fclose(output);
+        std::fclose(errors);
+        return status;
+    }
+
+    fs::path folder;
+    std::string out;
+    std::string err;
+};
+
+TEST_F(WaveletCli, DecomposeWritesEveryCoefficientAsCsv)
+{
+    const fs::path input = Write("ramp.txt", "1 2 3 4");
+    ASSERT_EQ(Run({"decompose", "--order", "1", "--level", "2", input}), 0) << err;
+    // Haar of 1 2 3 4: A2 = 5 (one unit in the last place above, from the
+    // table's rounded taps), D2 = -2, D1 = -1/sqrt2 twice; each value in the
+    // shortest form that reads back to it.
+    EXPECT_EQ(out, "level,kind,index,position,value\r\n"
+                   "2,A,0,0,5.000000000000001\r\n"
+                   "2,D,0,0,-2\r\n"
+                   "1,D,0,0,-0.7071067811865476\r\n"
+                   "1,D,1,2,-0.7071067811865476\r\n");
+    EXPECT_EQ(err, "");
+
+    ASSERT_EQ(Run({"decompose", "-n", "1", "-l", "1", "--aligned", input, "-o", (folder / "c.csv").string()}), 0) << err;
+    EXPECT_EQ(out, "");
+    // Haar's taps weigh both samples alike: level 1 centres on 2i + 0.5.
+    EXPECT_EQ(Slurp(folder / "c.csv"), "level,kind,index,position,value\r\n"
+                                        "1,A,0,0.5,2.121320343559643\r\n"
+                                        "1,A,1,2.5,4.949747468305833\r\n"
+                                        "1,D,0,0.5,-0.7071067811865476\r\n"
+                                        "1,D,1,2.5,-0.7071067811865476\r\n");
+}
+
+TEST_F(WaveletCli, SynthesizeWithDefaultsWritesWhatTheWindowSaves)
+{
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += std::to_string((i * 37) % 11 - 5) + ".25\n";
+    const fs::path input = Write("signal.txt", text);
+    const fs::path output = folder / "rebuilt.txt";
+    ASSERT_EQ(Run({"synthesize", input, "-o", output}), 0) << err;
+
+    // The window: load, Analyze at order 3 and level 3, Synthesize, Save.
+    TVector signal;
+    struct : TStatusSink {
+        void Progress(const std::string&, std::int64_t, std::int64_t) override {}
+        void Ready() override {}
+    } quiet;
+    ReadSignalFile(input, signal, quiet);
+    TDecomposition record;
+    Decompose(signal, 3, 3, record);
+    TVector restored;
+    ReconstructApproximation(record, restored);
+    WriteSignalFile(folder / "window.txt", restored);
+    EXPECT_EQ(Slurp(output), Slurp(folder / "window.txt"));
+
+    // Every detail kept gives the signal back.
+    ASSERT_EQ(Run({"synthesize", "--keep", "all", input, "-o", output}), 0) << err;
+    TVector back;
+    ReadSignalFile(output, back, quiet);
+    ASSERT_EQ(back.size(), signal.size());
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        EXPECT_NEAR(back[i], signal[i], 1e-9);
+}
+
+TEST_F(WaveletCli, EnergyListsTheSharesOfEachComponent)
+{
+    const fs::path input = Write("ramp.txt", "1 2 3 4");
+    ASSERT_EQ(Run({"energy", "--order=1", "--level=2", input}), 0) << err;
+    // 25, 4 and 1 of 30, as the engine's coefficients give them.
+    EXPECT_EQ(out, "component,percent\r\nA2,83.33333333333336\r\nD2,13.333333333333334\r\nD1,3.333333333333334\r\n");
+}
+
+TEST_F(WaveletCli, FailuresSayWhatTheWindowSaysAndExitOne)
+{
+    EXPECT_EQ(Run({"decompose", (folder / "missing.txt").string()}), 1);
+    EXPECT_EQ(err, "File not found.\n");
+    EXPECT_EQ(out, "");
+    const fs::path input = Write("short.txt", "1 2 3");
+    EXPECT_EQ(Run({"decompose", "--order", "15", input}), 1);
+    EXPECT_EQ(err, std::string(kInvalidWaveletOrder) + ".\n");
+    EXPECT_EQ(Run({"synthesize", "--level", "5", input, "-o", (folder / "x.txt").string()}), 1);
+    EXPECT_EQ(err, std::string(kSignalShorterThanFilter) + ".\n");
+    EXPECT_FALSE(fs::exists(folder / "x.txt"));
+}
+
+TEST_F(WaveletCli, HelpVersionAndUsageErrors)
+{
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_NE(out.find("Usage: wavelet-cli COMMAND"), std::string::npos);
+    EXPECT_EQ(Run({"--version"}), 0);
+    EXPECT_EQ(out.rfind("wavelet-cli (Wavelet Demo) ", 0), 0u);
+
+    const std::vector<std::vector<std::string>> unusable = {
+        {},
+        {"transform", "a.txt"},
+        {"decompose"},
+        {"decompose", "a.txt", "b.txt"},
+        {"decompose", "--order", "three", "a.txt"},
+        {"decompose", "--frobnicate", "a.txt"},
+        {"decompose", "--keep", "all", "a.txt"},
+        {"synthesize", "a.txt"},
+        {"synthesize", "--keep", "1,x", "a.txt", "-o", "b.txt"},
+        {"synthesize", "--threshold", "medium", "a.txt", "-o", "b.txt"},
+        {"synthesize", "--threshold", "soft", "--rule", "-1", "a.txt", "-o", "b.txt"},
+        {"synthesize", "--shifts", "0", "a.txt", "-o", "b.txt"},
+        {"synthesize", "--rule", "bayes", "a.txt", "-o", "b.txt"},
+        {"energy", "--aligned", "a.txt"},
+        {"energy", "a.txt", "-o"},
+    };
+    for (const auto& arguments : unusable) {
+        EXPECT_EQ(Run(arguments), 2) << testing::PrintToString(arguments);
+        EXPECT_EQ(err.rfind("wavelet-cli: ", 0), 0u) << err;
+        EXPECT_NE(err.find("Usage:"), std::string::npos);
+    }
+}
+
+TEST(CommandLine, ThresholdDefaultsToEveryLevelAndTheUniversalRule)
+{
+    const TCliRequest soft = ParseCommandLine({"synthesize", "in.txt", "--threshold", "soft", "-o", "out.txt", "-s", "4"});
+    EXPECT_EQ(soft.Choice.Kept, TKeptDetails::All);
+    EXPECT_EQ(soft.Choice.Threshold, TThresholdKind::Soft);
+    EXPECT_EQ(soft.Choice.Rule, TThresholdRule::Universal);
+    EXPECT_EQ(soft.Choice.Shifts, 4);
+    EXPECT_EQ(soft.Input, "in.txt");
+
+    const TCliRequest levels = ParseCommandLine({"synthesize", "-k", "1,3", "-t", "hard", "-r", "0.25", "in.txt", "-o", "o"});
+    EXPECT_EQ(levels.Choice.Kept, TKeptDetails::Levels);
+    EXPECT_EQ(levels.Choice.KeptLevels, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(levels.Choice.Rule, TThresholdRule::Value);
+    EXPECT_EQ(levels.Choice.Value, 0.25);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "CoefficientTable.h"
+
+#include <charconv>
+#include <string>
+
+#include "LevelEnergy.h"
+#include "LevelGeometry.h"
+
+namespace {
+
+constexpr std::size_t kFlushBytes = 1 << 16;
+
+void AppendNumber(std::string& text, double value)
+{
+    char digits[32];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, result.ptr);
+}
+
+void AppendNumber(std::string& text, std::size_t value)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, result.ptr);
+}
+
+void AppendRows(std::string& text, const TVector& values, std::int32_t level, char kind,
+                const TLevelPlacement& placement, bool aligned, const TTextSink& sink)
+{
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        AppendNumber(text, static_cast<std::size_t>(level));
+        text += ',';
+        text += kind;
+        text += ',';
+        AppendNumber(text, i);
+        text += ',';
+        // Unaligned positions stay below the signal's length and need no wrap.
+        AppendNumber(text, aligned ? placement.Position(static_cast<double>(i)) : placement.Stride() * static_cast<double>(i));
+        text += ',';
+        AppendNumber(text, values[i]);
+        text += "\r\n";
+        if (text.size() >= kFlushBytes) {
+            sink(text);
+            text.clear();
+        }
+    }
+}
+
+}  // namespace
+
+void WriteCoefficientTable(const TDecomposition& d, bool aligned, const TTextSink& sink)
+{
+    const auto levels = static_cast<std::int32_t>(d.Details.size());
+    const auto n = static_cast<std::size_t>(d.SignalLength);
+    const auto placement = [&](std::int32_t level, TLevelComponent component) {
+        return aligned ? TLevelPlacement::Aligned(d.Order, level, component, n) : TLevelPlacement::Unaligned(level, n);
+    };
+    std::string text = "level,kind,index,position,value\r\n";
+    AppendRows(text, d.Approximation, levels, 'A', placement(levels, TLevelComponent::Approximation), aligned, sink);
+    for (std::int32_t k = levels; k >= 1; --k)
+        AppendRows(text, d.Details[static_cast<std::size_t>(k - 1)], k, 'D', placement(k, TLevelComponent::Details),
+                   aligned, sink);
+    sink(text);
+}
+
+void WriteEnergyTable(const TVector& signal, const TDecomposition& decomposition, const TTextSink& sink)
+{
+    std::string text = "component,percent\r\n";
+    for (const TEnergyShare& share : EnergyShares(signal, decomposition)) {
+        text += share.Component;
+        text += ',';
+        AppendNumber(text, share.Percent);
+        text += "\r\n";
+    }
+    sink(text);
+}

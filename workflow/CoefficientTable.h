@@ -1,0 +1,21 @@
+#pragma once
+
+// The coefficients and the energy shares of an analysis as CSV (RFC 4180:
+// a header row, comma-separated fields, CR LF after every row).
+//
+// Numbers are written in the shortest form that reads back to the same
+// double (std::to_chars), so a table loses nothing.
+
+#include "SignalFiles.h"
+#include "WavUtils.h"
+
+// "level,kind,index,position,value": the approximation first (kind A, level
+// L), then the details of levels L down to 1 (kind D), each by index.
+// `value` is the unscaled coefficient; `position` the sample the coefficient
+// describes: 2^level * index, or with `aligned` the position of the charts'
+// aligned view (LevelGeometry.h).
+void WriteCoefficientTable(const TDecomposition& decomposition, bool aligned, const TTextSink& sink);
+
+// "component,percent": A<L>, D<L>, ..., D1 with their share of the signal's
+// energy (LevelEnergy.h).
+void WriteEnergyTable(const TVector& signal, const TDecomposition& decomposition, const TTextSink& sink);
