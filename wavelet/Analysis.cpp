@@ -70,9 +70,7 @@ bool Analyse(const double* e, const TVector& filter, std::size_t count, StoreApp
 void AnalysisStep(const TVector& signal, const TVector& filter, TVector& approx, TVector& detail) {
     const std::size_t n = signal.size();
     const std::size_t L = filter.size();
-    if (L < 2 || L % 2 != 0) {
-        throw Failure(kInvalidWaveletOrder);
-    }
+    wavelet_detail::CheckFilterLength(filter);
     const std::size_t m = n + n % 2;
     if (m < L) {
         throw Failure(kSignalShorterThanFilter);

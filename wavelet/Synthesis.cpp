@@ -142,10 +142,8 @@ namespace wavelet_detail {
 
 void SynthesiseInto(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
                     bool detailIsZero, TVector& target) {
+    CheckFilterLength(filter);
     const std::size_t L = filter.size();
-    if (L < 2 || L % 2 != 0) {
-        throw Failure(kInvalidWaveletOrder);
-    }
     const std::size_t K = L / 2;
     const std::size_t c = K - 1;
     const std::size_t n = IntMax(approx.size(), detail.size());
@@ -179,6 +177,9 @@ void SynthesiseInto(const TVector& filter, const TVector& approx, const TVector&
 
 void SynthesisStep(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
                    TVector& output) {
+    // Checked here as well: the failure path below hands the partly built
+    // result to `output`, which is right for an overflow only.
+    wavelet_detail::CheckFilterLength(filter);
     const bool detailIsZero = std::all_of(detail.begin(), detail.end(), [](double d) { return d == 0.0; });
     // Built apart and handed over once both inputs have been read in full:
     // `approx` or `detail` may be the vector that `output` refers to.

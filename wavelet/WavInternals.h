@@ -24,6 +24,14 @@ void ExtendWrapped(const TVector& source, std::size_t n, std::size_t c, TVector&
 
 namespace wavelet_detail {
 
+// Throws Failure(kInvalidWaveletOrder) unless the filter has a positive even
+// number of taps: the one-level steps call it before touching anything.
+inline void CheckFilterLength(const TVector& filter) {
+    if (filter.size() < 2 || filter.size() % 2 != 0) {
+        throw Failure(kInvalidWaveletOrder);
+    }
+}
+
 // True when a value may be stored as a result: a finite double. An
 // accumulator that once overflowed stays infinite (every later term is a
 // finite product), so checking an element's final value finds any overflow
