@@ -46,7 +46,8 @@ std::size_t AnalyseRange(const TWindows& windows, const TVector& filter, std::si
     const std::size_t K = L / 2;
     for (std::size_t start = first; start < last;) {
         // A tile reads from one of the two sources only.
-        const std::size_t end = std::min(start + kTile, start < windows.unwrapped ? std::min(last, windows.unwrapped) : last);
+        const std::size_t end =
+            std::min(start + kTile, start < windows.unwrapped ? std::min(last, windows.unwrapped) : last);
         const std::size_t tile = end - start;
         const double* x =
             start < windows.unwrapped ? windows.signal + 2 * start : windows.tail + 2 * (start - windows.unwrapped);
