@@ -21,11 +21,13 @@ void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& 
     } else {
         // Level k is rebuilt into levels[k % 2] from the level below it, so two
         // vectors, reserved once at the sizes of levels 1 and 2, serve all levels.
+        // The smaller is reserved first: it can take the block that the
+        // decomposition's running approximation has just freed.
         TVector levels[2];
-        levels[0].reserve(2 * details[0].size());
         if (details.size() > 1) {
             levels[1].reserve(2 * details[1].size());
         }
+        levels[0].reserve(2 * details[0].size());
         std::size_t k = details.size();
         try {
             while (k-- > 0) {
@@ -90,6 +92,7 @@ void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCoun
         if (2 * half < h.size()) {
             if (k > 0) {
                 decomposition.Approximation = std::move(running[(k - 1) % 2]);
+                decomposition.Approximation.shrink_to_fit();
             }
             throw Failure(kSignalShorterThanFilter);
         }
@@ -100,6 +103,7 @@ void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCoun
             wavelet_detail::AnalyseInto(approximation, length, h, next.data(), decomposition.Details[k].data());
         if (!storable) {
             decomposition.Approximation = std::move(next);
+            decomposition.Approximation.shrink_to_fit();
             throw Failure(kFloatingPointOverflow);
         }
         approximation = next.data();

@@ -51,16 +51,16 @@ inline bool IsStorable(double value) {
 void SynthesiseInto(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
                     bool detailIsZero, TVector& target);
 
-// Splitting a level between threads. The outputs of one level are cut into
-// contiguous ranges, one per thread, when each range gets at least
-// MinWorkPerThread multiply-adds (starting a thread costs about as much as
-// 10^5 of them). Every element is computed by the same sequence of
-// operations whichever thread computes it, so any number of threads gives
-// the same results to the last bit.
+// Splitting a level between threads. The outputs of one level are shared
+// out in chunks between threads when the level has at least twice
+// MinWorkPerThread multiply-adds (handing a chunk to another thread costs
+// about as much as 10^4 of them). Every element is computed by the same
+// sequence of operations whichever thread computes it, so any number of
+// threads gives the same results to the last bit.
 inline constexpr std::size_t kDefaultMinWorkPerThread = std::size_t{1} << 18;
 
 struct TThreading {
-    // 0: as many as the process may run on (its CPU affinity), at most 8.
+    // 0: as many as the process may run on (its CPU affinity); at most 8.
     unsigned Threads = 0;
     std::size_t MinWorkPerThread = kDefaultMinWorkPerThread;
 };
@@ -70,9 +70,10 @@ struct TThreading {
 void SetThreading(const TThreading& threading);
 TThreading CurrentThreading();
 
-// Runs compute(first, last) over contiguous ranges covering [0, count) in
-// order, on as many threads as the setting and `workPerElement` (multiply-
-// adds per element) allow. `compute` returns the index of the first element
+// Runs compute(first, last) over contiguous ranges that together cover
+// [0, count) once, on the calling thread and, when the setting and
+// `workPerElement` (multiply-adds per element) make it worthwhile, on helper
+// threads at the same time. `compute` returns the index of the first element
 // it could not store (`last` when it stored all) and must not throw. Returns
 // the smallest such index over all ranges, `count` when there is none.
 std::size_t ComputeInRanges(std::size_t count, std::size_t workPerElement,

@@ -53,41 +53,44 @@ std::vector<RangeRecord> RangesOf(std::size_t count, std::size_t workPerElement,
     return ranges;
 }
 
-TEST(ComputeInRanges, CutsTheWorkIntoOneContiguousRangePerThread) {
+TEST(ComputeInRanges, CoversTheElementsOnceAndSplitsOnlyWhenWorthwhile) {
     struct Row {
         std::size_t count;
         std::size_t workPerElement;
         TThreading threading;
-        std::size_t parts;
+        bool split;
     };
     const Row rows[] = {
-        {1000, 4, {1, 1}, 1},     // one thread: the plain path
-        {1000, 4, {3, 1}, 3},     // three threads, three ranges
-        {1000, 4, {3, 1500}, 2},  // 4000 multiply-adds make two ranges of at least 1500
-        {1000, 4, {3, 5000}, 1},  // too little work to split
-        {2, 4, {7, 1}, 2},        // never more ranges than elements
-        {0, 4, {4, 1}, 1},        // nothing to do: one empty range
+        {1000, 4, {1, 1}, false},    // one thread: the plain path
+        {1000, 4, {3, 5000}, false},  // 4000 multiply-adds: less than twice the minimum
+        {1000, 4, {3, 2000}, true},   // chunks of a quarter of the minimum
+        {1000, 4, {3, 1}, true},      // as fine as one element
+        {2, 4, {7, 1}, true},         // ranges of one element
+        {0, 4, {4, 1}, false},        // nothing to do: one empty range
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::Message() << row.count << " elements, " << row.threading.Threads << " threads");
+        SCOPED_TRACE(::testing::Message() << row.count << " elements, " << row.threading.Threads << " threads, "
+                                          << row.threading.MinWorkPerThread << " multiply-adds at least");
         const std::vector<RangeRecord> ranges = RangesOf(row.count, row.workPerElement, row.threading);
-        ASSERT_EQ(ranges.size(), row.parts);
+        ASSERT_FALSE(ranges.empty());
         EXPECT_EQ(ranges.front().first, 0u);
         EXPECT_EQ(ranges.back().last, row.count);
         for (std::size_t part = 1; part < ranges.size(); ++part) {
             EXPECT_EQ(ranges[part].first, ranges[part - 1].last);
-            EXPECT_NE(ranges[part].thread, ranges[0].thread);
+            EXPECT_LT(ranges[part].first, ranges[part].last);
         }
-        EXPECT_EQ(ranges[0].thread, std::this_thread::get_id());
+        EXPECT_EQ(ranges.size() > 1, row.split);
+        if (!row.split) {
+            EXPECT_EQ(ranges[0].thread, std::this_thread::get_id());
+        }
     }
 }
 
 TEST(ComputeInRanges, ReportsTheFirstUnstoredElementOverAllRanges) {
     ScopedThreading scope({4, 1});
-    // Ranges of 100 elements; the second and the fourth stop early.
-    const std::size_t result = wavelet_detail::ComputeInRanges(400, 1, [](std::size_t first, std::size_t last) {
-        return first == 100 ? first + 17 : first == 300 ? first + 3 : last;
-    });
+    // Ranges of one element; two of them stop before their element.
+    const std::size_t result = wavelet_detail::ComputeInRanges(
+        400, 1, [](std::size_t first, std::size_t last) { return first == 117 || first == 303 ? first : last; });
     EXPECT_EQ(result, 117u);
 }
 
