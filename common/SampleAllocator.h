@@ -14,12 +14,15 @@
 // the same few sizes step after step (each analysis replaces the last one).
 //
 // What it keeps, and the memory bound: a freed block joins the kept ones
-// (at most kKeptBlocksLimit bytes in all; the oldest go first). A request
-// takes the smallest kept block that holds it, if that is at most twice its
-// size, and gives the rest of that block back to the system; when none is large enough, kept blocks are given
-// back, at least as many bytes as the new mapping has, before it is made. So
-// the mapped total never rises above the larger of its earlier peak and the
-// bytes in use: keeping blocks never raises the peak.
+// (at most kKeptBlocksLimit bytes and kKeptBlocksCount blocks in all; the
+// oldest go first). A request takes the smallest kept block that holds it,
+// if that is at most twice its size, and gives the rest of that block back
+// to the system. When none fits, kept blocks are given back, oldest first,
+// until the new mapping keeps the bytes mapped in all (in use and kept)
+// within kKeptSlack of the most ever in use. So the peak of mapped memory is
+// at most kKeptSlack above the peak of the vectors themselves, while the
+// blocks of a step that frees and allocates the same sizes again (an
+// analysis and its reconstruction, repeated) stay mapped.
 //
 // Builds with AddressSanitizer allocate everything through operator new, so
 // that every access to a vector stays checked.
@@ -55,8 +58,10 @@ inline constexpr std::size_t kLargeSampleBlock = std::size_t{128} << 10;
 inline constexpr std::size_t kHugeBlock = std::size_t{4} << 20;
 // Kept blocks in all, in bytes and in number; beyond either the oldest are
 // given back.
-inline constexpr std::size_t kKeptBlocksLimit = std::size_t{2} << 30;
+inline constexpr std::size_t kKeptBlocksLimit = std::size_t{1} << 30;
 inline constexpr std::size_t kKeptBlocksCount = 64;
+// How far the mapped bytes may exceed the most ever in use.
+inline constexpr std::size_t kKeptSlack = std::size_t{64} << 20;
 
 // Whole huge pages for a huge block, whole small pages otherwise.
 inline std::size_t MappedSize(std::size_t bytes) {
@@ -90,16 +95,30 @@ public:
                 if (block.Size > size) {
                     ::munmap(static_cast<char*>(block.Address) + size, block.Size - size);
                 }
+                LiveBytes += size;
                 return block.Address;
             }
-            GiveBackLocked(size);
+            PeakLiveBytes = std::max(PeakLiveBytes, LiveBytes + size);
+            while (!Kept.empty() && LiveBytes + KeptBytes + size > PeakLiveBytes + kKeptSlack) {
+                GiveBackOldestLocked();
+            }
+            // Counted before the mapping is made, so that a concurrent Take
+            // sees it; undone below if the mapping fails.
+            LiveBytes += size;
         }
-        return MapFresh(size);
+        try {
+            return MapFresh(size);
+        } catch (...) {
+            std::lock_guard lock(Mutex);
+            LiveBytes -= size;
+            throw;
+        }
     }
 
     void Give(void* address, std::size_t bytes) noexcept {
         const std::size_t size = MappedSize(bytes);
         std::lock_guard lock(Mutex);
+        LiveBytes -= size;
         try {
             Kept.push_back({address, size});
         } catch (...) {
@@ -108,9 +127,7 @@ public:
         }
         KeptBytes += size;
         while (KeptBytes > kKeptBlocksLimit || Kept.size() > kKeptBlocksCount) {
-            ::munmap(Kept.front().Address, Kept.front().Size);
-            KeptBytes -= Kept.front().Size;
-            Kept.erase(Kept.begin());
+            GiveBackOldestLocked();
         }
     }
 
@@ -122,16 +139,10 @@ private:
 
     TBlockStore() = default;
 
-    // Gives back kept blocks, oldest first, until at least `bytes` have gone
-    // or none is left.
-    void GiveBackLocked(std::size_t bytes) {
-        std::size_t released = 0;
-        while (released < bytes && !Kept.empty()) {
-            ::munmap(Kept.front().Address, Kept.front().Size);
-            released += Kept.front().Size;
-            KeptBytes -= Kept.front().Size;
-            Kept.erase(Kept.begin());
-        }
+    void GiveBackOldestLocked() {
+        ::munmap(Kept.front().Address, Kept.front().Size);
+        KeptBytes -= Kept.front().Size;
+        Kept.erase(Kept.begin());
     }
 
     // A fresh mapping of `size` bytes; a huge block starts on a huge-page
@@ -171,6 +182,8 @@ private:
     std::mutex Mutex;
     std::vector<TBlock> Kept;  // oldest first
     std::size_t KeptBytes = 0;
+    std::size_t LiveBytes = 0;  // in blocks handed out
+    std::size_t PeakLiveBytes = 0;
 };
 
 }  // namespace sample_blocks
