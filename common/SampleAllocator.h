@@ -81,9 +81,11 @@ public:
         const std::size_t size = MappedSize(bytes);
         {
             std::lock_guard lock(Mutex);
+            // The smallest that fits; of equal ones the last freed, whose
+            // pages are the likeliest to be in the caches still.
             auto best = Kept.end();
             for (auto block = Kept.begin(); block != Kept.end(); ++block) {
-                if (block->Size >= size && (best == Kept.end() || block->Size < best->Size)) {
+                if (block->Size >= size && (best == Kept.end() || block->Size <= best->Size)) {
                     best = block;
                 }
             }
