@@ -3,6 +3,9 @@
 // signals of 2^20 and 2^23 samples at orders 2 and 10. Each iteration uses a
 // fresh record and output, as the window does.
 //
+// The engine splits large levels between threads (as many as the process may
+// run on); the ...OnOneThread case shows the plain path beside it.
+//
 // Counter `muladds`: multiply-adds actually performed per second of wall
 // time (the analysis does L per padded input sample and level; the
 // approximation-only synthesis K per output sample and level). The clock rate
@@ -11,7 +14,7 @@
 
 #include <random>
 
-#include "WavUtils.h"
+#include "WavInternals.h"
 
 namespace {
 
@@ -58,6 +61,13 @@ void BM_DecomposeThenReconstructApproximation(benchmark::State& state) {
     SetCounters(state, AnalysisMultiplyAdds(signal.size(), order) + SynthesisMultiplyAdds(signal.size(), order));
 }
 
+void BM_DecomposeThenReconstructApproximationOnOneThread(benchmark::State& state) {
+    const wavelet_detail::TThreading machine = wavelet_detail::CurrentThreading();
+    wavelet_detail::SetThreading({1, machine.MinWorkPerThread});
+    BM_DecomposeThenReconstructApproximation(state);
+    wavelet_detail::SetThreading(machine);
+}
+
 void BM_Decompose(benchmark::State& state) {
     const TVector signal = RandomSignal(static_cast<std::size_t>(state.range(0)));
     const int order = static_cast<int>(state.range(1));
@@ -94,6 +104,7 @@ void Cases(benchmark::internal::Benchmark* benchmark) {
 }  // namespace
 
 BENCHMARK(BM_DecomposeThenReconstructApproximation)->Apply(Cases);
+BENCHMARK(BM_DecomposeThenReconstructApproximationOnOneThread)->Apply(Cases);
 BENCHMARK(BM_Decompose)->Apply(Cases);
 BENCHMARK(BM_ReconstructApproximation)->Apply(Cases);
 

@@ -38,13 +38,8 @@ CASES = [(1 << 20, 2), (1 << 20, 10), (1 << 23, 2), (1 << 23, 10)]
 
 
 def default_binary():
-    root = pathlib.Path(__file__).resolve().parent.parent
-    for candidate in ("build/bench/bench_wavelet", "build-engine/bench/bench_wavelet",
-                      "build-engine/bench_wavelet"):
-        path = root / candidate
-        if path.exists():
-            return path
-    return root / "build/bench/bench_wavelet"
+    """The benchmark of the build folder that the README's build makes."""
+    return pathlib.Path(__file__).resolve().parent.parent / "build" / "bench" / "bench_wavelet"
 
 
 def ours_median_ms(binary, n, order, runs):

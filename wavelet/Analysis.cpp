@@ -13,7 +13,7 @@
 // rounded to double once. The elements of a tile are advanced one tap pair
 // at a time by the passes of PairPasses.h; each element still sees exactly
 // that sequence of operations, so the results match the element-by-element
-// evaluation to the last bit.
+// evaluation to the last bit, whichever thread computes which range.
 #include <algorithm>
 
 #include "PairPasses.h"
@@ -27,56 +27,57 @@ using wavelet_detail::IsStorable;
 // first-level cache while the passes of all K tap pairs run over it.
 constexpr std::size_t kTile = 256;
 
-// Computes `count` elements tile by tile in local buffers and hands each
-// finished tile on: approximation elements to storeApprox(index, values,
-// number), with indexes counted from 0 at the first element, and detail
-// elements appended to `detail`. No output storage has to be zeroed first.
-// On overflow only the elements before the first one beyond the double range
-// are handed on and the result is false.
-template <typename StoreApprox>
-bool Analyse(const double* e, const TVector& filter, std::size_t count, StoreApprox&& storeApprox,
-             TVector& detail) {
+// Where the windows of the outputs start: output i < unwrapped at
+// signal[2i], output i >= unwrapped at tail[2(i - unwrapped)].
+struct TWindows {
+    const double* signal;
+    const double* tail;
+    std::size_t unwrapped;
+};
+
+// Outputs first .. last-1, written tile by tile straight into approx[i] and
+// detail[i]. Returns the first output with a value beyond the double range
+// (its elements and the rest of the range are left as computed), `last`
+// when there is none.
+std::size_t AnalyseRange(const TWindows& windows, const TVector& filter, std::size_t first, std::size_t last,
+                         double* approx, double* detail) {
     const double* h = filter.data();
     const std::size_t L = filter.size();
     const std::size_t K = L / 2;
-    double a[kTile];
-    double d[kTile];
-    for (std::size_t first = 0; first < count; first += kTile) {
-        const std::size_t tile = std::min(kTile, count - first);
+    for (std::size_t start = first; start < last;) {
+        // A tile reads from one of the two sources only.
+        const std::size_t end =
+            std::min(start + kTile, start < windows.unwrapped ? std::min(last, windows.unwrapped) : last);
+        const std::size_t tile = end - start;
+        const double* x =
+            start < windows.unwrapped ? windows.signal + 2 * start : windows.tail + 2 * (start - windows.unwrapped);
+        double* a = approx + start;
+        double* d = detail + start;
         std::fill_n(a, tile, 0.0);
         std::fill_n(d, tile, 0.0);
         for (std::size_t j = 0; j < K; ++j) {
             const double taps[4] = {h[2 * j], h[2 * j + 1], h[L - 1 - 2 * j], h[L - 2 - 2 * j]};
-            wavelet_detail::AddAnalysisPair(e + 2 * first + 2 * j, taps, a, d, tile);
+            wavelet_detail::AddAnalysisPair(x + 2 * j, taps, a, d, tile);
         }
-        std::size_t complete = tile;
         if (!wavelet_detail::AllSettled(a, tile, true) || !wavelet_detail::AllSettled(d, tile, true)) {
-            complete = 0;
-            while (complete < tile && IsStorable(a[complete]) && IsStorable(d[complete])) {
-                ++complete;
+            std::size_t i = 0;
+            while (IsStorable(a[i]) && IsStorable(d[i])) {
+                ++i;
             }
+            return start + i;
         }
-        storeApprox(first, a, complete);
-        detail.insert(detail.end(), d, d + complete);
-        if (complete < tile) {
-            return false;
-        }
+        start = end;
     }
-    return true;
+    return last;
 }
 
 }  // namespace
 
-void AnalysisStep(const TVector& signal, const TVector& filter, TVector& approx, TVector& detail) {
-    const std::size_t n = signal.size();
+namespace wavelet_detail {
+
+bool AnalyseInto(const double* signal, std::size_t n, const TVector& filter, double* approx, double* detail) {
     const std::size_t L = filter.size();
-    if (L < 2 || L % 2 != 0) {
-        throw Failure(kInvalidWaveletOrder);
-    }
     const std::size_t m = n + n % 2;
-    if (m < L) {
-        throw Failure(kSignalShorterThanFilter);
-    }
     const std::size_t half = m / 2;
 
     // Outputs 0 .. unwrapped-1 have their whole window inside the signal.
@@ -95,47 +96,31 @@ void AnalysisStep(const TVector& signal, const TVector& filter, TVector& approx,
         }
     }
 
-    TVector newDetail;
-    newDetail.reserve(half);
-    if (&signal == &approx) {
-        // Decompose's running approximation: the new one is written over the
-        // old one's first half. Element i is stored after the tile holding it
-        // has read samples up to 2i + L - 1, and later tiles read only samples
-        // from 2(i + 1) on or the tail copy, so no sample is overwritten
-        // before its last read; this spares a fresh vector per level.
-        double* destination = approx.data();
-        std::size_t stored = 0;
-        const auto storeAt = [&](std::size_t base) {
-            return [&, base](std::size_t index, const double* values, std::size_t number) {
-                std::copy_n(values, number, destination + base + index);
-                stored = base + index + number;
-            };
-        };
-        const bool storable = Analyse(approx.data(), filter, unwrapped, storeAt(0), newDetail) &&
-                              Analyse(tail.data(), filter, half - unwrapped, storeAt(unwrapped), newDetail);
-        // After an overflow the elements from the failing one on are 0.0.
-        std::fill(destination + stored, destination + half, 0.0);
-        approx.resize(half);
-        newDetail.resize(half);
-        detail = std::move(newDetail);
-        if (!storable) {
-            throw Failure(kFloatingPointOverflow);
-        }
-        return;
-    }
-
-    // The outputs are replaced only after the signal's last read, so the
-    // signal may be the very vector that `detail` refers to.
-    TVector newApprox;
-    newApprox.reserve(half);
-    const auto append = [&newApprox](std::size_t, const double* values, std::size_t number) {
-        newApprox.insert(newApprox.end(), values, values + number);
-    };
-    const bool storable = Analyse(signal.data(), filter, unwrapped, append, newDetail) &&
-                          Analyse(tail.data(), filter, half - unwrapped, append, newDetail);
+    const TWindows windows{signal, tail.data(), unwrapped};
+    const std::size_t firstUnstored =
+        ComputeInRanges(half, 2 * L, [&](std::size_t first, std::size_t last) {
+            return AnalyseRange(windows, filter, first, last, approx, detail);
+        });
     // After an overflow the elements from the failing one on are 0.0.
-    newApprox.resize(half);
-    newDetail.resize(half);
+    std::fill(approx + firstUnstored, approx + half, 0.0);
+    std::fill(detail + firstUnstored, detail + half, 0.0);
+    return firstUnstored == half;
+}
+
+}  // namespace wavelet_detail
+
+void AnalysisStep(const TVector& signal, const TVector& filter, TVector& approx, TVector& detail) {
+    wavelet_detail::CheckFilterLength(filter);
+    const std::size_t n = signal.size();
+    const std::size_t m = n + n % 2;
+    if (m < filter.size()) {
+        throw Failure(kSignalShorterThanFilter);
+    }
+    // Built apart and handed over once the signal has been read in full: the
+    // signal may be the very vector that `approx` or `detail` refers to.
+    TVector newApprox(m / 2);
+    TVector newDetail(m / 2);
+    const bool storable = wavelet_detail::AnalyseInto(signal.data(), n, filter, newApprox.data(), newDetail.data());
     approx = std::move(newApprox);
     detail = std::move(newDetail);
     if (!storable) {

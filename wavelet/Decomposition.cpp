@@ -1,10 +1,10 @@
 // Multi-level decomposition and reconstruction.
 //
 // Ownership: the record holds its vectors alone (copying a record duplicates
-// them). The caller's signal is only read; the first level writes its result
-// straight into the record, so the signal is copied into the record only when
-// no level replaces it (level count 0, or a signal too short for the first
-// level). Reconstruction builds its result in local vectors and hands it to
+// them). The caller's signal is only read, and copied into the record only
+// when no level replaces it (level count 0, or a signal too short for the
+// first level). The running approximations alternate between two vectors;
+// the deepest one becomes the record's. Reconstruction builds its result in local vectors and hands it to
 // `output` at the end, so `output` may be one of the record's own vectors.
 #include <algorithm>
 #include <limits>
@@ -21,11 +21,13 @@ void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& 
     } else {
         // Level k is rebuilt into levels[k % 2] from the level below it, so two
         // vectors, reserved once at the sizes of levels 1 and 2, serve all levels.
+        // The smaller is reserved first: it can take the block that the
+        // decomposition's running approximation has just freed.
         TVector levels[2];
-        levels[0].reserve(2 * details[0].size());
         if (details.size() > 1) {
             levels[1].reserve(2 * details[1].size());
         }
+        levels[0].reserve(2 * details[0].size());
         std::size_t k = details.size();
         try {
             while (k-- > 0) {
@@ -79,14 +81,39 @@ void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCoun
     }
 
     decomposition.Details.assign(static_cast<std::size_t>(levelCount), TVector{});
-    const TVector* approximation = &source;
+    // Level k writes its approximation into running[k % 2] and reads the one
+    // of level k - 1 (the signal for the first level), so the two vectors,
+    // sized once by the first two levels, serve every level.
+    TVector running[2];
+    const double* approximation = source.data();
+    std::size_t length = source.size();
     for (std::size_t k = 0; k < decomposition.Details.size(); ++k) {
-        AnalysisStep(*approximation, h, decomposition.Approximation, decomposition.Details[k]);
-        approximation = &decomposition.Approximation;
+        const std::size_t half = (length + length % 2) / 2;
+        if (2 * half < h.size()) {
+            if (k > 0) {
+                decomposition.Approximation = std::move(running[(k - 1) % 2]);
+                decomposition.Approximation.shrink_to_fit();
+            }
+            throw Failure(kSignalShorterThanFilter);
+        }
+        TVector& next = running[k % 2];
+        next.resize(half);
+        decomposition.Details[k].resize(half);
+        const bool storable =
+            wavelet_detail::AnalyseInto(approximation, length, h, next.data(), decomposition.Details[k].data());
+        if (!storable) {
+            decomposition.Approximation = std::move(next);
+            decomposition.Approximation.shrink_to_fit();
+            throw Failure(kFloatingPointOverflow);
+        }
+        approximation = next.data();
+        length = half;
     }
-    // Later levels reuse the first level's approximation storage; the record
-    // keeps only what the deepest one needs.
-    decomposition.Approximation.shrink_to_fit();
+    if (!decomposition.Details.empty()) {
+        decomposition.Approximation = std::move(running[(decomposition.Details.size() - 1) % 2]);
+        // Only the deepest level's length is kept.
+        decomposition.Approximation.shrink_to_fit();
+    }
 }
 
 void Reconstruct(const TDecomposition& decomposition, TVector& output) {

@@ -78,39 +78,53 @@ std::size_t FixZerosAndFindOverflow(const double* A, const double* D, const doub
     return tile;
 }
 
-// Appends output pairs 0 .. count-1, made from A[0 .. count+K-2] and D[same],
-// to `output`, computed tile by tile in a local buffer so that the output's
-// storage is written once and never has to be zeroed first. On overflow only
-// the pairs before the first one holding a value beyond the double range are
-// appended and the result is false.
-bool SynthesisePairs(const double* A, const double* D, const TVector& filter, bool detailIsZero,
-                     std::size_t count, TVector& output) {
+// Where the inputs of the output pairs start: pair i < split reads
+// headA[i + j] and headD[i + j], pair i >= split reads A[i - split + j] and
+// D[i - split + j], for j = 0 .. K-1.
+struct TInputs {
+    const double* headA;
+    const double* headD;
+    const double* A;
+    const double* D;
+    std::size_t split;
+};
+
+// Output pairs first .. last-1, written tile by tile straight into
+// output[2i] and output[2i+1]. Returns the first pair holding a value beyond
+// the double range (that pair and the rest of the range are left as
+// computed), `last` when there is none.
+std::size_t SynthesiseRange(const TInputs& inputs, const TVector& filter, bool detailIsZero, std::size_t first,
+                            std::size_t last, double* output) {
     const double* h = filter.data();
     const std::size_t L = filter.size();
     const std::size_t K = L / 2;
-    double out[2 * kTile];
-    for (std::size_t first = 0; first < count; first += kTile) {
-        const std::size_t tile = std::min(kTile, count - first);
+    for (std::size_t start = first; start < last;) {
+        // A tile reads from one of the two sources only.
+        const std::size_t end = std::min(start + kTile, start < inputs.split ? std::min(last, inputs.split) : last);
+        const std::size_t tile = end - start;
+        const bool inHead = start < inputs.split;
+        const double* A = inHead ? inputs.headA + start : inputs.A + (start - inputs.split);
+        const double* D = inHead ? inputs.headD + start : inputs.D + (start - inputs.split);
+        double* out = output + 2 * start;
         std::fill_n(out, 2 * tile, 0.0);
         for (std::size_t j = 0; j < K; ++j) {
             if (detailIsZero) {
                 const double taps[2] = {h[L - 2 - 2 * j], h[L - 1 - 2 * j]};
-                wavelet_detail::AddSynthesisApproximation(A + first + j, taps, out, tile);
+                wavelet_detail::AddSynthesisApproximation(A + j, taps, out, tile);
             } else {
                 const double taps[4] = {h[L - 2 - 2 * j], h[2 * j + 1], h[L - 1 - 2 * j], h[2 * j]};
-                wavelet_detail::AddSynthesisPair(A + first + j, D + first + j, taps, out, tile);
+                wavelet_detail::AddSynthesisPair(A + j, D + j, taps, out, tile);
             }
         }
-        std::size_t complete = tile;
         if (!wavelet_detail::AllSettled(out, 2 * tile, !detailIsZero)) {
-            complete = FixZerosAndFindOverflow(A + first, D + first, h, L, detailIsZero, out, tile);
+            const std::size_t complete = FixZerosAndFindOverflow(A, D, h, L, detailIsZero, out, tile);
+            if (complete < tile) {
+                return start + complete;
+            }
         }
-        output.insert(output.end(), out, out + 2 * complete);
-        if (complete < tile) {
-            return false;
-        }
+        start = end;
     }
-    return true;
+    return last;
 }
 
 // The first `count` elements of ExtendWrapped(source, source.size(), c).
@@ -142,31 +156,38 @@ namespace wavelet_detail {
 
 void SynthesiseInto(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
                     bool detailIsZero, TVector& target) {
+    CheckFilterLength(filter);
     const std::size_t L = filter.size();
-    if (L < 2 || L % 2 != 0) {
-        throw Failure(kInvalidWaveletOrder);
-    }
     const std::size_t K = L / 2;
     const std::size_t c = K - 1;
     const std::size_t n = IntMax(approx.size(), detail.size());
 
-    target.clear();
-    target.reserve(2 * n);
-    bool storable = true;
+    // Equal lengths of at least c (always so in a reconstruction) are read in
+    // place but for the first c pairs; anything else goes through the full
+    // extension.
+    TVector headA;
+    TVector headD;
+    TVector A;
+    TVector D;
+    TInputs inputs{};
     if (approx.size() == detail.size() && n >= c) {
-        const TVector headA = WrappedHead(approx, c, 2 * c);
-        const TVector headD = WrappedHead(detail, c, 2 * c);
-        storable = SynthesisePairs(headA.data(), headD.data(), filter, detailIsZero, c, target) &&
-                   SynthesisePairs(approx.data(), detail.data(), filter, detailIsZero, n - c, target);
+        headA = WrappedHead(approx, c, 2 * c);
+        headD = WrappedHead(detail, c, 2 * c);
+        inputs = {headA.data(), headD.data(), approx.data(), detail.data(), c};
     } else {
-        TVector A;
-        TVector D;
         ExtendWrapped(approx, n, c, A);
         ExtendWrapped(detail, n, c, D);
-        storable = SynthesisePairs(A.data(), D.data(), filter, detailIsZero, n, target);
+        inputs = {nullptr, nullptr, A.data(), D.data(), 0};
     }
-    // After an overflow the samples from the failing pair on are 0.0.
     target.resize(2 * n);
+    double* output = target.data();
+    const std::size_t firstUnstored =
+        wavelet_detail::ComputeInRanges(n, detailIsZero ? L : 2 * L, [&](std::size_t first, std::size_t last) {
+            return SynthesiseRange(inputs, filter, detailIsZero, first, last, output);
+        });
+    const bool storable = firstUnstored == n;
+    // After an overflow the samples from the failing pair on are 0.0.
+    std::fill(output + 2 * firstUnstored, output + 2 * n, 0.0);
     if (dropLast && !target.empty()) {
         target.pop_back();
     }
@@ -179,6 +200,9 @@ void SynthesiseInto(const TVector& filter, const TVector& approx, const TVector&
 
 void SynthesisStep(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
                    TVector& output) {
+    // Checked here as well: the failure path below hands the partly built
+    // result to `output`, which is right for an overflow only.
+    wavelet_detail::CheckFilterLength(filter);
     const bool detailIsZero = std::all_of(detail.begin(), detail.end(), [](double d) { return d == 0.0; });
     // Built apart and handed over once both inputs have been read in full:
     // `approx` or `detail` may be the vector that `output` refers to.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <span>
 
@@ -24,6 +25,14 @@ void ExtendWrapped(const TVector& source, std::size_t n, std::size_t c, TVector&
 
 namespace wavelet_detail {
 
+// Throws Failure(kInvalidWaveletOrder) unless the filter has a positive even
+// number of taps: the one-level steps call it before touching anything.
+inline void CheckFilterLength(const TVector& filter) {
+    if (filter.size() < 2 || filter.size() % 2 != 0) {
+        throw Failure(kInvalidWaveletOrder);
+    }
+}
+
 // True when a value may be stored as a result: a finite double. An
 // accumulator that once overflowed stays infinite (every later term is a
 // finite product), so checking an element's final value finds any overflow
@@ -33,12 +42,47 @@ inline bool IsStorable(double value) {
 }
 
 // SynthesisStep writing into `target`, which must not be `approx` or
-// `detail`; its storage is reused when large enough. For a caller that
+// `detail`; its storage is reused when large enough, its old contents are
+// never read. For a caller that
 // already knows whether every element of `detail` is zero
 // (ReconstructApproximation has just zeroed them), sparing the scan that
 // SynthesisStep makes to find out. On overflow `target` holds the partly
 // filled result and Failure is thrown.
 void SynthesiseInto(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
                     bool detailIsZero, TVector& target);
+
+// Splitting a level between threads. The outputs of one level are shared
+// out in chunks between threads when the level has at least twice
+// MinWorkPerThread multiply-adds (handing a chunk to another thread costs
+// about as much as 10^4 of them). Every element is computed by the same
+// sequence of operations whichever thread computes it, so any number of
+// threads gives the same results to the last bit.
+inline constexpr std::size_t kDefaultMinWorkPerThread = std::size_t{1} << 18;
+
+struct TThreading {
+    // 0: as many as the process may run on (its CPU affinity); at most 8.
+    unsigned Threads = 0;
+    std::size_t MinWorkPerThread = kDefaultMinWorkPerThread;
+};
+
+// Process-wide; the machine's choice until set. For tests and benchmarks that
+// compare thread counts; set it while no engine call runs.
+void SetThreading(const TThreading& threading);
+TThreading CurrentThreading();
+
+// Runs compute(first, last) over contiguous ranges that together cover
+// [0, count) once, on the calling thread and, when the setting and
+// `workPerElement` (multiply-adds per element) make it worthwhile, on helper
+// threads at the same time. `compute` returns the index of the first element
+// it could not store (`last` when it stored all) and must not throw. Returns
+// the smallest such index over all ranges, `count` when there is none.
+std::size_t ComputeInRanges(std::size_t count, std::size_t workPerElement,
+                            const std::function<std::size_t(std::size_t first, std::size_t last)>& compute);
+
+// The analysis of the n samples at `signal` (n padded to even is at least
+// the filter's length, checked by the caller) into half = ceil(n/2) elements
+// at `approx` and at `detail`, neither overlapping the signal. On overflow
+// the elements from the failing one on are 0.0 and the result is false.
+bool AnalyseInto(const double* signal, std::size_t n, const TVector& filter, double* approx, double* detail);
 
 }  // namespace wavelet_detail

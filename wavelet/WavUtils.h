@@ -7,7 +7,10 @@
 // Numeric contract, shared by every routine below:
 //  - sums are formed in `Extended` (x87 80-bit, 64-bit significand) and rounded
 //    to double once per tap pair, in a fixed order, so results are the same to
-//    the last bit on every run and every build;
+//    the last bit on every run and every build, whether a level's outputs are
+//    computed on one thread or shared out between several (large levels are,
+//    on a machine with more than one core; every call returns only when all
+//    of its work is done);
 //  - an element that would be stored beyond the double range throws
 //    Failure(kFloatingPointOverflow); no infinity is ever stored or returned;
 //  - every other failure is a Failure carrying one of the fixed messages below,

@@ -1,5 +1,6 @@
 // AnalysisStep: hand-checked vectors, agreement with the literal formula to
 // the last bit, the length rule, aliasing, and overflow.
+#include <functional>
 #include <limits>
 
 #include "EngineTestSupport.h"
@@ -8,11 +9,11 @@ namespace {
 
 using engine_test::AllFinite;
 using engine_test::BitwiseEqual;
-using engine_test::FailsWith;
 using engine_test::kGivenDigits;
 using engine_test::NearRelativeToLargest;
 using engine_test::RandomSignal;
 using engine_test::ReferenceAnalysis;
+using ::testing::ThrowsMessage;
 
 struct AnalysisCase {
     const char* name;
@@ -118,8 +119,8 @@ TEST(AnalysisStep, RejectsASignalWhosePaddedLengthIsShorterThanTheFilter) {
         for (std::size_t n : tooShort) {
             TVector approx{42.0};
             TVector detail{43.0, 44.0};
-            EXPECT_TRUE(FailsWith([&] { AnalysisStep(TVector(n, 1.0), h, approx, detail); },
-                                  kSignalShorterThanFilter))
+            EXPECT_THAT([&] { AnalysisStep(TVector(n, 1.0), h, approx, detail); },
+                        ThrowsMessage<Failure>(kSignalShorterThanFilter))
                 << "order " << order << ", " << n << " samples";
             EXPECT_EQ(approx, TVector{42.0});
             EXPECT_EQ(detail, (TVector{43.0, 44.0}));
@@ -131,21 +132,47 @@ TEST(AnalysisStep, RejectsASignalWhosePaddedLengthIsShorterThanTheFilter) {
     }
 }
 
-TEST(AnalysisStep, RejectsAMalformedFilterBeforeTouchingTheOutputs) {
-    for (const TVector& filter : {TVector{}, TVector{0.5, 0.5, 0.5}}) {
-        TVector approx{42.0};
-        TVector detail{43.0};
-        EXPECT_TRUE(FailsWith([&] { AnalysisStep(TVector(8, 1.0), filter, approx, detail); }, kInvalidWaveletOrder));
-        EXPECT_EQ(approx, TVector{42.0});
-        EXPECT_EQ(detail, TVector{43.0});
+// Both one-level steps check the filter before anything else: a malformed
+// one leaves every output exactly as it was.
+struct MalformedFilterCase {
+    const char* step;
+    std::function<void(const TVector& filter, TVector& first, TVector& second)> call;
+};
+
+TEST(OneLevelSteps, RejectAMalformedFilterBeforeTouchingTheOutputs) {
+    const MalformedFilterCase steps[] = {
+        {"AnalysisStep", [](const TVector& filter, TVector& approx,
+                            TVector& detail) { AnalysisStep(TVector(8, 1.0), filter, approx, detail); }},
+        {"SynthesisStep",
+         [](const TVector& filter, TVector& output, TVector&) {
+             SynthesisStep(filter, {1, 2}, {3, 4}, false, output);
+         }},
+        // The output is also the approximation it is rebuilt from.
+        {"SynthesisStep_in_place",
+         [](const TVector& filter, TVector& output, TVector&) {
+             SynthesisStep(filter, output, {3, 4}, true, output);
+         }},
+    };
+    for (const MalformedFilterCase& step : steps) {
+        for (const TVector& filter : {TVector{}, TVector{0.5, 0.5, 0.5}}) {
+            SCOPED_TRACE(::testing::Message() << step.step << ", " << filter.size() << " taps");
+            TVector first{42.0, 43.0};
+            TVector second{44.0};
+            EXPECT_THAT([&] { step.call(filter, first, second); }, ThrowsMessage<Failure>(kInvalidWaveletOrder));
+            EXPECT_EQ(first, (TVector{42.0, 43.0}));
+            EXPECT_EQ(second, TVector{44.0});
+        }
     }
 }
 
 TEST(AnalysisStep, FailsOnOverflowInsteadOfStoringAnInfinity) {
     TVector approx;
     TVector detail;
-    EXPECT_TRUE(FailsWith([&] { AnalysisStep({1.5e308, 1.5e308}, FilterForOrder(1), approx, detail); },
-                          kFloatingPointOverflow));
+    EXPECT_THAT(
+        [&] {
+            AnalysisStep({1.5e308, 1.5e308}, FilterForOrder(1), approx, detail);
+        },
+        ThrowsMessage<Failure>(kFloatingPointOverflow));
     EXPECT_EQ(approx.size(), 1u);
     EXPECT_TRUE(AllFinite(approx));
     EXPECT_TRUE(AllFinite(detail));
@@ -169,7 +196,7 @@ TEST(AnalysisStep, ChecksEveryStoredPartialSumNotOnlyTheFinalOne) {
 
     TVector approx;
     TVector detail;
-    EXPECT_TRUE(FailsWith([&] { AnalysisStep(signal, h, approx, detail); }, kFloatingPointOverflow));
+    EXPECT_THAT([&] { AnalysisStep(signal, h, approx, detail); }, ThrowsMessage<Failure>(kFloatingPointOverflow));
 }
 
 TEST(AnalysisStep, OverflowLeavesTheOutputsFilledUpToTheFailingElement) {
@@ -185,7 +212,7 @@ TEST(AnalysisStep, OverflowLeavesTheOutputsFilledUpToTheFailingElement) {
 
     TVector approx;
     TVector detail;
-    EXPECT_TRUE(FailsWith([&] { AnalysisStep(signal, h, approx, detail); }, kFloatingPointOverflow));
+    EXPECT_THAT([&] { AnalysisStep(signal, h, approx, detail); }, ThrowsMessage<Failure>(kFloatingPointOverflow));
     ASSERT_EQ(approx.size(), 32u);
     ASSERT_EQ(detail.size(), 32u);
     EXPECT_TRUE(AllFinite(approx));
@@ -196,7 +223,7 @@ TEST(AnalysisStep, OverflowLeavesTheOutputsFilledUpToTheFailingElement) {
 
     // Written over the signal itself, no sample of the signal is left behind.
     TVector inPlace = signal;
-    EXPECT_TRUE(FailsWith([&] { AnalysisStep(inPlace, h, inPlace, detail); }, kFloatingPointOverflow));
+    EXPECT_THAT([&] { AnalysisStep(inPlace, h, inPlace, detail); }, ThrowsMessage<Failure>(kFloatingPointOverflow));
     EXPECT_TRUE(BitwiseEqual(inPlace, approx));
 }
 

@@ -8,10 +8,10 @@ namespace {
 
 using engine_test::AllFinite;
 using engine_test::BitwiseEqual;
-using engine_test::FailsWith;
 using engine_test::kGivenDigits;
 using engine_test::NearRelativeToLargest;
 using engine_test::RandomSignal;
+using ::testing::ThrowsMessage;
 
 const TVector kRoot2Pair{-0.7071067811865476, -0.7071067811865476};
 
@@ -109,8 +109,8 @@ TEST(Decompose, AcceptsLevelsWhileTheApproximationIsAtLeastTwiceTheOrderMinusOne
             TDecomposition record;
             EXPECT_NO_THROW(Decompose(signal, limit.order, largest, record))
                 << "order " << limit.order << ", " << n << " samples";
-            EXPECT_TRUE(
-                FailsWith([&] { Decompose(signal, limit.order, largest + 1, record); }, kSignalShorterThanFilter))
+            EXPECT_THAT([&] { Decompose(signal, limit.order, largest + 1, record); },
+                        ThrowsMessage<Failure>(kSignalShorterThanFilter))
                 << "order " << limit.order << ", " << n << " samples";
         }
     }
@@ -174,7 +174,11 @@ TEST(Reconstruct, RebuildsRandomSignalsAtEveryOrderAndLevelCount) {
 
 TEST(Decompose, TooShortAtSomeLevelLeavesThePartlyFilledRecord) {
     TDecomposition record;
-    EXPECT_TRUE(FailsWith([&] { Decompose({1, 2, 3, 4, 5, 6, 7, 8}, 2, 3, record); }, kSignalShorterThanFilter));
+    EXPECT_THAT(
+        [&] {
+            Decompose({1, 2, 3, 4, 5, 6, 7, 8}, 2, 3, record);
+        },
+        ThrowsMessage<Failure>(kSignalShorterThanFilter));
     EXPECT_EQ(record.Order, 2);
     EXPECT_EQ(record.SignalLength, 8);
     ASSERT_EQ(record.Details.size(), 3u);
@@ -185,8 +189,8 @@ TEST(Decompose, TooShortAtSomeLevelLeavesThePartlyFilledRecord) {
 
     // Too short for the first level: the approximation is the signal itself.
     record = TDecomposition{};
-    EXPECT_TRUE(FailsWith([&] { Decompose({}, 1, 1, record); }, kSignalShorterThanFilter));
-    EXPECT_TRUE(FailsWith([&] { Decompose({1, 2}, 2, 1, record); }, kSignalShorterThanFilter));
+    EXPECT_THAT([&] { Decompose({}, 1, 1, record); }, ThrowsMessage<Failure>(kSignalShorterThanFilter));
+    EXPECT_THAT([&] { Decompose({1, 2}, 2, 1, record); }, ThrowsMessage<Failure>(kSignalShorterThanFilter));
     EXPECT_EQ(record.Approximation, (TVector{1, 2}));
     EXPECT_EQ(record.Details, std::vector<TVector>(1));
 }
@@ -195,7 +199,7 @@ TEST(Decompose, InvalidOrderLeavesTheRecordUntouched) {
     const TDecomposition before = Decomposed({1, 2, 3, 4}, 1, 2);
     for (std::int32_t order : {0, 11, -3}) {
         TDecomposition record = before;
-        EXPECT_TRUE(FailsWith([&] { Decompose({5, 6, 7, 8}, order, 1, record); }, kInvalidWaveletOrder));
+        EXPECT_THAT([&] { Decompose({5, 6, 7, 8}, order, 1, record); }, ThrowsMessage<Failure>(kInvalidWaveletOrder));
         EXPECT_EQ(record.Order, before.Order);
         EXPECT_EQ(record.SignalLength, before.SignalLength);
         EXPECT_EQ(record.Approximation, before.Approximation);
@@ -206,7 +210,7 @@ TEST(Decompose, InvalidOrderLeavesTheRecordUntouched) {
 TEST(Decompose, NegativeLevelCountSetsTheHeaderButKeepsTheDetails) {
     TDecomposition record = Decomposed({1, 2, 3, 4}, 1, 2);
     const std::vector<TVector> detailsBefore = record.Details;
-    EXPECT_TRUE(FailsWith([&] { Decompose({9, 8, 7}, 3, -1, record); }, kRangeCheckError));
+    EXPECT_THAT([&] { Decompose({9, 8, 7}, 3, -1, record); }, ThrowsMessage<Failure>(kRangeCheckError));
     EXPECT_EQ(record.Order, 3);
     EXPECT_EQ(record.SignalLength, 3);
     EXPECT_EQ(record.Approximation, (TVector{9, 8, 7}));
@@ -215,7 +219,7 @@ TEST(Decompose, NegativeLevelCountSetsTheHeaderButKeepsTheDetails) {
 
 TEST(Decompose, OverflowFailsWithoutStoringAnInfinity) {
     TDecomposition record;
-    EXPECT_TRUE(FailsWith([&] { Decompose({1.5e308, 1.5e308}, 1, 1, record); }, kFloatingPointOverflow));
+    EXPECT_THAT([&] { Decompose({1.5e308, 1.5e308}, 1, 1, record); }, ThrowsMessage<Failure>(kFloatingPointOverflow));
     EXPECT_TRUE(AllFinite(record.Approximation));
     for (const TVector& detail : record.Details) {
         EXPECT_TRUE(AllFinite(detail));
@@ -241,13 +245,13 @@ TEST(Decompose, ReadsASignalThatIsOneOfTheRecordsOwnVectors) {
 TEST(Reconstruct, InvalidOrderLeavesTheOutputUntouched) {
     const TDecomposition neverFilled;
     TVector output{42.0};
-    EXPECT_TRUE(FailsWith([&] { Reconstruct(neverFilled, output); }, kInvalidWaveletOrder));
+    EXPECT_THAT([&] { Reconstruct(neverFilled, output); }, ThrowsMessage<Failure>(kInvalidWaveletOrder));
     EXPECT_EQ(output, TVector{42.0});
 
     // ReconstructApproximation zeroes the details before it looks at the order.
     TDecomposition record = Decomposed({1, 2, 3, 4}, 1, 2);
     record.Order = 11;
-    EXPECT_TRUE(FailsWith([&] { ReconstructApproximation(record, output); }, kInvalidWaveletOrder));
+    EXPECT_THAT([&] { ReconstructApproximation(record, output); }, ThrowsMessage<Failure>(kInvalidWaveletOrder));
     EXPECT_EQ(output, TVector{42.0});
     EXPECT_EQ(record.Details, (std::vector<TVector>{{0, 0}, {0}}));
 }
@@ -258,13 +262,13 @@ TEST(Reconstruct, LengthMismatchLeavesTheRebuiltVectorInTheOutput) {
     record.SignalLength = 3;
     record.Approximation = {1, 2};
     TVector output;
-    EXPECT_TRUE(FailsWith([&] { Reconstruct(record, output); }, kRestoredLengthMismatch));
+    EXPECT_THAT([&] { Reconstruct(record, output); }, ThrowsMessage<Failure>(kRestoredLengthMismatch));
     EXPECT_EQ(output, (TVector{1, 2}));
 
     // One level whose drop flag (SignalLength 5 is odd) cannot make 4 samples into 5.
     record = Decomposed({1, 2, 3, 4}, 1, 1);
     record.SignalLength = 5;
-    EXPECT_TRUE(FailsWith([&] { ReconstructApproximation(record, output); }, kRestoredLengthMismatch));
+    EXPECT_THAT([&] { ReconstructApproximation(record, output); }, ThrowsMessage<Failure>(kRestoredLengthMismatch));
     EXPECT_TRUE(NearRelativeToLargest(output, {1.5, 1.5, 3.5}, kGivenDigits));
 }
 
@@ -275,7 +279,7 @@ TEST(Reconstruct, OverflowFailsWithoutStoringAnInfinity) {
     record.Approximation = {1.5e308};
     record.Details = {{1.5e308}};
     TVector output;
-    EXPECT_TRUE(FailsWith([&] { Reconstruct(record, output); }, kFloatingPointOverflow));
+    EXPECT_THAT([&] { Reconstruct(record, output); }, ThrowsMessage<Failure>(kFloatingPointOverflow));
     EXPECT_EQ(output.size(), 2u);
     EXPECT_TRUE(AllFinite(output));
 }

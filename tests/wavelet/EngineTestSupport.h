@@ -4,13 +4,13 @@
 // one-level formulas (whole extension vectors, modulo indices, one element at
 // a time) to compare the engine with bit for bit, and small vector helpers.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
-#include <string>
 
 #include "WavUtils.h"
 
@@ -131,21 +131,6 @@ inline bool AllFinite(const TVector& v) {
         }
     }
     return true;
-}
-
-// Runs `action`, which must throw Failure with exactly `message`.
-template <typename Action>
-::testing::AssertionResult FailsWith(Action&& action, const std::string& message) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        if (failure.what() == message) {
-            return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "failed with \"" << failure.what() << "\", expected \"" << message
-                                             << "\"";
-    }
-    return ::testing::AssertionFailure() << "did not fail, expected \"" << message << "\"";
 }
 
 }  // namespace engine_test

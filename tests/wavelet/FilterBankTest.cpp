@@ -6,7 +6,7 @@
 
 namespace {
 
-using engine_test::FailsWith;
+using ::testing::ThrowsMessage;
 
 // sqrt(2) to the 113-bit significand of __float128, by Newton's method from
 // the double estimate (each step doubles the correct bits: 53 -> 106 -> 113).
@@ -103,7 +103,8 @@ TEST(FilterForOrder, ReturnsTheSharedTableEntry) {
 
 TEST(FilterForOrder, RejectsOrdersOutsideOneToTen) {
     for (std::int32_t order : {0, 11, -1, INT_MIN, INT_MAX}) {
-        EXPECT_TRUE(FailsWith([order] { FilterForOrder(order); }, kInvalidWaveletOrder)) << "order " << order;
+        EXPECT_THAT([order] { FilterForOrder(order); }, ThrowsMessage<Failure>(kInvalidWaveletOrder))
+            << "order " << order;
     }
 }
 

@@ -10,11 +10,11 @@ namespace {
 
 using engine_test::AllFinite;
 using engine_test::BitwiseEqual;
-using engine_test::FailsWith;
 using engine_test::kGivenDigits;
 using engine_test::NearRelativeToLargest;
 using engine_test::RandomSignal;
 using engine_test::ReferenceSynthesis;
+using ::testing::ThrowsMessage;
 
 struct SynthesisCase {
     const char* name;
@@ -189,7 +189,8 @@ TEST(SynthesisStep, OverflowLeavesTheOutputFilledUpToTheFailingPair) {
     const TVector expected = ReferenceSynthesis(h, approx, detail, false);
 
     TVector output;
-    EXPECT_TRUE(FailsWith([&] { SynthesisStep(h, approx, detail, false, output); }, kFloatingPointOverflow));
+    EXPECT_THAT([&] { SynthesisStep(h, approx, detail, false, output); },
+                ThrowsMessage<Failure>(kFloatingPointOverflow));
     ASSERT_EQ(output.size(), 64u);
     EXPECT_TRUE(AllFinite(output));
     EXPECT_TRUE(BitwiseEqual(TVector(output.begin(), output.begin() + 32), TVector(expected.begin(), expected.begin() + 32)));

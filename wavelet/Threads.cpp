@@ -1,0 +1,193 @@
+// Splitting a level's outputs between threads.
+//
+// The outputs are cut into chunks of about a quarter of MinWorkPerThread
+// multiply-adds, whole tiles where they are large enough; the calling thread
+// and helper threads take chunks in order from a shared counter until none is
+// left. A thread that is slow to start or is preempted therefore delays the
+// level by one chunk at most, not by a fixed half of the work, and the caller
+// never waits for a helper that has not taken a chunk: the caller computes
+// whatever is left itself. The result never depends on which thread computed
+// which chunk.
+//
+// The helpers are started on first use, one fewer than the thread setting,
+// and then wait for work for the rest of the process; they touch a job only
+// through a shared pointer, so one that wakes after its job has finished
+// finds no chunk left and goes back to waiting.
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "WavInternals.h"
+
+namespace wavelet_detail {
+
+namespace {
+
+constexpr unsigned kMostThreads = 8;
+// Chunks of at least this many elements are whole tiles of the passes.
+constexpr std::size_t kTileElements = 256;
+
+unsigned MachineThreads() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    unsigned count = 0;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        count = static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+    if (count == 0) {
+        count = std::thread::hardware_concurrency();
+    }
+    return std::clamp(count, 1u, kMostThreads);
+}
+
+std::atomic<unsigned> gThreads{0};
+std::atomic<std::size_t> gMinWorkPerThread{kDefaultMinWorkPerThread};
+
+using TCompute = std::function<std::size_t(std::size_t first, std::size_t last)>;
+
+struct TJob {
+    const TCompute* compute = nullptr;
+    std::size_t count = 0;
+    std::size_t chunk = 0;
+    std::size_t chunks = 0;
+    std::atomic<std::size_t> nextChunk{0};
+    std::atomic<int> helperSlots{0};
+    std::atomic<std::size_t> firstUnstored{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::size_t doneChunks = 0;  // guarded by mutex
+
+    // Takes and computes chunks until none is left.
+    void Work() {
+        for (;;) {
+            const std::size_t index = nextChunk.fetch_add(1);
+            if (index >= chunks) {
+                return;
+            }
+            const std::size_t first = index * chunk;
+            const std::size_t last = std::min(first + chunk, count);
+            const std::size_t unstored = (*compute)(first, last);
+            if (unstored < last) {
+                std::size_t known = firstUnstored.load();
+                while (unstored < known && !firstUnstored.compare_exchange_weak(known, unstored)) {
+                }
+            }
+            std::lock_guard lock(mutex);
+            if (++doneChunks == chunks) {
+                finished.notify_all();
+            }
+        }
+    }
+};
+
+class TWorkerPool {
+public:
+    static TWorkerPool& Instance() {
+        // Never destroyed: its threads wait for work until the process ends.
+        static TWorkerPool* pool = new TWorkerPool;
+        return *pool;
+    }
+
+    std::size_t Run(const TCompute& compute, std::size_t count, std::size_t chunk, unsigned threads) {
+        const auto job = std::make_shared<TJob>();
+        job->compute = &compute;
+        job->count = count;
+        job->chunk = chunk;
+        job->chunks = (count + chunk - 1) / chunk;
+        job->helperSlots = static_cast<int>(threads) - 1;
+        job->firstUnstored = count;
+        {
+            std::lock_guard lock(Mutex);
+            StartHelpers(threads - 1);
+            Current = job;
+            ++Generation;
+        }
+        NewJob.notify_all();
+        job->Work();
+        {
+            std::unique_lock lock(job->mutex);
+            job->finished.wait(lock, [&job] { return job->doneChunks == job->chunks; });
+        }
+        {
+            std::lock_guard lock(Mutex);
+            if (Current == job) {
+                Current.reset();
+            }
+        }
+        return job->firstUnstored;
+    }
+
+private:
+    TWorkerPool() = default;
+
+    // With Mutex held. A helper that cannot be started leaves its share to
+    // the others and the caller.
+    void StartHelpers(std::size_t wanted) {
+        while (Helpers < wanted) {
+            try {
+                std::thread(&TWorkerPool::HelperLoop, this).detach();
+            } catch (const std::system_error&) {
+                return;
+            }
+            ++Helpers;
+        }
+    }
+
+    void HelperLoop() {
+        std::uint64_t seen = 0;
+        for (;;) {
+            std::shared_ptr<TJob> job;
+            {
+                std::unique_lock lock(Mutex);
+                NewJob.wait(lock, [&] { return Generation != seen; });
+                seen = Generation;
+                job = Current;
+            }
+            if (job && job->helperSlots.fetch_sub(1) > 0) {
+                job->Work();
+            }
+        }
+    }
+
+    std::mutex Mutex;
+    std::condition_variable NewJob;
+    std::shared_ptr<TJob> Current;  // guarded by Mutex
+    std::uint64_t Generation = 0;   // guarded by Mutex
+    std::size_t Helpers = 0;        // guarded by Mutex
+};
+
+}  // namespace
+
+void SetThreading(const TThreading& threading) {
+    gThreads = threading.Threads;
+    gMinWorkPerThread = std::max<std::size_t>(threading.MinWorkPerThread, 1);
+}
+
+TThreading CurrentThreading() { return {gThreads, gMinWorkPerThread}; }
+
+std::size_t ComputeInRanges(std::size_t count, std::size_t workPerElement, const TCompute& compute) {
+    static const unsigned machineThreads = MachineThreads();
+    const unsigned setting = gThreads;
+    const unsigned threads = std::min(setting == 0 ? machineThreads : setting, kMostThreads);
+    const std::size_t perElement = std::max<std::size_t>(workPerElement, 1);
+    const std::size_t minWork = gMinWorkPerThread;
+    if (threads <= 1 || count < 2 || count * perElement < 2 * minWork) {
+        return compute(0, count);
+    }
+    std::size_t chunk = std::max<std::size_t>(minWork / 4 / perElement, 1);
+    if (chunk >= kTileElements) {
+        chunk = chunk / kTileElements * kTileElements;
+    }
+    chunk = std::min(chunk, (count + 1) / 2);
+    return TWorkerPool::Instance().Run(compute, count, chunk, threads);
+}
+
+}  // namespace wavelet_detail
