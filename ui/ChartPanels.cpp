@@ -130,7 +130,7 @@ TChartLine* AddLine(QCustomPlot* chart, TSharedVector values, std::int32_t level
 
 TChartLine* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level)
 {
-    return AddLine(chart, std::make_shared<const TVector>(values), level);
+    return AddLine(chart, SharedCopy(values), level);
 }
 
 void RemoveLine(QCPGraph* line)

@@ -209,7 +209,7 @@ TChartSeries* TfmMain::AddSeries(TChart* chart, TSharedVector values, std::int32
 TChartSeries* TfmMain::AddSeries(TChart* chart, const TVector& values, std::int32_t level)
 {
     // A copy: the synthesis zeroes the record's detail vectors in place.
-    return AddSeries(chart, std::make_shared<const TVector>(values), level);
+    return AddSeries(chart, SharedCopy(values), level);
 }
 
 void TfmMain::FreeSeries(TChartSeries*& series)

@@ -4,7 +4,10 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -20,7 +23,28 @@ double KeyOf(std::size_t i)
     return static_cast<double>(i);
 }
 
+// Advice only: where the kernel cannot follow it, nothing changes.
+void AdviseHugePages(const void* data, std::size_t bytes)
+{
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (start + bytes) & ~(kHugePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 }  // namespace
+
+TSharedVector SharedCopy(const TVector& values)
+{
+    // Reserved first, so the advice comes before the first write to the pages.
+    auto copy = std::make_shared<TVector>();
+    copy->reserve(values.size());
+    AdviseHugePages(copy->data(), values.size() * sizeof(double));
+    copy->assign(values.begin(), values.end());
+    return copy;
+}
 
 TLinePoints::TLinePoints(TSharedVector values, double factor)
     : Values(values ? std::move(values) : NoValues()), Factor(factor)

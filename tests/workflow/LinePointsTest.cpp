@@ -139,6 +139,17 @@ TEST(LinePointsTest, SharesTheValuesAndScalesEachOnce)
     EXPECT_EQ(none.FindEnd(0, true), 0u);
 }
 
+TEST(LinePointsTest, SharedCopyHoldsTheValuesInStorageOfItsOwn)
+{
+    // Empty, smaller than a huge page, and spanning several of them.
+    for (std::size_t count : {std::size_t{0}, std::size_t{1000}, std::size_t{3} << 20}) {
+        const TSharedVector values = NoisySine(count, 3);
+        const TSharedVector copy = SharedCopy(*values);
+        EXPECT_EQ(*copy, *values);
+        EXPECT_TRUE(count == 0 || copy->data() != values->data());
+    }
+}
+
 TEST(LinePointsTest, ExtremesEqualReadingEveryPoint)
 {
     constexpr std::size_t B = TLinePoints::kBlock;
