@@ -1,6 +1,7 @@
 #include "LinePoints.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -54,44 +55,50 @@ TLinePoints::TLinePoints(TSharedVector values, double factor)
     BlockLow.reserve(blocks);
     BlockHigh.reserve(blocks);
     for (std::size_t first = 0; first < count; first += kBlock) {
-        const std::size_t end = std::min(count, first + kBlock);
-        double low = Value(first);
-        double high = low;
-        for (std::size_t i = first + 1; i < end; ++i) {
-            const double value = Value(i);
-            low = std::min(low, value);
-            high = std::max(high, value);
-        }
+        const auto [low, high] = RunExtremes(first, std::min(count, first + kBlock));
         BlockLow.push_back(low);
         BlockHigh.push_back(high);
     }
 }
 
+std::pair<double, double> TLinePoints::RunExtremes(std::size_t begin, std::size_t end) const
+{
+    // Four running pairs side by side hide each comparison's latency, which
+    // otherwise bounds a pass over millions of points. Equal values compare
+    // equal whichever pair keeps them (only the sign of a zero may differ).
+    const double* values = Values->data();
+    std::array<double, 4> low;
+    low.fill(values[begin] * Factor);
+    std::array<double, 4> high = low;
+    std::size_t i = begin;
+    for (; i + 4 <= end; i += 4) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            const double value = values[i + k] * Factor;
+            low[k] = value < low[k] ? value : low[k];
+            high[k] = high[k] < value ? value : high[k];
+        }
+    }
+    for (; i < end; ++i) {
+        const double value = values[i] * Factor;
+        low[0] = value < low[0] ? value : low[0];
+        high[0] = high[0] < value ? value : high[0];
+    }
+    return {std::min({low[0], low[1], low[2], low[3]}), std::max({high[0], high[1], high[2], high[3]})};
+}
+
 std::pair<double, double> TLinePoints::Extremes(std::size_t first, std::size_t last) const
 {
-    // Earlier points win ties, as when every point is read in order.
-    double low = Value(first);
-    double high = low;
-    const auto scan = [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i <= to; ++i) {
-            const double value = Value(i);
-            low = std::min(low, value);
-            high = std::max(high, value);
-        }
-    };
     const std::size_t firstBlock = first / kBlock;
     const std::size_t lastBlock = last / kBlock;
-    if (firstBlock == lastBlock) {
-        scan(first, last);
-        return {low, high};
-    }
-    scan(first, (firstBlock + 1) * kBlock - 1);
+    if (firstBlock == lastBlock)
+        return RunExtremes(first, last + 1);
+    auto [low, high] = RunExtremes(first, (firstBlock + 1) * kBlock);
     for (std::size_t b = firstBlock + 1; b < lastBlock; ++b) {
         low = std::min(low, BlockLow[b]);
         high = std::max(high, BlockHigh[b]);
     }
-    scan(lastBlock * kBlock, last);
-    return {low, high};
+    const auto [tailLow, tailHigh] = RunExtremes(lastBlock * kBlock, last + 1);
+    return {std::min(low, tailLow), std::max(high, tailHigh)};
 }
 
 std::size_t TLinePoints::FindBegin(double key, bool expanded) const

@@ -63,7 +63,8 @@ public:
     const TSharedVector& SharedValues() const { return Values; }
 
     // The least and greatest point value of the indices first..last
-    // (inclusive; first <= last < Count()).
+    // (inclusive; first <= last < Count()), exactly as reading every point
+    // would find them (between +0 and -0 either may be answered).
     std::pair<double, double> Extremes(std::size_t first, std::size_t last) const;
 
     // The chart library's search for the first point with key >= `key` (one
@@ -79,6 +80,9 @@ public:
     void Sample(std::size_t begin, std::size_t end, const TKeyAxisPixels& axis, std::vector<TLinePoint>& out) const;
 
 private:
+    // The least and greatest point of the indices [begin, end), begin < end.
+    std::pair<double, double> RunExtremes(std::size_t begin, std::size_t end) const;
+
     TSharedVector Values;
     double Factor;
     std::vector<double> BlockLow;   // least point of block b: indices b*kBlock ..
