@@ -1,5 +1,5 @@
 // The whole window workflow against the bare work it wraps, on 10^6 and 10^7
-// samples, in one process and on the same file.
+// samples (and 10^8 with --include_1e8), in one process and on the same file.
 //
 // The window part drives the real main window, shown at 1024x768 on the
 // offscreen platform, as a user would: File > Load... and File > Save... are
@@ -11,9 +11,16 @@
 // charts only mark themselves for a queued replot while the handler runs, so
 // the handler's return alone would leave most of the drawing out.
 //
+// After Save, the charts are moved as a user moves them, starting from the
+// whole signal in view: a wheel turn out (which keeps the whole signal in
+// view), a wheel turn in, a drag and a double click back to the whole signal.
+// Each gesture redraws every chart; `redraw_max_ms` is the longest single
+// chart's replot (QCustomPlot's own replot time) over all gestures.
+//
 // The bare part is what the window cannot do without: ReadSignalFile with a
-// sink that does nothing, Decompose + ReconstructApproximation, and
-// WriteSignalFile of the rebuilt signal. Its file must equal the window's saved
+// sink that does nothing, Decompose, ReconstructApproximation, and
+// WriteSignalFile of the rebuilt signal, each timed on its own to compare
+// with Load, Analyze, Synthesize and Save. Its file must equal the window's saved
 // file byte for byte, which also proves that the window did the whole work.
 //
 // Counters are means over the iterations, in seconds; `ratio` is window/bare,
@@ -26,6 +33,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -44,6 +52,7 @@
 #include <cstdint>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -149,14 +158,15 @@ public:
     }
 
     // Call once the handler has returned: runs the event loop until the step
-    // is on screen. False (with `error` set) if it never gets there.
-    bool WaitUntilDrawn(std::string& error)
+    // is on screen: every chart it touched, or with `everyChart` every chart
+    // of the window. False (with `error` set) if it never gets there.
+    bool WaitUntilDrawn(std::string& error, bool everyChart = false)
     {
         std::vector<QPointer<QCustomPlot>> touched;
         for (QCustomPlot* chart : Window->findChildren<QCustomPlot*>()) {
             Follow(chart);
             const auto before = Before.find(chart);
-            if (before == Before.end() || before->second != Signature(chart))
+            if (everyChart || before == Before.end() || before->second != Signature(chart))
                 touched.emplace_back(chart);
         }
         const TClock::time_point start = TClock::now();
@@ -256,10 +266,11 @@ private:
 
 struct TTimes {
     double Load = 0, Analyze = 0, Synthesize = 0, Save = 0;
-    double Drawing = 0;  // of the window steps, the part after the handler returned
-    double Read = 0, Engine = 0, Write = 0;
+    double Drawing = 0;    // of the window steps, the part after the handler returned
+    double RedrawMax = 0;  // the longest replot of one chart in a gesture, seconds
+    double Read = 0, Decompose = 0, Reconstruct = 0, Write = 0;
     double Window() const { return Load + Analyze + Synthesize + Save; }
-    double Bare() const { return Read + Engine + Write; }
+    double Bare() const { return Read + Decompose + Reconstruct + Write; }
     void Add(const TTimes& other)
     {
         Load += other.Load;
@@ -267,11 +278,68 @@ struct TTimes {
         Synthesize += other.Synthesize;
         Save += other.Save;
         Drawing += other.Drawing;
+        RedrawMax = std::max(RedrawMax, other.RedrawMax);
         Read += other.Read;
-        Engine += other.Engine;
+        Decompose += other.Decompose;
+        Reconstruct += other.Reconstruct;
         Write += other.Write;
     }
 };
+
+// Moves the charts' time axis from the whole signal in view, as a user does
+// with the wheel and the mouse over the signal chart, and keeps the longest
+// replot of a single chart. False (with `error` set) on any failure.
+bool MoveCharts(QWidget& window, TDrawWatch& watch, double& longest, std::string& error)
+{
+    QCustomPlot* signalChart = nullptr;
+    for (QCustomPlot* chart : window.findChildren<QCustomPlot*>())
+        if (chart->graphCount() == 2)
+            signalChart = chart;
+    if (signalChart == nullptr) {
+        error = "no chart holds the signal and the rebuilt signal";
+        return false;
+    }
+    const QPointF centre = signalChart->axisRect()->rect().center();
+    const QPointF global = signalChart->mapToGlobal(centre);
+    const auto wheel = [&](int notches) {
+        QWheelEvent event(centre, global, QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(signalChart, &event);
+    };
+    const auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, signalChart->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(signalChart, &event);
+    };
+    const QPointF left = centre - QPointF(100, 0);
+    const std::vector<std::pair<const char*, std::function<void()>>> gestures{
+        {"wheel out", [&] { wheel(-1); }},
+        {"wheel in", [&] { wheel(1); }},
+        {"drag",
+         [&] {
+             mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+             mouse(QEvent::MouseMove, left, Qt::NoButton, Qt::LeftButton);
+             mouse(QEvent::MouseButtonRelease, left, Qt::LeftButton, Qt::NoButton);
+         }},
+        {"double click",
+         [&] {
+             mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+             mouse(QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+             mouse(QEvent::MouseButtonDblClick, centre, Qt::LeftButton, Qt::LeftButton);
+             mouse(QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+         }},
+    };
+    for (const auto& [name, gesture] : gestures) {
+        watch.Begin();
+        gesture();
+        if (!watch.WaitUntilDrawn(error, true)) {
+            error = std::string(name) + ": " + error;
+            return false;
+        }
+        for (QCustomPlot* chart : window.findChildren<QCustomPlot*>())
+            longest = std::max(longest, chart->replotTime() / 1000.0);
+    }
+    return true;
+}
 
 // One pass of the window workflow; false (with `error` set) on any failure.
 bool RunWindow(const std::string& input, const std::string& saved, TTimes& times, std::string& error)
@@ -348,7 +416,9 @@ bool RunWindow(const std::string& input, const std::string& saved, TTimes& times
     }
     if (!step("Synthesize", [&] { synthesize->click(); }, times.Synthesize))
         return false;
-    return step("Save", [&] { save->trigger(); }, times.Save);
+    if (!step("Save", [&] { save->trigger(); }, times.Save))
+        return false;
+    return MoveCharts(window, watch, times.RedrawMax, error);
 }
 
 void RunBare(const std::string& input, const std::string& written, TTimes& times)
@@ -361,10 +431,13 @@ void RunBare(const std::string& input, const std::string& written, TTimes& times
 
     start = TClock::now();
     TDecomposition decomposition;
-    TVector restored;
     Decompose(signal, kOrder, kLevel, decomposition);
+    times.Decompose = SecondsSince(start);
+
+    start = TClock::now();
+    TVector restored;
     ReconstructApproximation(decomposition, restored);
-    times.Engine = SecondsSince(start);
+    times.Reconstruct = SecondsSince(start);
 
     start = TClock::now();
     WriteSignalFile(written, restored);
@@ -419,20 +492,38 @@ void BM_Workflow(benchmark::State& state)
     state.counters["window_s"] = sum.Window() / n;
     state.counters["drawing_s"] = sum.Drawing / n;
     state.counters["read_s"] = sum.Read / n;
-    state.counters["engine_s"] = sum.Engine / n;
+    state.counters["decompose_s"] = sum.Decompose / n;
+    state.counters["reconstruct_s"] = sum.Reconstruct / n;
+    state.counters["engine_s"] = (sum.Decompose + sum.Reconstruct) / n;
     state.counters["write_s"] = sum.Write / n;
     state.counters["bare_s"] = sum.Bare() / n;
     state.counters["ratio"] = sum.Window() / sum.Bare();
+    state.counters["redraw_max_ms"] = sum.RedrawMax * 1000.0;
     state.counters["peak_rss_mib"] = static_cast<double>(PeakResidentKiB()) / 1024.0;
 }
 
 BENCHMARK(BM_Workflow)->ArgName("samples")->Arg(1'000'000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Workflow)->ArgName("samples")->Arg(10'000'000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// 10^8 samples: a 2.5 GB input file, kept in /tmp like the others, and as
+// much again for each of the two saved files while they exist.
+constexpr const char* kInclude1e8 = "--include_1e8";
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Only on request: the largest size takes minutes and 7.5 GB of /tmp.
+    const auto end = std::remove_if(argv + 1, argv + argc, [](const char* a) { return std::string(a) == kInclude1e8; });
+    if (end != argv + argc) {
+        argc = static_cast<int>(end - argv);
+        benchmark::RegisterBenchmark("BM_Workflow", BM_Workflow)
+            ->ArgName("samples")
+            ->Arg(100'000'000)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,46 +1,62 @@
 #pragma once
 
 // A chart line over the keys 0, 1, ..., n-1 whose points are fixed when it is
-// made. Besides the points it keeps the least and greatest value of every
-// block of kBlock consecutive points, so the extremes of any stretch of keys
-// cost a block's worth of reads plus one read per block. Two of the graph's
-// routines use this and otherwise do exactly what the plain graph does:
-//  - the value range of the points in a key range (axis fitting), and
-//  - adaptive sampling, which reduces each pixel column's points to their
-//    first, least, greatest and last values: with millions of points in view
-//    a redraw reads a few points per block instead of every point.
-// Should the points ever be replaced, both fall back to the plain graph.
+// made: (i, values[i] * factor). It stores no points of its own: it reads the
+// values from a vector it shares read-only (TSharedVector), 8 bytes a point
+// held once however many owners, and the graph's own point container stays
+// empty. Everything that reads points goes through TLinePoints instead:
+//  - the plottable's data interface (dataCount, dataMainKey, dataMainValue,
+//    findBegin, ...), which answers the exact point values;
+//  - the key and value ranges that axis fitting asks for, from block extremes;
+//  - drawing: the points in view are reduced by the same adaptive sampling as
+//    the plain graph's, so a redraw reads a few points per block instead of
+//    every point, and turned into pixels by the graph's own line-style
+//    routines. PixelLine() is that polyline.
+// The line is drawn with its pen and line style only (no fill, no scatter
+// symbols) and takes part in no selection.
+//
+// Values beyond what an axis can hold are drawn divided by a power of ten
+// (SetValueScale); the data interface still answers the exact values.
 
 #include <qcustomplot.h>
 
-#include <cstddef>
-#include <utility>
-#include <vector>
-
-#include "TVector.h"
+#include "LinePoints.h"
 
 class TChartLine : public QCPGraph {
     Q_OBJECT
 public:
-    static constexpr std::size_t kBlock = 256;
-
-    // Plots values[i] * factor at key i, each product rounded once to double.
     // The plot owns the line, as with any graph.
-    TChartLine(QCPAxis* keyAxis, QCPAxis* valueAxis, const TVector& values, double factor);
+    TChartLine(QCPAxis* keyAxis, QCPAxis* valueAxis, TSharedVector values, double factor);
 
+    const TLinePoints& Points() const { return Line; }
+    // How values map to the value axis; the identity unless set.
+    void SetValueScale(const TValueScale& scale) { Scale = scale; }
+    const TValueScale& ValueScale() const { return Scale; }
+
+    // The polyline, in pixels, that a replot draws with the current axes.
+    QVector<QPointF> PixelLine() const;
+
+    int dataCount() const override;
+    double dataMainKey(int index) const override;
+    double dataSortKey(int index) const override;
+    double dataMainValue(int index) const override;
+    QCPRange dataValueRange(int index) const override;
+    QPointF dataPixelPosition(int index) const override;
+    bool sortKeyIsMainKey() const override { return true; }
+    QCPDataSelection selectTestRect(const QRectF& rect, bool onlySelectable) const override;
+    int findBegin(double sortKey, bool expandedRange = true) const override;
+    int findEnd(double sortKey, bool expandedRange = true) const override;
+
+    double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
+    QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
+    // In value-axis coordinates, that is after the value scale.
     QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
                            const QCPRange& inKeyRange = QCPRange()) const override;
 
 protected:
-    void getOptimizedLineData(QVector<QCPGraphData>* lineData, const QCPGraphDataContainer::const_iterator& begin,
-                              const QCPGraphDataContainer::const_iterator& end) const override;
+    void draw(QCPPainter* painter) override;
 
 private:
-    std::size_t Count;
-    std::vector<double> BlockLow;
-    std::vector<double> BlockHigh;
-
-    bool PointsUnchanged() const { return static_cast<std::size_t>(data()->size()) == Count; }
-    // The least and greatest value of the points first..last (inclusive).
-    std::pair<double, double> Extremes(std::size_t first, std::size_t last) const;
+    TLinePoints Line;
+    TValueScale Scale;
 };

@@ -1,7 +1,9 @@
 #include "ChartPanels.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 TChartPanel::TChartPanel(QWidget* parent) : QCustomPlot(parent)
 {
@@ -66,7 +68,45 @@ QString ChartTitle(const QCustomPlot* chart)
     return title != nullptr ? title->text() : QString();
 }
 
-TChartLine* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level)
+TValueScale ChartValueScale(const QCustomPlot* chart)
+{
+    bool found = false;
+    double low = 0;
+    double high = 0;
+    for (int i = 0; i < chart->graphCount(); ++i) {
+        const auto* line = qobject_cast<const TChartLine*>(chart->graph(i));
+        if (line == nullptr || line->Points().Count() == 0)
+            continue;
+        const auto [lineLow, lineHigh] = line->Points().Extremes(0, line->Points().Count() - 1);
+        low = found ? std::min(low, lineLow) : lineLow;
+        high = found ? std::max(high, lineHigh) : lineHigh;
+        found = true;
+    }
+    // A constant line is centred on the axis's current width, which the
+    // library accepts up to about half its limit.
+    if (!found || QCPRange::validRange(low, high) || (low == high && std::abs(low) < QCPRange::maxRange / 2))
+        return TValueScale();
+    return TValueScale::ForMagnitude(std::max(std::abs(low), std::abs(high)));
+}
+
+namespace {
+
+// Gives every line of the chart the chart's value scale and names it on the
+// value axis, then fits the axes to the lines.
+void FitChart(QCustomPlot* chart)
+{
+    const TValueScale scale = ChartValueScale(chart);
+    for (int i = 0; i < chart->graphCount(); ++i)
+        if (auto* line = qobject_cast<TChartLine*>(chart->graph(i)))
+            line->SetValueScale(scale);
+    chart->yAxis->setLabel(QString::fromStdString(scale.AxisText()));
+    chart->rescaleAxes();
+    chart->replot(QCustomPlot::rpQueuedReplot);
+}
+
+}  // namespace
+
+TChartLine* AddLine(QCustomPlot* chart, TSharedVector values, std::int32_t level)
 {
     static const std::array<QColor, 4> palette{QColor(255, 0, 0), QColor(0, 128, 0), QColor(255, 255, 0),
                                                QColor(0, 0, 255)};
@@ -81,18 +121,21 @@ TChartLine* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t leve
         }
     }
 
-    auto* line = new TChartLine(chart->xAxis, chart->yAxis, values, LevelScale(level));
+    auto* line = new TChartLine(chart->xAxis, chart->yAxis, std::move(values), LevelScale(level));
     line->setPen(QPen(colour, 1));
     line->setAdaptiveSampling(true);
-    chart->rescaleAxes();
-    chart->replot(QCustomPlot::rpQueuedReplot);
+    FitChart(chart);
     return line;
+}
+
+TChartLine* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level)
+{
+    return AddLine(chart, SharedCopy(values), level);
 }
 
 void RemoveLine(QCPGraph* line)
 {
     QCustomPlot* chart = line->parentPlot();
     chart->removeGraph(line);
-    chart->rescaleAxes();
-    chart->replot(QCustomPlot::rpQueuedReplot);
+    FitChart(chart);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Line charts of vectors: one titled panel per chart, one line per vector.
-// A line keeps its own copy of the values (scaled), so later changes to the
-// vector it came from do not show.
+// What a line shows never changes after it is made: it either shares a vector
+// that nobody writes (TSharedVector) or keeps its own copy of the values.
 
 #include <QString>
 
@@ -53,8 +53,17 @@ QString ChartTitle(const QCustomPlot* chart);
 
 // Appends a line to `chart` with the points (i, values[i] * LevelScale(level)),
 // in the first palette colour (red, green, yellow, blue) that no other line of
-// the chart uses, and fits the axes to all lines of the chart.
+// the chart uses, and fits the axes to all lines of the chart. The line shares
+// `values` read-only: it keeps them alive and never copies them.
+TChartLine* AddLine(QCustomPlot* chart, TSharedVector values, std::int32_t level);
+// The same with a copy of `values` (8 bytes a point), so that later changes to
+// `values` do not show.
 TChartLine* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level);
+
+// How `chart` draws its values: unscaled while the chart library can hold the
+// extent of all its lines on an axis (every chart of ordinary values), and
+// otherwise divided by the power of ten of the largest magnitude (TValueScale).
+TValueScale ChartValueScale(const QCustomPlot* chart);
 
 // Removes a line from its chart and fits the axes to what remains.
 void RemoveLine(QCPGraph* line);

@@ -185,13 +185,19 @@ TChart* TfmMain::CreateChart(TAlign align, const QString& title)
     return chart;
 }
 
-TChartSeries* TfmMain::AddSeries(TChart* chart, const TVector& values, std::int32_t level)
+TChartSeries* TfmMain::AddSeries(TChart* chart, TSharedVector values, std::int32_t level)
 {
-    TChartSeries* series = AddLine(chart, values, level);
+    TChartSeries* series = AddLine(chart, std::move(values), level);
     // Every line of a chart is plotted at the chart's own level, so the chart
     // joins the zoom group at the level of its first line.
     Navigator->Join(chart, level);
     return series;
+}
+
+TChartSeries* TfmMain::AddSeries(TChart* chart, const TVector& values, std::int32_t level)
+{
+    // A copy: the synthesis zeroes the record's detail vectors in place.
+    return AddSeries(chart, SharedCopy(values), level);
 }
 
 void TfmMain::FreeSeries(TChartSeries*& series)
@@ -227,7 +233,7 @@ void TfmMain::ClearAnalysis()
     FreeChart(ApproxChart);
     TVector().swap(Decomposition.Approximation);
     FreeSeries(RestoredSeries);
-    TVector().swap(Restored);
+    Restored = std::make_shared<const TVector>();
 }
 
 void TfmMain::ClearAll()
@@ -236,7 +242,7 @@ void TfmMain::ClearAll()
     Analyze->setEnabled(false);
     FreeSeries(SignalSeries);
     FreeChart(SignalChart);
-    TVector().swap(Signal);
+    Signal = std::make_shared<const TVector>();
 }
 
 template <typename Body>
@@ -268,14 +274,16 @@ void TfmMain::FileOpenAccept()
         const std::optional<QString> fileName = Dialogs.AskOpenFileName(this);
         if (!fileName)
             return;
+        TVector signal;
         try {
-            ReadSignalFile(fileName->toStdString(), Signal, *Status);
+            ReadSignalFile(fileName->toStdString(), signal, *Status);
         } catch (...) {
             // The status line keeps the last progress that reading reported.
             Status->Flush();
             throw;
         }
         Status->Flush();
+        Signal = std::make_shared<const TVector>(std::move(signal));
         Analyze->setEnabled(true);
         SignalChart = CreateChart(TAlign::alClient, *fileName);
         SignalSeries = AddSeries(SignalChart, Signal, 0);
@@ -288,7 +296,7 @@ void TfmMain::FileSaveAsAccept()
         const std::optional<QString> fileName = Dialogs.AskSaveFileName(this);
         if (!fileName)
             return;
-        WriteSignalFile(fileName->toStdString(), Restored);
+        WriteSignalFile(fileName->toStdString(), *Restored);
     });
 }
 
@@ -309,7 +317,7 @@ void TfmMain::AnalyzeClick()
         const std::int32_t level = LevelEdit->Value();
         const std::int32_t order = OrderEdit->Value();
         TDecomposition scratch;
-        Decompose(Signal, order, level, scratch);
+        Decompose(*Signal, order, level, scratch);
         Decomposition = std::move(scratch);
 
         if (SignalChart != nullptr) {
@@ -341,7 +349,7 @@ void TfmMain::SynthesizeClick()
 
         TVector output;
         ReconstructApproximation(Decomposition, output);
-        Restored = std::move(output);
+        Restored = std::make_shared<const TVector>(std::move(output));
         if (SignalChart != nullptr)
             RestoredSeries = AddSeries(SignalChart, Restored, 0);
     });

@@ -62,8 +62,10 @@ private:
     // Workflow state.
     TSpinEdit* OrderEdit = nullptr;
     TSpinEdit* LevelEdit = nullptr;
-    TVector Signal;
-    TVector Restored;
+    // Shared read-only with the chart lines that show them, never copied; a new
+    // signal or rebuilt signal replaces the whole vector.
+    TSharedVector Signal = std::make_shared<const TVector>();
+    TSharedVector Restored = std::make_shared<const TVector>();
     TDecomposition Decomposition;
     TChart* SignalChart = nullptr;
     TChart* ApproxChart = nullptr;
@@ -75,6 +77,7 @@ private:
 
     void BuildComponents();
     TChart* CreateChart(TAlign align, const QString& title);
+    TChartSeries* AddSeries(TChart* chart, TSharedVector values, std::int32_t level);
     TChartSeries* AddSeries(TChart* chart, const TVector& values, std::int32_t level);
     void FreeSeries(TChartSeries*& series);
     void FreeChart(TChart*& chart);

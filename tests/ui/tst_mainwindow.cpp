@@ -54,9 +54,11 @@ struct TShownFailure {
 
 QVector<QPointF> Points(const QCPGraph* line)
 {
+    // Through the plottable's data interface: a chart line keeps its points
+    // outside the graph's own container.
     QVector<QPointF> points;
-    for (auto it = line->data()->constBegin(); it != line->data()->constEnd(); ++it)
-        points.append(QPointF(it->key, it->value));
+    for (int i = 0; i < line->dataCount(); ++i)
+        points.append(QPointF(line->dataMainKey(i), line->dataMainValue(i)));
     return points;
 }
 

@@ -1,0 +1,288 @@
+// The points of a chart line: block extremes against reading every point,
+// the index searches against the standard binary searches, and sampling
+// against the chart library's per-point algorithm, on axes of every kind.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "LinePoints.h"
+
+namespace {
+
+TSharedVector NoisySine(std::size_t count, std::uint64_t seed)
+{
+    std::mt19937_64 random(seed);
+    std::normal_distribution<double> noise;
+    TVector values(count);
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = std::sin(static_cast<double>(i) * 3e-4) * 100 + noise(random) + (i % 5000 == 7 ? 40 : 0);
+    return std::make_shared<const TVector>(std::move(values));
+}
+
+// A key axis mapped as the chart library maps one: `width` pixels from
+// `left`, over [lower, upper], linear or logarithmic, possibly reversed.
+class TTestAxis : public TKeyAxisPixels {
+public:
+    TTestAxis(double lower, double upper, int width, bool reversed = false, bool logarithmic = false)
+        : Lower(lower), Upper(upper), Width(width), Reversed(reversed), Logarithmic(logarithmic)
+    {
+    }
+    double ToPixel(double key) const override
+    {
+        if (Logarithmic) {
+            const double fraction = std::log(key / Lower) / std::log(Upper / Lower);
+            return Reversed ? Left + Width - fraction * Width : fraction * Width + Left;
+        }
+        return Reversed ? (Upper - key) / (Upper - Lower) * Width + Left : (key - Lower) / (Upper - Lower) * Width + Left;
+    }
+    double ToKey(double pixel) const override
+    {
+        const double fraction = (pixel - Left) / static_cast<double>(Width);
+        if (Logarithmic)
+            return std::pow(Upper / Lower, Reversed ? 1 - fraction : fraction) * Lower;
+        return Reversed ? -fraction * (Upper - Lower) + Upper : fraction * (Upper - Lower) + Lower;
+    }
+    int Orientation() const override { return Reversed ? -1 : 1; }
+    bool VariableStep() const override { return Logarithmic; }
+
+private:
+    static constexpr double Left = 57;
+    double Lower, Upper;
+    int Width;
+    bool Reversed, Logarithmic;
+};
+
+// The chart library's adaptive sampling as it reads the points, one at a
+// time (its graph's getOptimizedLineData), for comparison.
+std::vector<TLinePoint> SampledPointByPoint(const TLinePoints& line, std::size_t begin, std::size_t end,
+                                            const TKeyAxisPixels& axis)
+{
+    std::vector<TLinePoint> out;
+    const auto key = [](std::size_t i) { return static_cast<double>(i); };
+    const double keyPixelSpan = std::abs(axis.ToPixel(key(begin)) - axis.ToPixel(key(end - 1)));
+    int maxCount = std::numeric_limits<int>::max();
+    if (2 * keyPixelSpan + 2 < static_cast<double>(std::numeric_limits<int>::max()))
+        maxCount = int(2 * keyPixelSpan + 2);
+    if (int(end - begin) < maxCount) {
+        for (std::size_t i = begin; i < end; ++i)
+            out.push_back({key(i), line.Value(i)});
+        return out;
+    }
+    std::size_t it = begin;
+    double minValue = line.Value(it);
+    double maxValue = minValue;
+    std::size_t intervalFirst = it;
+    const int reversedFactor = axis.Orientation();
+    const int reversedRound = reversedFactor == -1 ? 1 : 0;
+    double startKey = axis.ToKey(int(axis.ToPixel(key(begin)) + reversedRound));
+    double lastIntervalEndKey = startKey;
+    double epsilon = std::abs(startKey - axis.ToKey(axis.ToPixel(startKey) + 1.0 * reversedFactor));
+    int intervalCount = 1;
+    for (++it; it != end; ++it) {
+        if (key(it) < startKey + epsilon) {
+            if (line.Value(it) < minValue)
+                minValue = line.Value(it);
+            else if (line.Value(it) > maxValue)
+                maxValue = line.Value(it);
+            ++intervalCount;
+            continue;
+        }
+        if (intervalCount >= 2) {
+            if (lastIntervalEndKey < startKey - epsilon)
+                out.push_back({startKey + epsilon * 0.2, line.Value(intervalFirst)});
+            out.push_back({startKey + epsilon * 0.25, minValue});
+            out.push_back({startKey + epsilon * 0.75, maxValue});
+            if (key(it) > startKey + epsilon * 2)
+                out.push_back({startKey + epsilon * 0.8, line.Value(it - 1)});
+        } else {
+            out.push_back({key(intervalFirst), line.Value(intervalFirst)});
+        }
+        lastIntervalEndKey = key(it - 1);
+        minValue = maxValue = line.Value(it);
+        intervalFirst = it;
+        startKey = axis.ToKey(int(axis.ToPixel(key(it)) + reversedRound));
+        if (axis.VariableStep())
+            epsilon = std::abs(startKey - axis.ToKey(axis.ToPixel(startKey) + 1.0 * reversedFactor));
+        intervalCount = 1;
+    }
+    if (intervalCount >= 2) {
+        if (lastIntervalEndKey < startKey - epsilon)
+            out.push_back({startKey + epsilon * 0.2, line.Value(intervalFirst)});
+        out.push_back({startKey + epsilon * 0.25, minValue});
+        out.push_back({startKey + epsilon * 0.75, maxValue});
+    } else {
+        out.push_back({key(intervalFirst), line.Value(intervalFirst)});
+    }
+    return out;
+}
+
+TEST(LinePointsTest, SharesTheValuesAndScalesEachOnce)
+{
+    const TSharedVector values = std::make_shared<const TVector>(TVector{1.0, -3.0, 0.1, 1e308});
+    const TLinePoints line(values, 0.7071067811865476);
+    EXPECT_EQ(line.SharedValues().get(), values.get());
+    ASSERT_EQ(line.Count(), 4u);
+    for (std::size_t i = 0; i < line.Count(); ++i)
+        EXPECT_EQ(line.Value(i), (*values)[i] * 0.7071067811865476);
+
+    const TLinePoints none(nullptr, 1.0);
+    EXPECT_EQ(none.Count(), 0u);
+    EXPECT_EQ(none.FindBegin(0, true), 0u);
+    EXPECT_EQ(none.FindEnd(0, true), 0u);
+}
+
+TEST(LinePointsTest, SharedCopyHoldsTheValuesInStorageOfItsOwn)
+{
+    // Empty, smaller than a huge page, and spanning several of them.
+    for (std::size_t count : {std::size_t{0}, std::size_t{1000}, std::size_t{3} << 20}) {
+        const TSharedVector values = NoisySine(count, 3);
+        const TSharedVector copy = SharedCopy(*values);
+        EXPECT_EQ(*copy, *values);
+        EXPECT_TRUE(count == 0 || copy->data() != values->data());
+    }
+}
+
+TEST(LinePointsTest, ExtremesEqualReadingEveryPoint)
+{
+    constexpr std::size_t B = TLinePoints::kBlock;
+    const std::size_t count = 9 * B + 17;
+    const TLinePoints line(NoisySine(count, 5), 0.5);
+    struct TStretch {
+        std::size_t First, Last;
+    };
+    std::vector<TStretch> stretches{{0, 0},         {0, count - 1}, {B - 1, B},         {B, 2 * B - 1},
+                                    {B - 1, 2 * B}, {3, 3 * B + 5}, {8 * B, count - 1}, {count - 1, count - 1}};
+    std::mt19937_64 random(11);
+    for (int k = 0; k < 200; ++k) {
+        std::size_t a = random() % count, b = random() % count;
+        stretches.push_back({std::min(a, b), std::max(a, b)});
+    }
+    for (const TStretch& s : stretches) {
+        std::vector<double> points;
+        for (std::size_t i = s.First; i <= s.Last; ++i)
+            points.push_back(line.Value(i));
+        const auto [low, high] = std::minmax_element(points.begin(), points.end());
+        EXPECT_EQ(line.Extremes(s.First, s.Last), std::make_pair(*low, *high)) << s.First << ".." << s.Last;
+    }
+}
+
+TEST(LinePointsTest, SearchesAgreeWithBinarySearchOverTheKeys)
+{
+    const std::size_t count = 10;
+    const TLinePoints line(NoisySine(count, 1), 1.0);
+    std::vector<double> keys(count);
+    for (std::size_t i = 0; i < count; ++i)
+        keys[i] = static_cast<double>(i);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double key : {-1e300, -1.0, -0.5, 0.0, 0.25, 1.0, 4.5, 8.999, 9.0, 9.5, 10.0, 1e300, nan}) {
+        const auto lower = static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
+        const auto upper = static_cast<std::size_t>(std::upper_bound(keys.begin(), keys.end(), key) - keys.begin());
+        EXPECT_EQ(line.FindBegin(key, false), lower) << key;
+        EXPECT_EQ(line.FindEnd(key, false), upper) << key;
+        // Expanded: one point more on the outside, where there is one.
+        EXPECT_EQ(line.FindBegin(key, true), lower == 0 ? 0 : lower - 1) << key;
+        EXPECT_EQ(line.FindEnd(key, true), upper == count ? count : upper + 1) << key;
+    }
+}
+
+struct TSamplingCase {
+    std::string Name;
+    std::size_t Count;
+    int Width;
+    double ViewFrom, ViewTo;  // as fractions of the keys
+    bool Reversed = false;
+    bool Logarithmic = false;
+};
+
+class LineSamplingTest : public ::testing::TestWithParam<TSamplingCase> {};
+
+TEST_P(LineSamplingTest, SamplesAsThePointByPointAlgorithm)
+{
+    const TSamplingCase& c = GetParam();
+    const TLinePoints line(NoisySine(c.Count, c.Count), 0.7071067811865476);
+    const double n = static_cast<double>(c.Count);
+    const TTestAxis axis(c.ViewFrom * n, c.ViewTo * n, c.Width, c.Reversed, c.Logarithmic);
+    const std::size_t begin = line.FindBegin(c.ViewFrom * n, true);
+    const std::size_t end = line.FindEnd(c.ViewTo * n, true);
+    ASSERT_LT(begin, end);
+
+    const std::vector<TLinePoint> expected = SampledPointByPoint(line, begin, end, axis);
+    std::vector<TLinePoint> sampled;
+    line.Sample(begin, end, axis, sampled);
+    ASSERT_EQ(sampled.size(), expected.size());
+    // With more points than pixels the clusters are reached.
+    EXPECT_EQ(sampled.size() < end - begin, c.Count > static_cast<std::size_t>(c.Width));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(sampled[i].Key, expected[i].Key) << "point " << i;
+        ASSERT_EQ(sampled[i].Value, expected[i].Value) << "point " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, LineSamplingTest,
+    ::testing::Values(TSamplingCase{"FewerPointsThanPixels", 300, 600, 0, 1},
+                      TSamplingCase{"BlockEdges", 4 * TLinePoints::kBlock + 1, 97, 0, 1},
+                      TSamplingCase{"WholeLine", 200003, 640, 0, 1},
+                      TSamplingCase{"ZoomedIn", 200003, 640, 0.4, 0.41},
+                      TSamplingCase{"PastTheEnd", 200003, 640, 0.9, 1.1},
+                      TSamplingCase{"BeforeTheStart", 200003, 640, -0.01, 0.02},
+                      TSamplingCase{"NarrowChart", 50000, 13, 0, 1},
+                      TSamplingCase{"OnePixel", 50000, 1, 0.3, 0.7},
+                      TSamplingCase{"AboutTwoPointsPerPixel", 1283, 640, 0, 1},
+                      TSamplingCase{"ReversedAxis", 200003, 640, 0.1, 0.9, true},
+                      TSamplingCase{"LogarithmicAxis", 200003, 640, 0.001, 1, false, true},
+                      TSamplingCase{"ReversedLogarithmicAxis", 200003, 500, 0.01, 0.5, true, true}),
+    [](const ::testing::TestParamInfo<TSamplingCase>& info) { return info.param.Name; });
+
+struct TScaleCase {
+    double Magnitude;
+    int Exponent;
+    const char* AxisText;
+};
+
+class ValueScaleTest : public ::testing::TestWithParam<TScaleCase> {};
+
+TEST_P(ValueScaleTest, ExponentIsThatOfTheShortestDecimalForm)
+{
+    const TScaleCase& c = GetParam();
+    const TValueScale scale = TValueScale::ForMagnitude(c.Magnitude);
+    EXPECT_EQ(scale.DecimalExponent(), c.Exponent);
+    EXPECT_EQ(scale.AxisText(), c.AxisText);
+    // Drawn values lie within +-10, keep their sign, and keep their order.
+    for (double sign : {1.0, -1.0}) {
+        const double drawn = scale.ToPlot(sign * c.Magnitude);
+        EXPECT_GE(std::abs(drawn), 1.0) << c.Magnitude;
+        EXPECT_LT(std::abs(drawn), 10.0) << c.Magnitude;
+        EXPECT_EQ(std::signbit(drawn), sign < 0);
+    }
+    EXPECT_LE(scale.ToPlot(std::nextafter(c.Magnitude, 0.0)), scale.ToPlot(c.Magnitude));
+}
+
+INSTANTIATE_TEST_SUITE_P(Magnitudes, ValueScaleTest,
+                         ::testing::Values(TScaleCase{1.0, 0, ""}, TScaleCase{9.5, 0, ""},
+                                           TScaleCase{1e300, 300, "\xC3\x97" "1e300"},
+                                           TScaleCase{1e251, 251, "\xC3\x97" "1e251"},
+                                           TScaleCase{9.99e-301, -301, "\xC3\x97" "1e-301"},
+                                           TScaleCase{1e-300, -300, "\xC3\x97" "1e-300"},
+                                           TScaleCase{std::numeric_limits<double>::max(), 308, "\xC3\x97" "1e308"},
+                                           TScaleCase{std::numeric_limits<double>::denorm_min(), -324,
+                                                      "\xC3\x97" "1e-324"}));
+
+TEST(ValueScaleTest, NoExponentDrawsEveryValueAsItIs)
+{
+    const TValueScale none;
+    for (double value : {0.0, -0.0, 1e-300, -2.5, 1e300, std::numeric_limits<double>::denorm_min()}) {
+        const double drawn = none.ToPlot(value);
+        EXPECT_EQ(std::memcmp(&drawn, &value, sizeof value), 0) << value;
+    }
+}
+
+}  // namespace
