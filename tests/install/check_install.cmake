@@ -2,9 +2,11 @@
 # emptied first, and checks what landed there. DESTDIR is cleared for the run,
 # since it would move the files out of the build tree.
 #
-# Expects: BUILD_DIR, PREFIX, PROGRAM (the built executable), UI_SOURCE_DIR.
+# Expects: BUILD_DIR, PREFIX, PROGRAM (the built executable), UI_SOURCE_DIR,
+# PACKAGING_DIR (packaging/ of the source tree) and CLI_MANUAL (ON when
+# help2man made wavelet-cli's manual page).
 
-foreach(variable BUILD_DIR PREFIX PROGRAM UI_SOURCE_DIR)
+foreach(variable BUILD_DIR PREFIX PROGRAM UI_SOURCE_DIR PACKAGING_DIR CLI_MANUAL)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not set")
   endif()
@@ -39,11 +41,19 @@ function(expect_same_file installed source)
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 
-expect_same_file(bin/wavelet-demo "")
-execute_process(COMMAND test -x "${PREFIX}/bin/wavelet-demo" RESULT_VARIABLE not_executable)
-if(not_executable)
-  string(APPEND failures "not executable: bin/wavelet-demo\n")
+foreach(program wavelet-demo wavelet-cli)
+  expect_same_file(bin/${program} "")
+  execute_process(COMMAND test -x "${PREFIX}/bin/${program}" RESULT_VARIABLE not_executable)
+  if(not_executable)
+    string(APPEND failures "not executable: bin/${program}\n")
+  endif()
+endforeach()
+expect_same_file(share/man/man1/wavelet-demo.1.gz "")
+if(CLI_MANUAL)
+  expect_same_file(share/man/man1/wavelet-cli.1.gz "")
 endif()
+expect_same_file(share/doc/wavelet-demo/copyright "${PACKAGING_DIR}/copyright")
+expect_same_file(share/doc/wavelet-demo/changelog.gz "")
 expect_same_file(share/applications/wavelet-demo.desktop "${UI_SOURCE_DIR}/wavelet-demo.desktop")
 expect_same_file(share/icons/hicolor/scalable/apps/wavelet-demo.svg "${UI_SOURCE_DIR}/icons/wavelet-demo.svg")
 
@@ -62,4 +72,5 @@ endforeach()
 if(NOT failures STREQUAL "")
   message(FATAL_ERROR "Install into ${PREFIX} is incomplete:\n${failures}")
 endif()
-message(STATUS "Installed into ${PREFIX}: program, desktop entry, scalable icon, ${rendering_count} PNG sizes")
+message(STATUS "Installed into ${PREFIX}: programs, manual pages, desktop entry, scalable icon, "
+               "${rendering_count} PNG sizes, copyright and changelog")
