@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <new>
 #include <unistd.h>
 
 #include "CoefficientTable.h"
@@ -127,15 +126,11 @@ int RunWaveletCli(const std::vector<std::string>& arguments, std::FILE* output, 
         std::fprintf(output, "wavelet-cli (Wavelet Demo) %s\n", WAVELET_DEMO_VERSION);
         return std::fflush(output) == 0 ? 0 : 1;
     }
-    std::string failure;
     try {
         Run(request, output, errors);
         return 0;
-    } catch (const std::bad_alloc&) {
-        failure = kOutOfMemory;
-    } catch (const std::exception& e) {
-        failure = e.what();
+    } catch (const std::exception& failure) {
+        std::fprintf(errors, "%s\n", FailureText(FailureMessage(failure)).c_str());
+        return 1;
     }
-    std::fprintf(errors, "%s\n", FailureText(failure).c_str());
-    return 1;
 }

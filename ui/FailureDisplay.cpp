@@ -2,10 +2,7 @@
 
 #include <QFileInfo>
 
-#include <new>
-#include <stdexcept>
-
-#include "Failure.h"
+#include "FailureText.h"
 
 QString ApplicationTitle(const QString& executablePath)
 {
@@ -22,19 +19,5 @@ QString ApplicationTitle(const QString& executablePath)
 
 QString FailureText(const QString& message)
 {
-    if (message.isEmpty())
-        return message;
-    // The last code point, not the last UTF-16 unit: a surrogate pair counts once.
-    const char32_t last = message.back().isLowSurrogate() && message.size() >= 2
-                              ? QChar::surrogateToUcs4(message[message.size() - 2], message.back())
-                              : message.back().unicode();
-    return last > U'.' ? message + u'.' : message;
-}
-
-QString FailureMessage(const std::exception& failure)
-{
-    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr ||
-        dynamic_cast<const std::length_error*>(&failure) != nullptr)
-        return QString::fromUtf8(kOutOfMemory);
-    return QString::fromUtf8(failure.what());
+    return QString::fromStdString(::FailureText(message.toStdString()));
 }

@@ -21,6 +21,7 @@
 
 #include "ChartNavigation.h"
 #include "FailureDisplay.h"
+#include "FailureText.h"
 #include "SignalFiles.h"
 #include "SpinEdit.h"
 #include "StatusBarSink.h"
@@ -255,7 +256,7 @@ void TfmMain::RunHandler(Body&& body)
     try {
         body();
     } catch (const std::exception& e) {
-        failure = FailureMessage(e);
+        failure = QString::fromStdString(FailureMessage(e));
     }
     if (failure)
         ShowFailure(*failure);

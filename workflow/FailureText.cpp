@@ -1,5 +1,10 @@
 #include "FailureText.h"
 
+#include <new>
+#include <stdexcept>
+
+#include "Failure.h"
+
 std::string FailureText(const std::string& message)
 {
     if (message.empty())
@@ -12,4 +17,12 @@ std::string FailureText(const std::string& message)
         --start;
     const auto lead = static_cast<unsigned char>(message[start]);
     return lead > '.' ? message + '.' : message;
+}
+
+std::string FailureMessage(const std::exception& failure)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr ||
+        dynamic_cast<const std::length_error*>(&failure) != nullptr)
+        return kOutOfMemory;
+    return failure.what();
 }

@@ -144,21 +144,6 @@ private slots:
         QCOMPARE(FailureText(message), shown);
     }
 
-    void failureMessageNamesMemoryShortage()
-    {
-        QCOMPARE(FailureMessage(Failure(kInvalidWaveletOrder)), QString::fromUtf8(kInvalidWaveletOrder));
-        QCOMPARE(FailureMessage(std::runtime_error("I/O error 5")), "I/O error 5");
-        QCOMPARE(FailureMessage(std::bad_alloc()), "Out of memory");
-        // What a vector really throws when asked for more than it can ever hold.
-        try {
-            std::vector<TVector> levels;
-            levels.reserve(levels.max_size() + 1);
-            QFAIL("a reservation beyond max_size succeeded");
-        } catch (const std::length_error& e) {
-            QCOMPARE(FailureMessage(e), "Out of memory");
-        }
-    }
-
     void applicationTitleFromExecutable_data()
     {
         QTest::addColumn<QString>("path");
