@@ -304,11 +304,14 @@ void WriteAudioStream(TPosixFile& file, const TVector& values, int sampleRate, T
 TSignalSource ReadSignal(const std::string& fileName, TVector& target, TStatusSink& status)
 {
     {
+        // Only a regular file is opened here: opening and closing a FIFO
+        // would cost its writer a broken pipe before the text reader opens it.
         TPosixFile file;
         struct stat before {};
         unsigned char head[kSignatureBytes];
         ssize_t headSize = -1;
-        if (file.TryOpen(fileName, O_RDONLY | O_NONBLOCK) == 0 && ::fstat(file.Descriptor(), &before) == 0 &&
+        if (::stat(fileName.c_str(), &before) == 0 && S_ISREG(before.st_mode) &&
+            file.TryOpen(fileName, O_RDONLY | O_NONBLOCK) == 0 && ::fstat(file.Descriptor(), &before) == 0 &&
             S_ISREG(before.st_mode)) {
             do {
                 headSize = ::pread(file.Descriptor(), head, sizeof head, 0);

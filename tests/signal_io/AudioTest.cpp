@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <optional>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <sndfile.h>
@@ -166,6 +168,27 @@ TEST_F(TextThroughReadSignalTest, MissingFileFailsAsTheTextReaderDoes)
     EXPECT_THAT([&] { ReadSignal(PathOf("missing.wav"), signal, sink); }, FailsWith("File not found"));
     EXPECT_THAT([&] { ReadSignal(PathOf("no/such.wav"), signal, sink); }, FailsWith("Invalid filename"));
     EXPECT_TRUE(sink.texts.empty());
+}
+
+// A FIFO is never probed for audio (its bytes cannot be read twice): the
+// text reader gets it whole, even when the text starts like a WAV.
+TEST_F(TextThroughReadSignalTest, FifoGoesToTheTextReader)
+{
+    const std::string path = PathOf("fifo");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int holder = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    const int writer = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    const std::string text = "5 6\r\n7";
+    ASSERT_EQ(::write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(writer);
+    TVector target;
+    TRecordingSink sink;
+    EXPECT_FALSE(ReadSignal(path, target, sink).Audio.has_value());
+    ::close(holder);
+    EXPECT_EQ(target, (TVector{5, 6, 7}));
+    EXPECT_TRUE(sink.EndedReady());
 }
 
 // Damaged audio: each case makes a good file and then damages it.
