@@ -261,12 +261,17 @@ void WriteAudioStream(TPosixFile& file, const TVector& values, int sampleRate, T
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = 1;
-    info.format = kind == TSignalFileKind::Wav ? (SF_FORMAT_WAV | SF_FORMAT_FLOAT) : (SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+    // RF64 that libsndfile turns into a plain WAV at the close when the data
+    // fits 4 GB, as it always does below 2^30 samples; beyond, a WAV's sizes
+    // would overflow and RF64 stays.
+    info.format = kind == TSignalFileKind::Wav ? (SF_FORMAT_RF64 | SF_FORMAT_FLOAT) : (SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
     errno = 0;
     SNDFILE* opened = sf_open_fd(file.Descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (opened == nullptr)
         ThrowWriteError(nullptr, errno, fileName);
     TSndfile sound(opened);
+    if (kind == TSignalFileKind::Wav)
+        sf_command(sound.get(), SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
 
     constexpr std::size_t kChunk = 1 << 16;
     std::vector<float> floats;

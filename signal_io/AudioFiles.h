@@ -60,7 +60,7 @@ TSignalSource ReadSignal(const std::string& fileName, TVector& target, TStatusSi
 // How a save writes a file, chosen by the name's suffix, case-insensitively.
 enum class TSignalFileKind {
     Text,  // the signal text file of WriteSignalFile
-    Wav,   // ".wav": WAV, mono, 32-bit IEEE float
+    Wav,   // ".wav": WAV, mono, 32-bit IEEE float (RF64 beyond 4 GB of data)
     Flac,  // ".flac": FLAC, mono, 24-bit PCM
 };
 TSignalFileKind SignalFileKindForName(const std::string& fileName);

@@ -261,6 +261,7 @@ TEST_F(AudioWriteTest, WavFloatRoundTripIsBitExactAndKeepsLoudValues)
     const TVector values{0.0, -0.0, 1.0, -1.0, 1.5, -3.25, 0x1p-149, 0x1.fffffep127, 0.1f, -0.7f};
     const std::string path = PathOf("out.WAV");
     WriteSignal(path, values, 48000);
+    EXPECT_EQ(ReadBytes(path).substr(0, 4), "RIFF");
     const TVector back = ReadBack(path, 48000);
     ASSERT_EQ(back.size(), values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
