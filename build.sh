@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
-          qt6-base-dev libgl-dev libqcustomplot-dev help2man)
+          qt6-base-dev libgl-dev libqcustomplot-dev help2man
+          libsndfile1-dev)
 JOBS=$(nproc)
 
 as_root() {

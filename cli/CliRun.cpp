@@ -4,6 +4,7 @@
 #include <chrono>
 #include <unistd.h>
 
+#include "AudioFiles.h"
 #include "CoefficientTable.h"
 #include "CommandLine.h"
 #include "Denoising.h"
@@ -81,9 +82,10 @@ void WriteTable(const TCliRequest& request, std::FILE* output, const std::functi
 void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors)
 {
     TVector signal;
+    TSignalSource source;
     {
         TTerminalProgress progress(errors);
-        ReadSignalFile(request.Input, signal, progress);
+        source = ReadSignal(request.Input, signal, progress);
     }
     switch (request.Command) {
     case TCliCommand::Decompose: {
@@ -99,7 +101,8 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors)
         break;
     }
     case TCliCommand::Synthesize:
-        WriteSignalFile(*request.Output, RebuildSignal(signal, request.Order, request.Level, request.Choice).Signal);
+        WriteSignal(*request.Output, RebuildSignal(signal, request.Order, request.Level, request.Choice).Signal,
+                    source.Audio ? source.Audio->SampleRate : kTextSignalSampleRate);
         break;
     case TCliCommand::Help:
     case TCliCommand::Version:

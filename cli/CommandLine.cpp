@@ -55,7 +55,9 @@ its details, or tell each level's share of its energy.
 
 Commands:
   decompose    write the coefficients as CSV: level,kind,index,position,value
-  synthesize   write the rebuilt signal as a signal text file (needs -o)
+  synthesize   write the rebuilt signal (needs -o): WAV (32-bit float) when
+               OUTPUT ends in .wav, FLAC (24-bit) when it ends in .flac, else
+               a signal text file
   energy       write each component's share of the energy as CSV:
                component,percent
 
@@ -76,9 +78,12 @@ Options:
   -h, --help            show this help and exit
   -V, --version         show the version and exit
 
-INPUT is a signal text file: decimal numbers separated by blanks, tabs or line
-ends. The rebuilt signal is written one number per line, as the window's Save
-writes it; with the default choices the two files are the same byte for byte.
+INPUT is a signal text file (decimal numbers separated by blanks, tabs or line
+ends) or an audio file (WAV, FLAC or Ogg/Vorbis, told by its contents), whose
+first channel becomes the signal, as samples in [-1, 1]. The rebuilt signal is
+written one number per line, as the window's Save writes it; with the default
+choices the two files are the same byte for byte. Audio is written at the
+input's sample rate, 44100 Hz for a text input; FLAC clips to [-1, 1].
 
 Exit status: 0 on success, 1 when the work fails (the message says why), 2 for
 a command line that cannot be used.

@@ -6,6 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include <sndfile.h>
+
+#include "AudioFiles.h"
 #include "CliRun.h"
 #include "CommandLine.h"
 #include "SignalFiles.h"
@@ -121,6 +124,65 @@ TEST_F(WaveletCli, SynthesizeWithDefaultsWritesWhatTheWindowSaves)
     ASSERT_EQ(back.size(), signal.size());
     for (std::size_t i = 0; i < signal.size(); ++i)
         EXPECT_NEAR(back[i], signal[i], 1e-9);
+}
+
+// Audio in and out: the first channel of a stereo WAV is the signal, and
+// the rebuilt signal is written by the output's suffix at the input's rate
+// (44100 Hz for a text input).
+TEST_F(WaveletCli, SynthesizeReadsAudioAndWritesBySuffixAtTheInputRate)
+{
+    const fs::path input = folder / "stereo.wav";
+    {
+        SF_INFO info{};
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        info.channels = 2;
+        info.samplerate = 22050;
+        SNDFILE* file = sf_open(input.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        std::vector<short> frames;
+        for (short i = 0; i < 256; ++i) {
+            frames.push_back(static_cast<short>(i * 64));  // left: the signal
+            frames.push_back(-12345);                      // right: must not show
+        }
+        ASSERT_EQ(sf_writef_short(file, frames.data(), 256), 256);
+        sf_close(file);
+    }
+    struct : TStatusSink {
+        void Progress(const std::string&, std::int64_t, std::int64_t) override {}
+        void Ready() override {}
+    } quiet;
+    const auto load = [&](const fs::path& path, TVector& signal) { return ReadSignal(path, signal, quiet); };
+
+    for (const char* name : {"rebuilt.wav", "rebuilt.FLAC"}) {
+        ASSERT_EQ(Run({"synthesize", "--keep", "all", input, "-o", folder / name}), 0) << err;
+        TVector back;
+        const TSignalSource source = load(folder / name, back);
+        ASSERT_TRUE(source.Audio.has_value()) << name;
+        EXPECT_EQ(source.Audio->SampleRate, 22050) << name;
+        EXPECT_EQ(source.Audio->Channels, 1) << name;
+        ASSERT_EQ(back.size(), 256u) << name;
+        // 24-bit FLAC: within 2^-23 plus the transform's rounding.
+        for (std::size_t i = 0; i < back.size(); ++i)
+            EXPECT_NEAR(back[i], static_cast<double>(i) * 64 / 32768, 0x1p-23 + 1e-12) << name << " " << i;
+    }
+
+    // Audio in, text out: the same file the window saves.
+    ASSERT_EQ(Run({"synthesize", input, "-o", folder / "rebuilt.txt"}), 0) << err;
+    TVector loaded;
+    load(input, loaded);
+    WriteSignalFile(folder / "window.txt", RebuildSignal(loaded, 3, 3, {}).Signal);
+    EXPECT_EQ(Slurp(folder / "rebuilt.txt"), Slurp(folder / "window.txt"));
+
+    // Text in, audio out: 44100 Hz.
+    ASSERT_EQ(Run({"synthesize", folder / "rebuilt.txt", "-o", folder / "again.wav"}), 0) << err;
+    TVector again;
+    EXPECT_EQ(load(folder / "again.wav", again).Audio->SampleRate, kTextSignalSampleRate);
+
+    // A damaged file fails as any file does, and writes nothing.
+    Write("cut.wav", Slurp(input).substr(0, 600));
+    EXPECT_EQ(Run({"synthesize", folder / "cut.wav", "-o", folder / "never.wav"}), 1);
+    EXPECT_EQ(err, std::string(kInvalidAudioFile) + ": the file is shorter than its header says.\n");
+    EXPECT_FALSE(fs::exists(folder / "never.wav"));
 }
 
 TEST_F(WaveletCli, EnergyListsTheSharesOfEachComponent)
