@@ -27,6 +27,7 @@
 
 #include "LineFormatter.h"
 #include "SignalFiles.h"
+#include "HugePages.h"
 
 namespace {
 
@@ -109,16 +110,6 @@ void BM_WriteSignalFile(benchmark::State& state)
     ::unlink(path.c_str());
 }
 
-// Transparent huge pages for the 2 MB-aligned inside of a block, as the reader does.
-void AdviseHugePages(const void* data, std::size_t bytes)
-{
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
-    const auto address = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (address + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (address + bytes) & ~(kHugePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 
 // The floor of loading: the file's bytes already in memory, cut into tokens
 // at the separators and converted by std::from_chars into a fresh vector of

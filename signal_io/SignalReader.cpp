@@ -44,6 +44,7 @@
 
 #include "NumberScanner.h"
 #include "PosixFile.h"
+#include "HugePages.h"
 
 namespace {
 
@@ -111,17 +112,6 @@ private:
     TPosixFile& file_;
 };
 
-// Transparent huge pages for the 2 MB-aligned inside of a fresh block. Only
-// advice: where the kernel declines, the block is the same, in small pages.
-void AdviseHugePages(const void* data, std::size_t bytes)
-{
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
-    const auto address = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (address + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (address + bytes) & ~(kHugePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 
 std::size_t GrownByHalf(std::size_t current) { return current + std::max<std::size_t>(current / 2, 4096); }
 

@@ -1,4 +1,5 @@
 #include "LinePoints.h"
+#include "HugePages.h"
 
 #include <algorithm>
 #include <array>
@@ -24,16 +25,6 @@ double KeyOf(std::size_t i)
     return static_cast<double>(i);
 }
 
-// Advice only: where the kernel cannot follow it, nothing changes.
-void AdviseHugePages(const void* data, std::size_t bytes)
-{
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (start + bytes) & ~(kHugePage - 1);
-    if (last > first)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
 
 }  // namespace
 

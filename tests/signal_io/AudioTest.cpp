@@ -23,7 +23,7 @@ namespace {
 using ::testing::StartsWith;
 
 // Writes `frames` (interleaved, `channels` per frame) as `format` at `rate`.
-void MakeAudio(const std::string& path, int format, int channels, int rate, const std::vector<double>& samples)
+void MakeAudio(const std::string& path, int format, int channels, int rate, const TVector& samples)
 {
     SF_INFO info{};
     info.format = format;
@@ -38,9 +38,9 @@ void MakeAudio(const std::string& path, int format, int channels, int rate, cons
 }
 
 // A second of a 440 Hz tone at 8 kHz, with the right channel its negation.
-std::vector<double> Tone(int channels, std::size_t frames = 8000)
+TVector Tone(int channels, std::size_t frames = 8000)
 {
-    std::vector<double> samples;
+    TVector samples;
     for (std::size_t i = 0; i < frames; ++i) {
         const double value = 0.5 * std::sin(2 * M_PI * 440 * static_cast<double>(i) / 8000);
         samples.push_back(value);
@@ -50,9 +50,9 @@ std::vector<double> Tone(int channels, std::size_t frames = 8000)
     return samples;
 }
 
-std::vector<double> FirstChannel(const std::vector<double>& samples, int channels)
+TVector FirstChannel(const TVector& samples, int channels)
 {
-    std::vector<double> first;
+    TVector first;
     for (std::size_t i = 0; i < samples.size(); i += static_cast<std::size_t>(channels))
         first.push_back(samples[i]);
     return first;
@@ -90,7 +90,7 @@ TEST_P(AudioReadTest, FirstChannelInUnitRangeWithFormatAndRate)
     const TAudioCase& c = GetParam();
     const std::string path = PathOf("tone.audio");  // no suffix helps: the contents decide
     // Three chunks and a bit, so that progress has several steps.
-    const std::vector<double> samples = Tone(c.channels, 3 * kAudioChunkFrames + 100);
+    const TVector samples = Tone(c.channels, 3 * kAudioChunkFrames + 100);
     MakeAudio(path, c.format, c.channels, 8000, samples);
 
     TVector signal;
@@ -101,7 +101,7 @@ TEST_P(AudioReadTest, FirstChannelInUnitRangeWithFormatAndRate)
     EXPECT_EQ(source.Audio->Channels, c.channels);
     EXPECT_EQ(source.Audio->LoadedChannel, 1);
     EXPECT_EQ(source.Audio->SampleRate, 8000);
-    const std::vector<double> expected = FirstChannel(samples, c.channels);
+    const TVector expected = FirstChannel(samples, c.channels);
     ASSERT_EQ(signal.size(), expected.size());
     double worst = 0;
     for (std::size_t i = 0; i < expected.size(); ++i)
