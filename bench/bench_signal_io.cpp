@@ -18,7 +18,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -38,7 +38,6 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,5 +1,4 @@
 #include "LinePoints.h"
-#include "HugePages.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include <sys/mman.h>
+#include "HugePages.h"
 
 namespace {
 
