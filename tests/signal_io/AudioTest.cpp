@@ -175,10 +175,8 @@ TEST_F(TextThroughReadSignalTest, MissingFileFailsAsTheTextReaderDoes)
 TEST_F(TextThroughReadSignalTest, FifoGoesToTheTextReader)
 {
     const std::string path = PathOf("fifo");
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    const int holder = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    const auto [holder, writer] = MakeHeldFifo(path);
     ASSERT_GE(holder, 0);
-    const int writer = ::open(path.c_str(), O_WRONLY);
     ASSERT_GE(writer, 0);
     const std::string text = "5 6\r\n7";
     ASSERT_EQ(::write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));

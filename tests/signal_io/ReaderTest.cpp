@@ -193,10 +193,8 @@ TEST_F(OpenFailureTest, UnreadableFileIsAccessDenied)
 TEST_F(TScratchFolderTest, ReadsFromAFifo)
 {
     const std::string path = PathOf("fifo");
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    const int holder = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    const auto [holder, writer] = MakeHeldFifo(path);
     ASSERT_GE(holder, 0);
-    const int writer = ::open(path.c_str(), O_WRONLY);
     ASSERT_GE(writer, 0);
     const pid_t child = ::fork();
     if (child == 0) {

@@ -1,12 +1,14 @@
 #include "TestFiles.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,4 +109,15 @@ std::string FailureAsNobody(const std::function<void()>& action)
             return FailureOf(action);
         },
         60);
+}
+
+THeldFifo MakeHeldFifo(const std::string& path)
+{
+    THeldFifo fifo;
+    if (::mkfifo(path.c_str(), 0600) != 0)
+        return fifo;
+    fifo.holder = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fifo.holder >= 0)
+        fifo.writer = ::open(path.c_str(), O_WRONLY);
+    return fifo;
 }

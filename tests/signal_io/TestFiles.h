@@ -27,6 +27,15 @@ private:
 };
 
 void WriteBytes(const std::string& path, const std::string& bytes);
+
+// A FIFO at `path` with both ends open: `holder` reads (without waiting) so
+// that what `writer` writes stays in the FIFO until a reader of the test's
+// own opens it. Both are -1 when the FIFO cannot be made.
+struct THeldFifo {
+    int holder = -1;
+    int writer = -1;
+};
+THeldFifo MakeHeldFifo(const std::string& path);
 std::string ReadBytes(const std::string& path);
 
 // Every Progress() as its formatted text, and Ready() as kReadyText, in order;
