@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr int kNotEnoughMemory = 8;
-constexpr int kSharingViolation = 32;
 constexpr int kHighestSampleRate = 655350;  // FLAC's limit; WAV takes it as well
 constexpr std::size_t kSignatureBytes = 28;  // up to RF64's ds64 RIFF size
 constexpr std::size_t kFirstReservation = std::size_t{1} << 24;  // numbers, before the stated length is trusted
@@ -175,11 +173,6 @@ struct TSndfileCloser {
 };
 using TSndfile = std::unique_ptr<SNDFILE, TSndfileCloser>;
 
-bool SameVersion(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
 
 // Reads the open audio file `file` (a regular file, opened and locked) whose
 // first bytes are `head` into `target`. Returns nothing for an ID3-tagged
@@ -229,11 +222,7 @@ std::optional<TAudioInfo> ReadAudio(TPosixFile& file, const struct stat& before,
         ThrowInvalidAudio(LibraryReason(sound.get()));
     if (framesRead != frames)
         ThrowInvalidAudio("the audio data ends before its stated length");
-    struct stat after {};
-    if (::fstat(file.Descriptor(), &after) != 0)
-        ThrowFileError(errno, fileName);
-    if (!SameVersion(before, after))
-        throw Failure(FileErrorMessage(kSharingViolation));
+    file.CheckSameVersion(before);
     sound.reset();
     return TAudioInfo{FormatName(info.format), info.channels, 1, info.samplerate};
 }

@@ -189,6 +189,24 @@ void TPosixFile::SetBlocking()
         Fail(errno);
 }
 
+struct stat TPosixFile::Status() const
+{
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0)
+        Fail(errno);
+    return info;
+}
+
+void TPosixFile::CheckSameVersion(const struct stat& before) const
+{
+    const struct stat after = Status();
+    const bool same = before.st_dev == after.st_dev && before.st_ino == after.st_ino &&
+                      before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
+                      before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
+    if (!same)
+        throw Failure(FileErrorMessage(kSharingViolation));
+}
+
 void TPosixFile::WriteAll(const char* data, std::size_t size)
 {
     while (size > 0) {

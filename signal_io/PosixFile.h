@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <string>
+#include <sys/stat.h>
 
 // The system error number for an errno raised while `path` was being opened
 // or used. ENOENT gives 3 rather than 2 when the folder of `path` is missing.
@@ -18,6 +19,10 @@ int FileErrorNumber(int errnoValue, const std::string& path);
 
 // The message shown for a system error number.
 std::string FileErrorMessage(int errorNumber);
+
+// System error numbers the file code raises without an errno of its own.
+inline constexpr int kNotEnoughMemory = 8;    // more numbers than memory holds
+inline constexpr int kSharingViolation = 32;  // another program is changing the file
 
 // Throws Failure with the message for `errnoValue`.
 [[noreturn]] void ThrowFileError(int errnoValue, const std::string& path);
@@ -43,6 +48,15 @@ public:
 
     // Clears O_NONBLOCK, which an open without waiting leaves set.
     void SetBlocking();
+
+    // fstat(2) of the open file; throws the file message.
+    struct stat Status() const;
+    // Throws "I/O error 32" unless the file's contents are still the version
+    // `before` described: the same file, size and modification time. The
+    // change time is not compared, as it also moves when only the name goes
+    // (another program saving by renaming a new file over this one), and the
+    // bytes being read are then still those of one version.
+    void CheckSameVersion(const struct stat& before) const;
 
     // flock without waiting; another holder is error 32.
     void LockShared();

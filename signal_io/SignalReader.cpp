@@ -49,8 +49,6 @@ namespace {
 
 constexpr char kEndOfData = 0x1A;
 constexpr std::size_t kMaxTokenBytes = 64;
-constexpr int kNotEnoughMemory = 8;
-constexpr int kSharingViolation = 32;
 
 bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
@@ -72,29 +70,12 @@ private:
     std::size_t position_ = 0;
 };
 
-// The contents' version: a write or a truncation moves the modification
-// time. The change time is not compared, as it also moves when only the
-// name goes (another program saving by renaming a new file over this one),
-// and the bytes being read are then still those of one version.
-bool SameVersion(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
 // A regular file: whole chunks, and the version check at the end.
 class TFileSource : public TByteSource {
 public:
     TFileSource(TPosixFile& file, const struct stat& before) : file_(file), before_(before) {}
     std::size_t Read(char* buffer, std::size_t size) override { return file_.ReadUpTo(buffer, size); }
-    void CheckUnchanged() override
-    {
-        struct stat after {};
-        if (::fstat(file_.Descriptor(), &after) != 0)
-            ThrowFileError(errno, file_.Path());
-        if (!SameVersion(before_, after))
-            throw Failure(FileErrorMessage(kSharingViolation));
-    }
+    void CheckUnchanged() override { file_.CheckSameVersion(before_); }
 
 private:
     TPosixFile& file_;
@@ -261,9 +242,7 @@ void ReadSignalFile(const std::string& fileName, TVector& target, TStatusSink& s
         // Without waiting: a FIFO opens at once even when no program writes to it.
         TPosixFile file(fileName, O_RDONLY | O_NONBLOCK);
         file.LockShared();
-        struct stat info {};
-        if (::fstat(file.Descriptor(), &info) != 0)
-            ThrowFileError(errno, fileName);
+        const struct stat info = file.Status();
         if (S_ISDIR(info.st_mode))
             ThrowFileError(EISDIR, fileName);
         // From here reads wait for data again; a FIFO without a writer is at its end.

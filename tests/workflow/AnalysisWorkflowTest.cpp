@@ -191,10 +191,7 @@ TEST(WorkflowDisplay, HandlersReportTheirStepsInOrder)
 {
     TRecordingDisplay display;
     TAnalysisWorkflow w(display);
-    w.BeginLoad();
-    w.Load("/data/signal.txt", ReadGood);
-    w.Analyze(2, 2);
-    w.Synthesize();
+    Bring(w, TState::Synthesised);
     EXPECT_THAT(display.Calls, ElementsAre("analysis cleared", "signal cleared", "buttons A-", "signal shown /data/signal.txt",
                                            "analysis cleared", "buttons --", "analysis shown", "buttons -S", "buttons AS",
                                            "buttons A-", "buttons --", "restored shown", "buttons A-"));
@@ -204,10 +201,7 @@ TEST(WorkflowDetails, AnotherChoiceAfterAnApproximationOnlySynthesisStartsFromTh
 {
     TRecordingDisplay display;
     TAnalysisWorkflow w(display);
-    w.BeginLoad();
-    w.Load("/data/signal.txt", ReadGood);
-    w.Analyze(2, 2);
-    w.Synthesize();  // zeroes the analysis' details in place
+    Bring(w, TState::Synthesised);  // the approximation-only synthesis zeroes the details in place
     w.SetDetailChoice(KeepAll());
     w.Synthesize();
     ASSERT_EQ(w.Restored().size(), kSignal.size());
