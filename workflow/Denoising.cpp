@@ -29,9 +29,13 @@ void AddRotatedRight(const TVector& y, std::size_t s, TVector& sum)
         sum[i] += y[(i + n - s % n) % n];
 }
 
-void CheckShifts(const TDetailChoice& choice)
+// A choice the rules cannot apply: no shift at all, or a typed threshold
+// that is not a positive number.
+void CheckChoice(const TDetailChoice& choice)
 {
-    if (choice.Shifts < 1)
+    const bool badValue = choice.Threshold != TThresholdKind::Off && choice.Rule == TThresholdRule::Value &&
+                          !(std::isfinite(choice.Value) && choice.Value > 0);
+    if (choice.Shifts < 1 || badValue)
         throw Failure(kRangeCheckError);
 }
 
@@ -122,9 +126,7 @@ void ApplyThreshold(TVector& values, double threshold, TThresholdKind kind)
 
 std::vector<double> DetailThresholds(const TDecomposition& decomposition, const TDetailChoice& choice)
 {
-    if (choice.Threshold != TThresholdKind::Off && choice.Rule == TThresholdRule::Value &&
-        !(std::isfinite(choice.Value) && choice.Value > 0))
-        throw Failure(kRangeCheckError);
+    CheckChoice(choice);
     const std::size_t levels = decomposition.Details.size();
     std::vector<double> thresholds(levels, kNotThresholded);
     if (choice.Threshold == TThresholdKind::Off || levels == 0)
@@ -163,9 +165,7 @@ std::vector<double> ChangeDetails(TDecomposition& decomposition, const TDetailCh
 
 TRebuilt RebuildFromRecord(const TVector& signal, TDecomposition& record, const TDetailChoice& choice)
 {
-    CheckShifts(choice);
-    // Thresholds of a typed value are checked before any work.
-    DetailThresholds(TDecomposition{}, choice);
+    CheckChoice(choice);
     TRebuilt rebuilt;
     if (choice.Kept == TKeptDetails::None) {
         rebuilt = RebuildUnshifted(record, choice);
@@ -221,7 +221,7 @@ TRebuilt RebuildFromRecord(const TVector& signal, TDecomposition& record, const 
 
 TRebuilt RebuildSignal(const TVector& signal, std::int32_t order, std::int32_t level, const TDetailChoice& choice)
 {
-    CheckShifts(choice);
+    CheckChoice(choice);
     TDecomposition record;
     Decompose(signal, order, level, record);
     return RebuildFromRecord(signal, record, choice);

@@ -59,8 +59,8 @@ void ApplyThreshold(TVector& values, double threshold, TThresholdKind kind);
 
 // The thresholds a choice applies to the record's levels (index k - 1 for
 // level k), NaN for a level it does not threshold (dropped, or thresholding
-// off). Throws Failure(kRangeCheckError) for a Value rule whose value is not
-// a positive finite number.
+// off). Throws Failure(kRangeCheckError) for a choice of fewer than one
+// shift or a Value rule whose value is not a positive finite number.
 std::vector<double> DetailThresholds(const TDecomposition& decomposition, const TDetailChoice& choice);
 
 // Changes the record's details in place as the choice says: dropped levels
