@@ -19,18 +19,19 @@ void FitValueAxisToView(QCustomPlot* chart)
 
 TChartNavigator::TChartNavigator(QObject* parent) : QObject(parent) {}
 
-const TChartNavigator::TMember* TChartNavigator::Find(const TChartPanel* chart) const
+TChartNavigator::TMember* TChartNavigator::Find(const TChartPanel* chart)
 {
     const auto found = std::find_if(Members.begin(), Members.end(), [chart](const TMember& m) { return m.Chart == chart; });
     return found != Members.end() ? &*found : nullptr;
 }
 
-void TChartNavigator::Join(TChartPanel* chart, std::int32_t level)
+void TChartNavigator::Join(TChartPanel* chart, const TChartKeys& keys)
 {
-    const TMember* member = Find(chart);
-    if (member == nullptr) {
-        // ldexp is exact: levels are small whole numbers.
-        Members.push_back({chart, std::ldexp(1.0, std::max<std::int32_t>(level, 0))});
+    TMember* member = Find(chart);
+    if (member != nullptr) {
+        member->Keys = keys;
+    } else {
+        Members.push_back({chart, keys});
         member = &Members.back();
         connect(chart, &TChartPanel::ViewMovedByUser, this, &TChartNavigator::UserMoved);
         connect(chart, &TChartPanel::FullViewRequested, this, &TChartNavigator::ShowAll);
@@ -57,7 +58,7 @@ void TChartNavigator::Show(const TMember& member) const
 {
     QCustomPlot* chart = member.Chart;
     if (View) {
-        chart->xAxis->setRange(View->lower / member.Scale, View->upper / member.Scale);
+        chart->xAxis->setRange(member.Keys.KeyAt(View->lower), member.Keys.KeyAt(View->upper));
         FitValueAxisToView(chart);
     } else {
         chart->rescaleAxes();
@@ -67,14 +68,18 @@ void TChartNavigator::Show(const TMember& member) const
 
 std::optional<QCPRange> TChartNavigator::SignalExtent() const
 {
+    const bool haveSignalCharts = std::any_of(Members.begin(), Members.end(),
+                                              [](const TMember& m) { return m.Keys.Placement().Level() == 0; });
     std::optional<QCPRange> extent;
     for (const TMember& member : Members) {
+        if (haveSignalCharts && member.Keys.Placement().Level() != 0)
+            continue;
         for (int i = 0; i < member.Chart->graphCount(); ++i) {
             bool found = false;
             const QCPRange keys = member.Chart->graph(i)->getKeyRange(found);
             if (!found)
                 continue;
-            const QCPRange scaled(keys.lower * member.Scale, keys.upper * member.Scale);
+            const QCPRange scaled(member.Keys.PositionAt(keys.lower), member.Keys.PositionAt(keys.upper));
             if (extent)
                 extent->expand(scaled);
             else
@@ -90,7 +95,7 @@ void TChartNavigator::UserMoved(TChartPanel* chart)
     if (member == nullptr)
         return;
     const QCPRange keys = chart->xAxis->range();
-    ShowSignalRange(QCPRange(keys.lower * member->Scale, keys.upper * member->Scale));
+    ShowSignalRange(QCPRange(member->Keys.PositionAt(keys.lower), member->Keys.PositionAt(keys.upper)));
 }
 
 void TChartNavigator::ShowSignalRange(const QCPRange& range)

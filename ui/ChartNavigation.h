@@ -1,13 +1,14 @@
 #pragma once
 
 // Keeps the charts of one window on the same stretch of the signal. Each chart
-// joins with its level k: level-k coefficients stand for 2^k samples each, so
-// while the signal chart (level 0) shows indices [a, b], a chart of level k
-// shows [a/2^k, b/2^k]. Zooming or panning any chart moves all of them; a
-// double click on any chart returns all of them to the full view. Each chart's
-// value axis fits the points in its view.
+// joins with the relation between its keys and the signal's sample positions
+// (TChartKeys): while the signal chart shows samples [a, b], every chart shows
+// the keys of [a, b], so a level chart shows the coefficients that describe
+// those samples. Zooming or panning any chart moves all of them; a double
+// click on any chart returns all of them to the full view. Each chart's value
+// axis fits the points in its view.
 //
-// The view is kept in signal indices. "Full view" is a state of its own rather
+// The view is kept in signal positions. "Full view" is a state of its own rather
 // than a range: a chart that joins then, or gets a new line, shows all its data.
 // The navigator does not own the charts; a chart that is destroyed leaves by
 // itself.
@@ -20,6 +21,8 @@
 
 #include <qcustomplot.h>
 
+#include "LevelGeometry.h"
+
 class TChartPanel;
 
 class TChartNavigator : public QObject {
@@ -27,9 +30,10 @@ class TChartNavigator : public QObject {
 public:
     explicit TChartNavigator(QObject* parent = nullptr);
 
-    // Adds `chart` to the group at `level` (a chart already in the group keeps
-    // its level) and shows on it the group's current view.
-    void Join(TChartPanel* chart, std::int32_t level);
+    // Adds `chart` to the group with the given relation of its keys (a chart
+    // already in the group takes the new one) and shows on it the group's
+    // current view.
+    void Join(TChartPanel* chart, const TChartKeys& keys);
     // Shows the group's current view on a member whose lines have changed.
     void Refit(TChartPanel* chart);
 
@@ -45,15 +49,16 @@ public:
 private:
     struct TMember {
         TChartPanel* Chart;
-        double Scale;  // 2^level: signal samples per point of this chart
+        TChartKeys Keys;
     };
     std::vector<TMember> Members;
     std::optional<QCPRange> View;
 
-    const TMember* Find(const TChartPanel* chart) const;
+    TMember* Find(const TChartPanel* chart);
     void Leave(QObject* chart);
     void UserMoved(TChartPanel* chart);
-    // The union of the charts' key extents, in signal indices.
+    // The extent of the signal's own charts (level 0), in signal positions;
+    // of all charts when there is none.
     std::optional<QCPRange> SignalExtent() const;
     void Show(const TMember& member) const;
 };

@@ -1,5 +1,7 @@
 #include "ChartPanels.h"
 
+#include <QContextMenuEvent>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -40,6 +42,12 @@ void TChartPanel::mouseDoubleClickEvent(QMouseEvent* event)
     QCustomPlot::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit FullViewRequested(this);
+}
+
+void TChartPanel::contextMenuEvent(QContextMenuEvent* event)
+{
+    emit ContextMenuWanted(this, event->globalPos());
+    event->accept();
 }
 
 double LevelScale(std::int32_t level)

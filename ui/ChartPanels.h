@@ -28,8 +28,11 @@ signals:
     // The X range changed through a wheel zoom or a drag pan.
     void ViewMovedByUser(TChartPanel* chart);
     void FullViewRequested(TChartPanel* chart);
+    // The user asked for the chart's context menu (right button, menu key).
+    void ContextMenuWanted(TChartPanel* chart, const QPoint& globalPos);
 
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTextDocumentFragment>
 
@@ -20,6 +21,9 @@
 #include <utility>
 
 #include "ChartNavigation.h"
+#include "ChartReadout.h"
+#include "EnergyTable.h"
+#include "LevelEnergy.h"
 #include "FailureDisplay.h"
 #include "FailureText.h"
 #include "SignalFiles.h"
@@ -34,6 +38,11 @@ constexpr int kStatusBarHeight = 19;
 constexpr int kControlBoxWidth = 172;
 
 constexpr int kSpinLeft = 120;
+
+// Where the window keeps the user's choices between runs.
+const char* const kSettingsOrganization = "wavelet-demo";
+const char* const kSettingsApplication = "wavelet-demo";
+const char* const kAlignLevelsKey = "charts/alignLevels";
 
 QLabel* MakeLabel(QWidget* parent, const QFont& font, const QString& underlinedText, int left, int top)
 {
@@ -92,6 +101,7 @@ void TfmMain::BuildComponents()
     setStatusBar(StatusBar);
     Status = std::make_unique<TStatusBarSink>(StatusBar, QString::fromUtf8(kReadyText));
     Navigator = new TChartNavigator(this);
+    Readout = new TChartReadout(this);
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -113,7 +123,15 @@ void TfmMain::BuildComponents()
     Analyze->setObjectName("Analyze");
     Synthesize = MakeButton(controls, "&Synthesize", QRect(84, 64, 73, 25));
     Synthesize->setObjectName("Synthesize");
-    controls->setMinimumSize(157, 89);  // scroll once the controls no longer fit
+    EnergyTable = new TEnergyTable(controls);
+    EnergyTable->move(12, 97);
+    EnergyTable->setFixedWidth(145);
+    // Scroll once the controls no longer fit: the buttons, and the energy
+    // table while it shows.
+    controls->setMinimumSize(157, 89);
+    connect(EnergyTable, &TEnergyTable::HeightChanged, controls, [controls, this] {
+        controls->setMinimumHeight(EnergyTable->isVisible() ? EnergyTable->geometry().bottom() + 8 : 89);
+    });
     ControlBox->setWidget(controls);
 
     ChartBox = new TChartBox(central);
@@ -137,11 +155,24 @@ void TfmMain::BuildComponents()
     mniExit = mnuFile->addAction("E&xit");
     mniExit->setObjectName("mniExit");
 
+    // The charts' own commands, on a right click over any chart.
+    ChartMenu = new QMenu(this);
+    ChartMenu->setObjectName("ChartMenu");
+    mniAlignLevels = ChartMenu->addAction("Align Levels in Time");
+    mniAlignLevels->setObjectName("mniAlignLevels");
+    mniAlignLevels->setCheckable(true);
+    mniAlignLevels->setChecked(
+        QSettings(kSettingsOrganization, kSettingsApplication).value(kAlignLevelsKey, false).toBool());
+    mniShowWholeSignal = ChartMenu->addAction("Show Whole Signal");
+    mniShowWholeSignal->setObjectName("mniShowWholeSignal");
+
     connect(Analyze, &QPushButton::clicked, this, &TfmMain::AnalyzeClick);
     connect(Synthesize, &QPushButton::clicked, this, &TfmMain::SynthesizeClick);
     connect(mniLoad, &QAction::triggered, this, &TfmMain::FileOpenAccept);
     connect(mniSave, &QAction::triggered, this, &TfmMain::FileSaveAsAccept);
     connect(mniExit, &QAction::triggered, this, &TfmMain::mniExitClick);
+    connect(mniAlignLevels, &QAction::toggled, this, &TfmMain::AlignLevelsClick);
+    connect(mniShowWholeSignal, &QAction::triggered, Navigator, &TChartNavigator::ShowAll);
 
     resize(kClientWidth, MainMenu->sizeHint().height() + kChartAreaHeight + kStatusBarHeight);
 }
@@ -171,7 +202,7 @@ void TfmMain::FormCreate()
 
 void TfmMain::FormDestroy()
 {
-    ClearAll();
+    Workflow.ClearAll();
 }
 
 void TfmMain::mniExitClick()
@@ -182,23 +213,24 @@ void TfmMain::mniExitClick()
 TChart* TfmMain::CreateChart(TAlign align, const QString& title)
 {
     TChart* chart = MakeChartPanel(ChartColumn, title);
+    connect(chart, &TChartPanel::ContextMenuWanted, this, &TfmMain::ShowChartMenu);
     ChartColumn->Insert(chart, align);
     return chart;
 }
 
-TChartSeries* TfmMain::AddSeries(TChart* chart, TSharedVector values, std::int32_t level)
+TChartSeries* TfmMain::AddSeries(TChart* chart, TSharedVector values, const TChartKeys& keys)
 {
-    TChartSeries* series = AddLine(chart, std::move(values), level);
-    // Every line of a chart is plotted at the chart's own level, so the chart
-    // joins the zoom group at the level of its first line.
-    Navigator->Join(chart, level);
+    const std::int32_t level = keys.Placement().Level();
+    const std::size_t count = values ? values->size() : 0;
+    TChartSeries* series = keys.KeysArePositions()
+                               ? AddLine(chart, std::move(values), level, TKeyLayout(keys.Placement(), count))
+                               : AddLine(chart, std::move(values), level);
+    chart->xAxis->setLabel(level == 0 || keys.KeysArePositions() ? "sample" : "coefficient");
+    // Every line of a chart is plotted the same way, so the chart joins the
+    // zoom group with the keys of its first line.
+    Navigator->Join(chart, keys);
+    JoinReadout(chart, keys);
     return series;
-}
-
-TChartSeries* TfmMain::AddSeries(TChart* chart, const TVector& values, std::int32_t level)
-{
-    // A copy: the synthesis zeroes the record's detail vectors in place.
-    return AddSeries(chart, SharedCopy(values), level);
 }
 
 void TfmMain::FreeSeries(TChartSeries*& series)
@@ -215,35 +247,152 @@ void TfmMain::FreeChart(TChart*& chart)
     delete std::exchange(chart, nullptr);
 }
 
-void TfmMain::ClearAnalysis()
+void TfmMain::ButtonsChanged(TWorkflowButtons buttons)
 {
-    Synthesize->setEnabled(false);
-    const std::size_t levels = std::max({Decomposition.Details.size(), DetailCharts.size(), DetailSeries.size()});
-    for (std::size_t k = 0; k < levels; ++k) {
+    Analyze->setEnabled(buttons.Analyze);
+    Synthesize->setEnabled(buttons.Synthesize);
+}
+
+void TfmMain::AnalysisCleared()
+{
+    for (std::size_t k = 0; k < std::max(DetailCharts.size(), DetailSeries.size()); ++k) {
         if (k < DetailSeries.size())
             FreeSeries(DetailSeries[k]);
         if (k < DetailCharts.size())
             FreeChart(DetailCharts[k]);
-        if (k < Decomposition.Details.size())
-            TVector().swap(Decomposition.Details[k]);
     }
     DetailSeries.clear();
     DetailCharts.clear();
-    Decomposition.Details.clear();
     FreeSeries(ApproxSeries);
     FreeChart(ApproxChart);
-    TVector().swap(Decomposition.Approximation);
     FreeSeries(RestoredSeries);
-    Restored = std::make_shared<const TVector>();
+    EnergyTable->Clear();
 }
 
-void TfmMain::ClearAll()
+void TfmMain::SignalCleared()
 {
-    ClearAnalysis();
-    Analyze->setEnabled(false);
     FreeSeries(SignalSeries);
     FreeChart(SignalChart);
-    Signal = std::make_shared<const TVector>();
+}
+
+void TfmMain::SignalShown(const std::string& fileName)
+{
+    SignalChart = CreateChart(TAlign::alClient, QString::fromStdString(fileName));
+    SignalSeries = AddSeries(SignalChart, Workflow.SharedSignal(), LevelKeys(0, TLevelComponent::Approximation));
+}
+
+void TfmMain::AnalysisShown()
+{
+    if (SignalChart != nullptr) {
+        ChartColumn->SetAlign(SignalChart, TAlign::alTop);
+        ChartColumn->SetChartHeight(SignalChart, TChartColumn::kChartHeight);
+    }
+    const auto levels = static_cast<std::int32_t>(Decomposition().Details.size());
+    ApproxChart = CreateChart(TAlign::alTop, "Approximation on level " + QString::number(levels));
+    if (SignalChart != nullptr)
+        ChartColumn->SetChartTop(SignalChart, 0);
+    DetailCharts.assign(static_cast<std::size_t>(levels), nullptr);
+    DetailSeries.assign(static_cast<std::size_t>(levels), nullptr);
+    for (std::int32_t k = 1; k <= levels; ++k)
+        DetailCharts[static_cast<std::size_t>(k - 1)] = CreateChart(TAlign::alBottom, "Details on level " + QString::number(k));
+    ShowLevelLines();
+    EnergyTable->Show(EnergyShares(Signal(), Decomposition()));
+}
+
+void TfmMain::RestoredShown()
+{
+    if (SignalChart != nullptr)
+        RestoredSeries = AddSeries(SignalChart, Workflow.SharedRestored(), LevelKeys(0, TLevelComponent::Approximation));
+}
+
+void TfmMain::RestoredCleared()
+{
+    FreeSeries(RestoredSeries);
+}
+
+bool TfmMain::LevelsAligned() const
+{
+    return mniAlignLevels->isChecked();
+}
+
+TChartKeys TfmMain::LevelKeys(std::int32_t level, TLevelComponent component) const
+{
+    const std::size_t length = Signal().size();
+    if (level == 0)
+        return TChartKeys::ByIndex(TLevelPlacement::Unaligned(0, length));
+    // Both modes map a stretch of the signal to a level through the same
+    // filter delay; only the aligned charts draw their points there.
+    const TLevelPlacement placement = TLevelPlacement::Aligned(Decomposition().Order, level, component, length);
+    return LevelsAligned() ? TChartKeys::ByPosition(placement) : TChartKeys::ByIndex(placement);
+}
+
+void TfmMain::ShowLevelLines()
+{
+    // The analysis' vectors are copied: an approximation-only synthesis zeroes
+    // the details in place.
+    const auto levels = static_cast<std::int32_t>(DetailCharts.size());
+    if (ApproxChart != nullptr) {
+        FreeSeries(ApproxSeries);
+        ApproxSeries = AddSeries(ApproxChart, SharedCopy(Decomposition().Approximation),
+                                 LevelKeys(levels, TLevelComponent::Approximation));
+    }
+    for (std::int32_t k = 1; k <= levels; ++k) {
+        const auto index = static_cast<std::size_t>(k - 1);
+        FreeSeries(DetailSeries[index]);
+        DetailSeries[index] = AddSeries(DetailCharts[index], SharedCopy(Decomposition().Details[index]),
+                                        LevelKeys(k, TLevelComponent::Details));
+    }
+}
+
+void TfmMain::JoinReadout(TChart* chart, const TChartKeys& keys)
+{
+    // What the label says: the sample and the values drawn there; on a level
+    // chart also the coefficient that describes the sample, unscaled.
+    const std::int32_t level = keys.Placement().Level();
+    const auto number = [](double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); };
+    TChartReadout::TLabelText text;
+    std::size_t count = 0;
+    if (chart == SignalChart) {
+        count = Signal().size();
+        text = [this, number](std::size_t sample) {
+            QString label = "sample " + QString::number(sample);
+            if (sample < Signal().size())
+                label += "\nvalue " + number(Signal()[sample]);
+            if (RestoredSeries != nullptr && sample < Restored().size())
+                label += "\nrebuilt " + number(Restored()[sample]);
+            return label;
+        };
+    } else {
+        const auto* series = qobject_cast<const TChartSeries*>(chart->graph(0));
+        const TSharedVector values = series != nullptr ? series->Points().SharedValues() : TSharedVector();
+        count = values ? values->size() : 0;
+        const double scale = LevelScale(level);
+        text = [keys, values, scale, number](std::size_t sample) {
+            QString label = "sample " + QString::number(sample);
+            if (values && !values->empty()) {
+                const std::size_t i = keys.CoefficientAt(static_cast<double>(sample), values->size());
+                const double value = (*values)[i];
+                label += "\nvalue " + number(value * scale) + "\ncoefficient " + QString::number(i) + ": " + number(value);
+            }
+            return label;
+        };
+    }
+    Readout->Join(chart, keys, count, std::move(text));
+}
+
+void TfmMain::ShowChartMenu(TChartPanel*, const QPoint& globalPos)
+{
+    ChartMenu->popup(globalPos);
+}
+
+void TfmMain::AlignLevelsClick(bool aligned)
+{
+    QSettings settings(kSettingsOrganization, kSettingsApplication);
+    settings.setValue(kAlignLevelsKey, aligned);
+    // The same stretch of the signal stays in view; only the level charts'
+    // points move.
+    if (Workflow.HasAnalysis())
+        ShowLevelLines();
 }
 
 template <typename Body>
@@ -271,23 +420,20 @@ void TfmMain::ShowFailure(const QString& message)
 void TfmMain::FileOpenAccept()
 {
     RunHandler([this] {
-        ClearAll();
+        Workflow.BeginLoad();
         const std::optional<QString> fileName = Dialogs.AskOpenFileName(this);
         if (!fileName)
             return;
-        TVector signal;
-        try {
-            ReadSignalFile(fileName->toStdString(), signal, *Status);
-        } catch (...) {
-            // The status line keeps the last progress that reading reported.
+        Workflow.Load(fileName->toStdString(), [this](const std::string& name, TVector& signal) {
+            try {
+                ReadSignalFile(name, signal, *Status);
+            } catch (...) {
+                // The status line keeps the last progress that reading reported.
+                Status->Flush();
+                throw;
+            }
             Status->Flush();
-            throw;
-        }
-        Status->Flush();
-        Signal = std::make_shared<const TVector>(std::move(signal));
-        Analyze->setEnabled(true);
-        SignalChart = CreateChart(TAlign::alClient, *fileName);
-        SignalSeries = AddSeries(SignalChart, Signal, 0);
+        });
     });
 }
 
@@ -297,66 +443,32 @@ void TfmMain::FileSaveAsAccept()
         const std::optional<QString> fileName = Dialogs.AskSaveFileName(this);
         if (!fileName)
             return;
-        WriteSignalFile(fileName->toStdString(), *Restored);
+        Workflow.Save(fileName->toStdString(), [](const std::string& name, const TVector& values) {
+            WriteSignalFile(name, values);
+        });
     });
 }
 
 void TfmMain::AnalyzeClick()
 {
     RunHandler([this] {
-        ClearAnalysis();
         // Qt hands the focus of a disabled button to the next control; a
         // button clicked with the keyboard focus takes it back at the end.
         const bool hadFocus = Analyze->hasFocus();
-        Analyze->setEnabled(false);
-        const auto enableAnalyze = qScopeGuard([this, hadFocus] {
-            Analyze->setEnabled(true);
-            if (hadFocus)
+        const auto restoreFocus = qScopeGuard([this, hadFocus] {
+            if (hadFocus && Analyze->isEnabled())
                 Analyze->setFocus(Qt::OtherFocusReason);
         });
-
-        const std::int32_t level = LevelEdit->Value();
-        const std::int32_t order = OrderEdit->Value();
-        TDecomposition scratch;
-        Decompose(*Signal, order, level, scratch);
-        Decomposition = std::move(scratch);
-
-        if (SignalChart != nullptr) {
-            ChartColumn->SetAlign(SignalChart, TAlign::alTop);
-            ChartColumn->SetChartHeight(SignalChart, TChartColumn::kChartHeight);
-        }
-        const auto levels = static_cast<std::int32_t>(Decomposition.Details.size());
-        ApproxChart = CreateChart(TAlign::alTop, "Approximation on level " + QString::number(levels));
-        ApproxSeries = AddSeries(ApproxChart, Decomposition.Approximation, levels);
-        if (SignalChart != nullptr)
-            ChartColumn->SetChartTop(SignalChart, 0);
-        DetailCharts.assign(static_cast<std::size_t>(levels), nullptr);
-        DetailSeries.assign(static_cast<std::size_t>(levels), nullptr);
-        for (std::int32_t k = 1; k <= levels; ++k) {
-            const auto index = static_cast<std::size_t>(k - 1);
-            DetailCharts[index] = CreateChart(TAlign::alBottom, "Details on level " + QString::number(k));
-            DetailSeries[index] = AddSeries(DetailCharts[index], Decomposition.Details[index], k);
-        }
-        Synthesize->setEnabled(true);
+        Workflow.Analyze(OrderEdit->Value(), LevelEdit->Value());
     });
 }
 
 void TfmMain::SynthesizeClick()
 {
-    RunHandler([this] {
-        Synthesize->setEnabled(false);
-        Analyze->setEnabled(false);
-        const auto enableAnalyze = qScopeGuard([this] { Analyze->setEnabled(true); });
-
-        TVector output;
-        ReconstructApproximation(Decomposition, output);
-        Restored = std::make_shared<const TVector>(std::move(output));
-        if (SignalChart != nullptr)
-            RestoredSeries = AddSeries(SignalChart, Restored, 0);
-    });
+    RunHandler([this] { Workflow.Synthesize(); });
 }
 
 void TfmMain::ParametersChanged()
 {
-    ClearAnalysis();
+    Workflow.ParametersChanged();
 }

@@ -1,10 +1,16 @@
 #pragma once
 
 // The main window: the order and level controls, the Analyze and Synthesize
-// buttons, the chart column and the status line, and the Load / Analyze /
-// Synthesize / Save workflow. Each handler runs to its end on the GUI thread;
-// a failure is caught once, at the handler's boundary, after the handler's
+// buttons, the chart column and the status line. The Load / Analyze /
+// Synthesize / Save workflow and its rules are the workflow model's
+// (TAnalysisWorkflow); the window hands it the user's requests and maps what
+// it reports to widgets. Each handler runs to its end on the GUI thread; a
+// failure is caught once, at the handler's boundary, after the handler's
 // closing steps, and shown in a message box; nothing reaches Qt's event loop.
+//
+// Beside the menu bar, the charts have a context menu of their own: whether
+// level charts are aligned in time with the signal (remembered between runs)
+// and the whole-signal view.
 //
 // Ownership: the charts are children of the chart column and the lines belong
 // to their charts, but the window frees them itself through the clearing
@@ -15,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "AnalysisWorkflow.h"
 #include "ChartColumn.h"
 #include "ChartPanels.h"
 #include "UserDialogs.h"
@@ -28,13 +35,15 @@ class QPushButton;
 class QScrollArea;
 class QStatusBar;
 class TChartNavigator;
+class TChartReadout;
+class TEnergyTable;
 class TSpinEdit;
 class TStatusBarSink;
 
 using TChart = TChartPanel;
 using TChartSeries = TChartLine;
 
-class TfmMain : public QMainWindow {
+class TfmMain : public QMainWindow, private TWorkflowDisplay {
     Q_OBJECT
 public:
     explicit TfmMain(TUserDialogs dialogs = StandardUserDialogs(), QWidget* parent = nullptr);
@@ -58,15 +67,20 @@ private:
     TUserDialogs Dialogs;
     std::unique_ptr<TStatusBarSink> Status;
     TChartNavigator* Navigator;
+    TChartReadout* Readout;
+    TEnergyTable* EnergyTable;
+    QMenu* ChartMenu;
+    QAction* mniAlignLevels;
+    QAction* mniShowWholeSignal;
 
-    // Workflow state.
+    // Workflow state: the signal, the decomposition and the rebuilt signal
+    // are the model's; the charts share them read-only.
     TSpinEdit* OrderEdit = nullptr;
     TSpinEdit* LevelEdit = nullptr;
-    // Shared read-only with the chart lines that show them, never copied; a new
-    // signal or rebuilt signal replaces the whole vector.
-    TSharedVector Signal = std::make_shared<const TVector>();
-    TSharedVector Restored = std::make_shared<const TVector>();
-    TDecomposition Decomposition;
+    TAnalysisWorkflow Workflow{*this};
+    const TVector& Signal() const { return Workflow.Signal(); }
+    const TDecomposition& Decomposition() const { return Workflow.Decomposition(); }
+    const TVector& Restored() const { return Workflow.Restored(); }
     TChart* SignalChart = nullptr;
     TChart* ApproxChart = nullptr;
     std::vector<TChart*> DetailCharts;
@@ -77,12 +91,26 @@ private:
 
     void BuildComponents();
     TChart* CreateChart(TAlign align, const QString& title);
-    TChartSeries* AddSeries(TChart* chart, TSharedVector values, std::int32_t level);
-    TChartSeries* AddSeries(TChart* chart, const TVector& values, std::int32_t level);
+    TChartSeries* AddSeries(TChart* chart, TSharedVector values, const TChartKeys& keys);
     void FreeSeries(TChartSeries*& series);
     void FreeChart(TChart*& chart);
-    void ClearAll();
-    void ClearAnalysis();
+
+    // What the workflow reports, mapped to widgets.
+    void ButtonsChanged(TWorkflowButtons buttons) override;
+    void AnalysisCleared() override;
+    void SignalCleared() override;
+    void SignalShown(const std::string& fileName) override;
+    void AnalysisShown() override;
+    void RestoredShown() override;
+    void RestoredCleared() override;
+
+    // The level charts' lines, drawn as the alignment choice says.
+    bool LevelsAligned() const;
+    TChartKeys LevelKeys(std::int32_t level, TLevelComponent component) const;
+    void ShowLevelLines();
+    void JoinReadout(TChart* chart, const TChartKeys& keys);
+    void ShowChartMenu(TChartPanel* chart, const QPoint& globalPos);
+    void AlignLevelsClick(bool aligned);
 
     // Runs a handler's body and shows the failure, if any, once the body's own
     // closing steps have run.

@@ -15,7 +15,7 @@ void TAnalysisWorkflow::ClearAnalysis()
 {
     SetButtons(CurrentButtons.Analyze, false);
     Analysis = TDecomposition{};
-    RestoredSamples = TVector{};
+    RestoredSamples = std::make_shared<const TVector>();
     UsedThresholds.clear();
     Analysed = false;
     Rebuilt = false;
@@ -27,7 +27,7 @@ void TAnalysisWorkflow::ClearAll()
 {
     ClearAnalysis();
     SetButtons(false, false);
-    SignalSamples = TVector{};
+    SignalSamples = std::make_shared<const TVector>();
     ChartPlace = TSignalChartPlace::None;
     Display.SignalCleared();
 }
@@ -40,13 +40,11 @@ void TAnalysisWorkflow::BeginLoad()
 void TAnalysisWorkflow::Load(const std::string& fileName,
                              const std::function<void(const std::string&, TVector&)>& read)
 {
-    try {
-        read(fileName, SignalSamples);
-    } catch (...) {
-        // What was read before the failure is of no use to anyone.
-        SignalSamples = TVector{};
-        throw;
-    }
+    // What was read before a failure is of no use to anyone: it goes with
+    // the scratch vector.
+    TVector samples;
+    read(fileName, samples);
+    SignalSamples = std::make_shared<const TVector>(std::move(samples));
     SetButtons(true, false);
     ChartPlace = TSignalChartPlace::Filling;
     Display.SignalShown(fileName);
@@ -58,7 +56,7 @@ void TAnalysisWorkflow::Analyze(std::int32_t order, std::int32_t level)
     SetButtons(false, false);
     try {
         TDecomposition scratch;
-        Decompose(SignalSamples, order, level, scratch);
+        Decompose(*SignalSamples, order, level, scratch);
         Analysis = std::move(scratch);
         Analysed = true;
         ChartPlace = TSignalChartPlace::Top;
@@ -80,14 +78,14 @@ void TAnalysisWorkflow::Synthesize()
             // An approximation-only synthesis zeroed the details; the same
             // analysis gives them again.
             TDecomposition again;
-            Decompose(SignalSamples, Analysis.Order, static_cast<std::int32_t>(Analysis.Details.size()), again);
+            Decompose(*SignalSamples, Analysis.Order, static_cast<std::int32_t>(Analysis.Details.size()), again);
             Analysis = std::move(again);
             DetailsZeroed = false;
         }
         if (Choice.Kept == TKeptDetails::None)
             DetailsZeroed = true;
-        TRebuilt rebuilt = RebuildFromRecord(SignalSamples, Analysis, Choice);
-        RestoredSamples = std::move(rebuilt.Signal);
+        TRebuilt rebuilt = RebuildFromRecord(*SignalSamples, Analysis, Choice);
+        RestoredSamples = std::make_shared<const TVector>(std::move(rebuilt.Signal));
         UsedThresholds = std::move(rebuilt.Thresholds);
         Rebuilt = true;
         Display.RestoredShown();
@@ -107,7 +105,7 @@ void TAnalysisWorkflow::SetDetailChoice(const TDetailChoice& choice)
 {
     Choice = choice;
     if (Rebuilt) {
-        RestoredSamples = TVector{};
+        RestoredSamples = std::make_shared<const TVector>();
         UsedThresholds.clear();
         Rebuilt = false;
         Display.RestoredCleared();
@@ -119,5 +117,5 @@ void TAnalysisWorkflow::SetDetailChoice(const TDetailChoice& choice)
 void TAnalysisWorkflow::Save(const std::string& fileName,
                              const std::function<void(const std::string&, const TVector&)>& write) const
 {
-    write(fileName, RestoredSamples);
+    write(fileName, *RestoredSamples);
 }

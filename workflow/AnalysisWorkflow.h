@@ -28,9 +28,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "Denoising.h"
+#include "LinePoints.h"
 #include "TVector.h"
 #include "WavUtils.h"
 
@@ -104,9 +106,13 @@ public:
     // Everything goes, as on closing.
     void ClearAll();
 
-    const TVector& Signal() const { return SignalSamples; }
+    const TVector& Signal() const { return *SignalSamples; }
     const TDecomposition& Decomposition() const { return Analysis; }
-    const TVector& Restored() const { return RestoredSamples; }
+    const TVector& Restored() const { return *RestoredSamples; }
+    // The same vectors, for a display that shows them without a copy. Nobody
+    // writes them: a new signal or rebuilt signal replaces the whole vector.
+    const TSharedVector& SharedSignal() const { return SignalSamples; }
+    const TSharedVector& SharedRestored() const { return RestoredSamples; }
     // The thresholds the last synthesis used, per level (NaN where none).
     const std::vector<double>& Thresholds() const { return UsedThresholds; }
     TWorkflowButtons Buttons() const { return CurrentButtons; }
@@ -120,9 +126,9 @@ private:
 
     TWorkflowDisplay& Display;
     TDetailChoice Choice;
-    TVector SignalSamples;
+    TSharedVector SignalSamples = std::make_shared<const TVector>();
     TDecomposition Analysis;
-    TVector RestoredSamples;
+    TSharedVector RestoredSamples = std::make_shared<const TVector>();
     std::vector<double> UsedThresholds;
     TWorkflowButtons CurrentButtons;
     TSignalChartPlace ChartPlace = TSignalChartPlace::None;

@@ -91,3 +91,34 @@ std::size_t TLevelPlacement::NearestIndex(double position, std::size_t count) co
     }
     return clampIndex(index);
 }
+
+double TChartKeys::KeyAt(double position) const
+{
+    return byPosition_ ? position : placement_.IndexAt(position);
+}
+
+double TChartKeys::PositionAt(double key) const
+{
+    return byPosition_ ? key : placement_.Stride() * key + placement_.Delay();
+}
+
+std::size_t TChartKeys::CoefficientAt(double sample, std::size_t count) const
+{
+    return placement_.NearestIndex(sample, count);
+}
+
+double TChartKeys::CursorKey(double sample, std::size_t count) const
+{
+    if (byPosition_ || count == 0)
+        return sample;
+    const double target = static_cast<double>(CoefficientAt(sample, count));
+    const double n = placement_.SignalLength();
+    double best = KeyAt(sample);
+    for (const double shift : {-n, n}) {
+        const double candidate = KeyAt(sample + shift);
+        if (std::abs(candidate - target) < std::abs(best - target))
+            best = candidate;
+    }
+    return best;
+}
+

@@ -72,3 +72,44 @@ private:
     double delay_;
     double signalLength_;
 };
+
+// How one chart's X keys relate to the signal's sample positions, for the
+// zoom that keeps every chart on the same stretch of the signal and for the
+// read-out that follows the pointer across them.
+//
+// A chart keyed by coefficient index (the signal's chart, and every level
+// chart while levels are not aligned) shows coefficient i at key i; the
+// stretch of the signal [a, b] is the keys [IndexAt(a), IndexAt(b)] of the
+// placement, so a deep level shows the coefficients that describe that
+// stretch, not those whose windows start there. A chart keyed by position
+// (aligned level charts) draws coefficient i at Position(i): there the keys
+// are the positions themselves.
+class TChartKeys {
+public:
+    static TChartKeys ByIndex(const TLevelPlacement& placement) { return TChartKeys(placement, false); }
+    static TChartKeys ByPosition(const TLevelPlacement& placement) { return TChartKeys(placement, true); }
+
+    const TLevelPlacement& Placement() const { return placement_; }
+    bool KeysArePositions() const { return byPosition_; }
+
+    // The key showing the signal position `position`, and back; neither
+    // wraps, so a stretch of the signal maps to a stretch of keys.
+    double KeyAt(double position) const;
+    double PositionAt(double key) const;
+
+    // The coefficient, among `count`, that describes sample `sample`
+    // (the one placed nearest to it, across the wrap).
+    std::size_t CoefficientAt(double sample, std::size_t count) const;
+    // Where a cursor at sample `sample` stands on this chart: the key of
+    // `sample` itself, taken one signal length either side where that lies
+    // nearer to the coefficient that describes it, so a cursor near the wrap
+    // stands by that coefficient rather than off the chart's data.
+    double CursorKey(double sample, std::size_t count) const;
+
+private:
+    TChartKeys(const TLevelPlacement& placement, bool byPosition) : placement_(placement), byPosition_(byPosition) {}
+
+    TLevelPlacement placement_;
+    bool byPosition_;
+};
+

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +35,7 @@
 #include <unistd.h>
 
 #include "ChartPanels.h"
+#include "LevelGeometry.h"
 #include "ReadingLog.h"
 #include "SignalFiles.h"
 #include "SpinEdit.h"
@@ -206,16 +208,19 @@ class TMainWindowTest : public QObject {
                     values ? values->expand(p.y()) : void(values = QCPRange(p.y(), p.y()));
         return values.value_or(QCPRange());
     }
-    // Every chart shows the signal stretch of the first (the signal chart), at
-    // 2^k signal samples per point for a chart of level k, with its value axis
-    // fitted to the points in view.
-    static void VerifyChartsShowSameStretch(const std::vector<QCustomPlot*>& charts, const std::vector<int>& levels)
+    // Every chart shows the signal stretch of the first (the signal chart):
+    // the coefficients that describe it, placed by the filters' delay at 2^k
+    // signal samples per point for a chart of level k (the second chart is the
+    // approximation), with its value axis fitted to the points in view.
+    static void VerifyChartsShowSameStretch(const std::vector<QCustomPlot*>& charts, const std::vector<int>& levels,
+                                            std::int32_t order = 3)
     {
         const QCPRange signalView = charts[0]->xAxis->range();
         for (std::size_t i = 0; i < charts.size(); ++i) {
-            const double scale = std::ldexp(1.0, levels[i]);
-            QCOMPARE(charts[i]->xAxis->range().lower, signalView.lower / scale);
-            QCOMPARE(charts[i]->xAxis->range().upper, signalView.upper / scale);
+            const auto component = i == 1 ? TLevelComponent::Approximation : TLevelComponent::Details;
+            const auto placement = TLevelPlacement::Aligned(order, levels[i], component, 1024);
+            QCOMPARE(charts[i]->xAxis->range().lower, placement.IndexAt(signalView.lower));
+            QCOMPARE(charts[i]->xAxis->range().upper, placement.IndexAt(signalView.upper));
             QCOMPARE(charts[i]->yAxis->range(), ValuesInView(charts[i]));
         }
     }
@@ -243,6 +248,8 @@ private slots:
         dialogs.ShowFailure = [this](QWidget*, const QString& caption, const QString& text) {
             Failures.push_back({caption, text, AnalyzeButton()->isEnabled(), SynthesizeButton()->isEnabled()});
         };
+        // The tests' own settings folder (XDG_CONFIG_HOME), emptied for each.
+        QSettings("wavelet-demo", "wavelet-demo").clear();
         Window = std::make_unique<TfmMain>(dialogs);
         Window->show();
         QVERIFY(QTest::qWaitForWindowActive(Window.get()));
@@ -965,6 +972,158 @@ private slots:
         QTRY_COMPARE(OrderEdit()->text(), "37");
         QCOMPARE(Charts().size(), std::size_t{1});
         QVERIFY(Failures.empty());
+    }
+
+    // The cursor items a chart carries for the read-out: the line and the label.
+    static std::pair<QCPItemStraightLine*, QCPItemText*> CursorItems(QCustomPlot* chart)
+    {
+        std::pair<QCPItemStraightLine*, QCPItemText*> items{nullptr, nullptr};
+        for (int i = 0; i < chart->itemCount(); ++i) {
+            if (auto* line = qobject_cast<QCPItemStraightLine*>(chart->item(i)))
+                items.first = line;
+            if (auto* text = qobject_cast<QCPItemText*>(chart->item(i)))
+                items.second = text;
+        }
+        return items;
+    }
+    static void MoveMouse(QCustomPlot* chart, QPointF at)
+    {
+        QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(chart, &move);
+    }
+
+    void chartMenuAlignsLevelsAndRemembersIt()
+    {
+        const TVector signal = LoadNumbers("wave.txt", NumbersText(1000, [](int i) { return std::sin(i * 0.07) + (i == 400 ? 5 : 0); }));
+        SetText(OrderEdit(), "4");
+        SetText(LevelEdit(), "4");
+        ClickAnalyze();
+        auto charts = Charts();  // signal, approximation 4, details 4 .. 1
+        QCOMPARE(charts.size(), std::size_t{6});
+        for (std::size_t i = 0; i < charts.size(); ++i)
+            QCOMPARE(charts[i]->xAxis->label(), i == 0 ? "sample" : "coefficient");
+
+        // A right click on any chart offers the chart commands, alignment off.
+        auto* menu = Window->findChild<QMenu*>("ChartMenu");
+        QContextMenuEvent click(QContextMenuEvent::Mouse, InPlot(charts[3], 0.5), charts[3]->mapToGlobal(InPlot(charts[3], 0.5)));
+        QApplication::sendEvent(charts[3], &click);
+        QTRY_VERIFY(menu->isVisible());
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << action->text();
+        QCOMPARE(texts, QStringList({"Align Levels in Time", "Show Whole Signal"}));
+        auto* align = Window->findChild<QAction*>("mniAlignLevels");
+        QVERIFY(align->isCheckable() && !align->isChecked());
+        menu->hide();
+
+        // Aligned, each level chart draws coefficient i at the sample it
+        // describes, in order of position, under the signal's own axis.
+        Wheel(charts[0], 240, Qt::NoModifier, 0.4);
+        const QCPRange view = charts[0]->xAxis->range();
+        align->trigger();
+        charts = Charts();
+        QCOMPARE(charts.size(), std::size_t{6});
+        TDecomposition expected;
+        Decompose(signal, 4, 4, expected);
+        for (std::size_t c = 1; c < charts.size(); ++c) {
+            QCOMPARE(charts[c]->xAxis->label(), "sample");
+            QCOMPARE(charts[c]->xAxis->range(), view);
+            const std::int32_t level = c == 1 ? 4 : 6 - static_cast<std::int32_t>(c);
+            const auto component = c == 1 ? TLevelComponent::Approximation : TLevelComponent::Details;
+            const TVector& values = c == 1 ? expected.Approximation : expected.Details[static_cast<std::size_t>(level - 1)];
+            const auto placement = TLevelPlacement::Aligned(4, level, component, signal.size());
+            std::vector<std::pair<double, double>> placed;
+            for (std::size_t i = 0; i < values.size(); ++i)
+                placed.emplace_back(placement.Position(double(i)), values[i] * LevelScale(level));
+            std::sort(placed.begin(), placed.end());
+            const QVector<QPointF> drawn = Points(charts[c]->graph(0));
+            QCOMPARE(drawn.size(), qsizetype(placed.size()));
+            for (std::size_t j = 0; j < placed.size(); ++j) {
+                QCOMPARE(drawn[qsizetype(j)].x(), placed[j].first);
+                QCOMPARE(drawn[qsizetype(j)].y(), placed[j].second);
+            }
+        }
+        // The spike at sample 400 shows near 400 on the deepest details.
+        const QVector<QPointF> deepest = Points(charts[2]->graph(0));
+        const auto peak = std::max_element(deepest.begin(), deepest.end(),
+                                           [](QPointF a, QPointF b) { return std::abs(a.y()) < std::abs(b.y()); });
+        QVERIFY2(std::abs(peak->x() - 400) <= 32, qPrintable(QString::number(peak->x())));
+
+        // Zooming keeps every chart on the same samples; the menu's whole
+        // signal view brings back every chart's full view.
+        Drag(charts[4], 0.5, 0.3);
+        for (QCustomPlot* chart : charts)
+            QCOMPARE(chart->xAxis->range(), charts[0]->xAxis->range());
+        Window->findChild<QAction*>("mniShowWholeSignal")->trigger();
+        QCOMPARE(charts[0]->xAxis->range(), QCPRange(0, 999));
+
+        // The choice outlives the window; turning it off goes back to indices.
+        Window.reset();
+        Window = std::make_unique<TfmMain>(TUserDialogs{});
+        QVERIFY(Window->findChild<QAction*>("mniAlignLevels")->isChecked());
+        Window->findChild<QAction*>("mniAlignLevels")->trigger();
+        QVERIFY(!QSettings("wavelet-demo", "wavelet-demo").value("charts/alignLevels").toBool());
+    }
+
+    void readoutFollowsThePointerOnEveryChart()
+    {
+        const TVector signal = LoadNumbers("wave.txt", NumbersText(1000, [](int i) { return std::sin(i * 0.07) * 3; }));
+        SetText(OrderEdit(), "2");
+        SetText(LevelEdit(), "3");
+        ClickAnalyze();
+        TDecomposition expected;
+        Decompose(signal, 2, 3, expected);
+        const auto charts = Charts();  // signal, approximation 3, details 3, 2, 1
+        const int middle = InPlot(charts[3], 0.5).y();
+        for (QCustomPlot* chart : charts) {
+            chart->replot();
+            QVERIFY(!CursorItems(chart).first->visible());
+        }
+        // Drawing has settled: from here only the cursor layer may redraw.
+        int fullReplots = 0;
+        for (QCustomPlot* chart : charts)
+            connect(chart, &QCustomPlot::beforeReplot, this, [&fullReplots] { ++fullReplots; });
+
+        // Over the details of level 2, at the coefficient key 60.
+        QCustomPlot* pointed = charts[3];
+        MoveMouse(pointed, QPointF(pointed->xAxis->coordToPixel(60), middle));
+        const auto placement = TLevelPlacement::Aligned(2, 2, TLevelComponent::Details, 1000);
+        const auto sample = static_cast<std::size_t>(std::round(placement.Position(60)));
+        for (std::size_t c = 0; c < charts.size(); ++c) {
+            const auto [line, label] = CursorItems(charts[c]);
+            QVERIFY(line->visible());
+            QCOMPARE(label->visible(), charts[c] == pointed);
+            // The same sample on every chart, through each chart's relation.
+            const std::int32_t level = c == 0 ? 0 : c == 1 ? 3 : 5 - static_cast<std::int32_t>(c);
+            const auto there = level == 0 ? TLevelPlacement::Unaligned(0, 1000)
+                                          : TLevelPlacement::Aligned(2, level, c == 1 ? TLevelComponent::Approximation
+                                                                                     : TLevelComponent::Details, 1000);
+            QCOMPARE(line->point1->key(), there.IndexAt(double(sample)));
+        }
+        const std::size_t coefficient = placement.NearestIndex(double(sample), expected.Details[1].size());
+        QCOMPARE(coefficient, std::size_t{60});
+        const auto number = [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); };
+        QCOMPARE(CursorItems(pointed).second->text(),
+                 "sample " + QString::number(sample) + "\nvalue " + number(expected.Details[1][60] * 0.5) +
+                     "\ncoefficient 60: " + number(expected.Details[1][60]));
+        QVERIFY(pointed->axisRect()->rect().contains(CursorItems(pointed).second->position->pixelPosition().toPoint()));
+
+        // Over the signal chart near its right edge the label turns to the
+        // left of the cursor and stays inside the plot area.
+        MoveMouse(charts[0], QPointF(charts[0]->xAxis->coordToPixel(998), middle));
+        const auto [signalLine, signalLabel] = CursorItems(charts[0]);
+        QCOMPARE(signalLine->point1->key(), 998.0);
+        QCOMPARE(signalLabel->text(), "sample 998\nvalue " + number(signal[998]));
+        QVERIFY(signalLabel->position->pixelPosition().x() < charts[0]->xAxis->coordToPixel(998));
+        QVERIFY(!CursorItems(pointed).second->visible());
+        QCOMPARE(fullReplots, 0);
+
+        // Leaving the charts hides everything.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(charts[0], &leave);
+        for (QCustomPlot* chart : charts)
+            QVERIFY(!CursorItems(chart).first->visible() && !CursorItems(chart).second->visible());
+        QCOMPARE(StatusText(), "Ready");
     }
 
     void exitClosesAndDestroyFreesCharts()
