@@ -30,6 +30,8 @@
 // figure needs a process of its own (bench/workflow_report.py runs one per size).
 // The input file /tmp/wavelet_workflow_<n>.txt is made once and kept; the
 // saved files are removed at the end.
+//
+// BM_LineDrawing times one chart line's polyline on its own (see there).
 
 #include <QAction>
 #include <QApplication>
@@ -60,6 +62,8 @@
 #include <vector>
 
 #include "BenchSignals.h"
+#include "ChartPanels.h"
+#include "LevelGeometry.h"
 #include "SignalFiles.h"
 #include "SpinEdit.h"
 #include "WavUtils.h"
@@ -474,6 +478,52 @@ void BM_Workflow(benchmark::State& state)
 
 BENCHMARK(BM_Workflow)->ArgName("samples")->Arg(1'000'000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Workflow)->ArgName("samples")->Arg(10'000'000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Drawing one chart line of the first level of 10^7 samples (5 * 10^6 points)
+// in a 1024-pixel chart: the polyline a replot draws (TChartLine::PixelLine),
+// with the whole signal in view and zoomed to a hundredth of it, for the line
+// at its indices and for the same values placed at their aligned positions,
+// so the cost of the placement shows beside the plain line.
+void BM_LineDrawing(benchmark::State& state)
+{
+    constexpr std::size_t kSignalLength = 10'000'000;
+    constexpr std::int32_t kLineLevel = 1;
+    const bool placed = state.range(0) != 0;
+    const bool zoomed = state.range(1) != 0;
+    static const TSharedVector values = SharedCopy(NoisySignal(kSignalLength / 2));
+
+    QCustomPlot chart;
+    chart.resize(1024, 300);
+    const double length = static_cast<double>(kSignalLength);
+    TChartLine* line = nullptr;
+    if (placed) {
+        const auto placement = TLevelPlacement::Aligned(kOrder, kLineLevel, TLevelComponent::Details, kSignalLength);
+        line = AddLine(&chart, values, kLineLevel, TKeyLayout(placement, values->size()));
+    } else {
+        line = AddLine(&chart, values, kLineLevel);
+    }
+    // The unplaced keys are indices, half the signal's positions: the same
+    // stretch of values in view either way.
+    const double extent = placed ? length : length / 2;
+    chart.xAxis->setRange(zoomed ? QCPRange(extent * 0.5, extent * 0.51) : QCPRange(0, extent));
+    chart.replot();  // lays out the axes so pixels map to keys
+    std::size_t points = 0;
+    for (auto _ : state) {
+        const QVector<QPointF> pixels = line->PixelLine();
+        points = static_cast<std::size_t>(pixels.size());
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.counters["line_points"] = static_cast<double>(values->size());
+    state.counters["drawn_points"] = static_cast<double>(points);
+}
+
+BENCHMARK(BM_LineDrawing)
+    ->ArgNames({"placed", "zoomed"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // 10^8 samples: a 2.5 GB input file, kept in /tmp like the others, and as
 // much again for each of the two saved files while they exist.

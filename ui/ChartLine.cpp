@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "Failure.h"
+
 namespace {
 
 // The key axis as the plain graph's sampling reads it.
@@ -18,10 +20,27 @@ private:
     const QCPAxis* Axis;
 };
 
+// The key axis, once the layout is known to fit the values. The graph joins
+// its plot as soon as its base is made, and a plot keeps a graph whose
+// construction failed, so the check must come before the base.
+QCPAxis* CheckedKeyAxis(QCPAxis* keyAxis, const TSharedVector& values, const TKeyLayout& layout)
+{
+    if (layout.Count() != (values ? values->size() : 0))
+        throw Failure(kRangeCheckError);
+    return keyAxis;
+}
+
 }  // namespace
 
 TChartLine::TChartLine(QCPAxis* keyAxis, QCPAxis* valueAxis, TSharedVector values, double factor)
     : QCPGraph(keyAxis, valueAxis), Line(std::move(values), factor)
+{
+    setSelectable(QCP::stNone);
+}
+
+TChartLine::TChartLine(QCPAxis* keyAxis, QCPAxis* valueAxis, TSharedVector values, double factor,
+                       const TKeyLayout& layout)
+    : QCPGraph(CheckedKeyAxis(keyAxis, values, layout), valueAxis), Line(std::move(values), factor, layout)
 {
     setSelectable(QCP::stNone);
 }
@@ -33,12 +52,12 @@ int TChartLine::dataCount() const
 
 double TChartLine::dataMainKey(int index) const
 {
-    return index;
+    return Line.Key(static_cast<std::size_t>(index));
 }
 
 double TChartLine::dataSortKey(int index) const
 {
-    return index;
+    return dataMainKey(index);
 }
 
 double TChartLine::dataMainValue(int index) const
@@ -54,7 +73,7 @@ QCPRange TChartLine::dataValueRange(int index) const
 
 QPointF TChartLine::dataPixelPosition(int index) const
 {
-    return coordsToPixels(index, Scale.ToPlot(dataMainValue(index)));
+    return coordsToPixels(dataMainKey(index), Scale.ToPlot(dataMainValue(index)));
 }
 
 QCPDataSelection TChartLine::selectTestRect(const QRectF&, bool) const
@@ -79,11 +98,15 @@ double TChartLine::selectTest(const QPointF&, bool, QVariant*) const
 
 QCPRange TChartLine::getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const
 {
-    // The keys are 0 .. n-1; only key 0 is outside the positive domain.
-    const auto count = static_cast<double>(Line.Count());
-    const double lowest = inSignDomain == QCP::sdPositive ? 1 : 0;
-    foundRange = inSignDomain != QCP::sdNegative && count - 1 >= lowest;
-    return foundRange ? QCPRange(lowest, count - 1) : QCPRange();
+    // The keys ascend, so those of one sign are a stretch of drawn points.
+    std::size_t begin = 0;
+    std::size_t end = Line.Count();
+    if (inSignDomain == QCP::sdPositive)
+        begin = Line.FindEnd(0, false);
+    else if (inSignDomain == QCP::sdNegative)
+        end = Line.FindBegin(0, false);
+    foundRange = begin < end;
+    return foundRange ? QCPRange(Line.Key(begin), Line.Key(end - 1)) : QCPRange();
 }
 
 QCPRange TChartLine::getValueRange(bool& foundRange, QCP::SignDomain inSignDomain, const QCPRange& inKeyRange) const
@@ -137,7 +160,7 @@ QVector<QPointF> TChartLine::PixelLine() const
     } else {
         points.reserve(end - begin);
         for (std::size_t i = begin; i < end; ++i)
-            points.push_back({static_cast<double>(i), Line.Value(i)});
+            points.push_back({Line.Key(i), Line.Value(i)});
     }
     QVector<QCPGraphData> lineData;
     lineData.reserve(static_cast<qsizetype>(points.size()));

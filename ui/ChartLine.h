@@ -1,7 +1,8 @@
 #pragma once
 
 // A chart line over the keys 0, 1, ..., n-1 whose points are fixed when it is
-// made: (i, values[i] * factor). It stores no points of its own: it reads the
+// made: (i, values[i] * factor), or, laid out by a TKeyLayout, the same values
+// at a level's sample positions in order of position. It stores no points of its own: it reads the
 // values from a vector it shares read-only (TSharedVector), 8 bytes a point
 // held once however many owners, and the graph's own point container stays
 // empty. Everything that reads points goes through TLinePoints instead:
@@ -27,6 +28,9 @@ class TChartLine : public QCPGraph {
 public:
     // The plot owns the line, as with any graph.
     TChartLine(QCPAxis* keyAxis, QCPAxis* valueAxis, TSharedVector values, double factor);
+    // Laid out by `layout`, whose count must be the number of values
+    // (otherwise throws Failure(kRangeCheckError), as TLinePoints does).
+    TChartLine(QCPAxis* keyAxis, QCPAxis* valueAxis, TSharedVector values, double factor, const TKeyLayout& layout);
 
     const TLinePoints& Points() const { return Line; }
     // How values map to the value axis; the identity unless set.
@@ -36,6 +40,7 @@ public:
     // The polyline, in pixels, that a replot draws with the current axes.
     QVector<QPointF> PixelLine() const;
 
+    // The data interface's index is the drawn point: keys ascend with it.
     int dataCount() const override;
     double dataMainKey(int index) const override;
     double dataSortKey(int index) const override;

@@ -116,6 +116,22 @@ void FitChart(QCustomPlot* chart)
 
 TChartLine* AddLine(QCustomPlot* chart, TSharedVector values, std::int32_t level)
 {
+    const std::size_t count = values ? values->size() : 0;
+    return AddLine(chart, std::move(values), level, TKeyLayout::Indices(count));
+}
+
+TChartLine* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level)
+{
+    return AddLine(chart, SharedCopy(values), level);
+}
+
+TChartLine* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level, const TKeyLayout& layout)
+{
+    return AddLine(chart, SharedCopy(values), level, layout);
+}
+
+TChartLine* AddLine(QCustomPlot* chart, TSharedVector values, std::int32_t level, const TKeyLayout& layout)
+{
     static const std::array<QColor, 4> palette{QColor(255, 0, 0), QColor(0, 128, 0), QColor(255, 255, 0),
                                                QColor(0, 0, 255)};
     QColor colour = palette.back();
@@ -129,16 +145,11 @@ TChartLine* AddLine(QCustomPlot* chart, TSharedVector values, std::int32_t level
         }
     }
 
-    auto* line = new TChartLine(chart->xAxis, chart->yAxis, std::move(values), LevelScale(level));
+    auto* line = new TChartLine(chart->xAxis, chart->yAxis, std::move(values), LevelScale(level), layout);
     line->setPen(QPen(colour, 1));
     line->setAdaptiveSampling(true);
     FitChart(chart);
     return line;
-}
-
-TChartLine* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level)
-{
-    return AddLine(chart, SharedCopy(values), level);
 }
 
 void RemoveLine(QCPGraph* line)

@@ -62,6 +62,12 @@ TChartLine* AddLine(QCustomPlot* chart, TSharedVector values, std::int32_t level
 // The same with a copy of `values` (8 bytes a point), so that later changes to
 // `values` do not show.
 TChartLine* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level);
+// The same two, with the points laid out by `layout` (for a level's values at
+// their sample positions: TKeyLayout(placement, values.size())). Throws
+// Failure(kRangeCheckError), adding nothing, unless layout.Count() is the
+// number of values.
+TChartLine* AddLine(QCustomPlot* chart, TSharedVector values, std::int32_t level, const TKeyLayout& layout);
+TChartLine* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level, const TKeyLayout& layout);
 
 // How `chart` draws its values: unscaled while the chart library can hold the
 // extent of all its lines on an axis (every chart of ordinary values), and

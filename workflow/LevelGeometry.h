@@ -51,6 +51,7 @@ public:
     // 2^level, as a double (exact for every level an int can hold below 1024).
     double Stride() const { return stride_; }
     double Delay() const { return delay_; }
+    double SignalLength() const { return signalLength_; }
 
     // The sample position of coefficient `index`: stride * index + delay,
     // wrapped into [0, signalLength) when the signal is not empty.

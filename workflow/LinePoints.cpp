@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "Failure.h"
 #include "HugePages.h"
 
 namespace {
@@ -18,14 +19,105 @@ const TSharedVector& NoValues()
     return empty;
 }
 
-// Keys are indices: exact as doubles up to 2^53, far beyond any signal.
-double KeyOf(std::size_t i)
+// The index in [begin, end] nearest to a fractional index estimate, taking
+// NaN and anything below `begin` to `begin`.
+std::size_t ClampedIndex(double estimate, std::size_t begin, std::size_t end)
 {
-    return static_cast<double>(i);
+    if (!(estimate > static_cast<double>(begin)))
+        return begin;
+    return estimate >= static_cast<double>(end) ? end : static_cast<std::size_t>(estimate);
 }
 
-
 }  // namespace
+
+TKeyLayout::TKeyLayout(std::size_t count, const TLevelPlacement& placement, bool placed)
+    : ValueCount(count), Placement(placement), Placed(placed)
+{
+}
+
+TKeyLayout TKeyLayout::Indices(std::size_t count)
+{
+    return TKeyLayout(count, TLevelPlacement::Unaligned(0, count), false);
+}
+
+TKeyLayout::TKeyLayout(const TLevelPlacement& placement, std::size_t count) : TKeyLayout(count, placement, true)
+{
+    if (count <= 1)
+        return;
+    const double n = placement.SignalLength();
+    const double stride = placement.Stride();
+    const double delay = placement.Delay();
+    if (!(stride >= 1 && delay >= 0 && stride * static_cast<double>(count - 1) < n && delay + n < 0x1p52))
+        throw Failure(kRangeCheckError);
+
+    // Value 0 keeps its unwrapped position less a multiple of n; the first
+    // value past the next multiple is the seam. The estimate is checked
+    // against the positions themselves, which are what the keys are.
+    const double first = PositionOf(0);
+    FirstWrapOffset = delay - first;
+    std::size_t seam = std::max<std::size_t>(1, ClampedIndex(std::ceil((n - first) / stride), 0, count));
+    const auto wrapped = [&](std::size_t i) { return PositionOf(i) < first; };
+    while (seam > 1 && wrapped(seam - 1))
+        --seam;
+    while (seam < count && !wrapped(seam))
+        ++seam;
+    FirstDrawn = seam == count ? 0 : seam;
+}
+
+std::size_t TKeyLayout::SearchRun(std::size_t begin, std::size_t end, double wrapOffset, double key, bool above) const
+{
+    // Within a run the position of value i is stride * i + delay - wrapOffset
+    // up to rounding, so the estimate is off by a value at most; the real
+    // positions settle it.
+    const double estimate = std::ceil((key + wrapOffset - Placement.Delay()) / Placement.Stride());
+    std::size_t i = ClampedIndex(estimate, begin, end);
+    const auto reached = [&](std::size_t k) {
+        const double position = PositionOf(k);
+        return above ? key < position : !(position < key);
+    };
+    while (i > begin && reached(i - 1))
+        --i;
+    while (i < end && !reached(i))
+        ++i;
+    return i;
+}
+
+std::size_t TKeyLayout::SearchDrawn(double key, bool above) const
+{
+    // The wrapped values r .. Count-1 are drawn first, then 0 .. r-1.
+    const std::size_t r = FirstDrawn;
+    const double firstRunOffset = r == 0 ? FirstWrapOffset : FirstWrapOffset + Placement.SignalLength();
+    const std::size_t inFirstRun = SearchRun(r, ValueCount, firstRunOffset, key, above);
+    if (inFirstRun < ValueCount || r == 0)
+        return inFirstRun - r;
+    return ValueCount - r + SearchRun(0, r, FirstWrapOffset, key, above);
+}
+
+std::size_t TKeyLayout::FirstKeyNotBelow(double key) const
+{
+    if (ValueCount == 0)
+        return 0;
+    if (!Placed) {
+        // The first index i with !(i < key); a NaN key compares false with all.
+        if (key > static_cast<double>(ValueCount - 1))
+            return ValueCount;
+        return key > 0 ? static_cast<std::size_t>(std::ceil(key)) : 0;
+    }
+    return std::isnan(key) ? 0 : SearchDrawn(key, false);
+}
+
+std::size_t TKeyLayout::FirstKeyAbove(double key) const
+{
+    if (ValueCount == 0)
+        return 0;
+    if (!Placed) {
+        // The first index i with key < i; a NaN key compares false with all.
+        if (key < 0)
+            return 0;
+        return key < static_cast<double>(ValueCount - 1) ? static_cast<std::size_t>(std::floor(key)) + 1 : ValueCount;
+    }
+    return std::isnan(key) ? ValueCount : SearchDrawn(key, true);
+}
 
 TSharedVector SharedCopy(const TVector& values)
 {
@@ -38,9 +130,16 @@ TSharedVector SharedCopy(const TVector& values)
 }
 
 TLinePoints::TLinePoints(TSharedVector values, double factor)
-    : Values(values ? std::move(values) : NoValues()), Factor(factor)
+    : TLinePoints(values, factor, TKeyLayout::Indices(values ? values->size() : 0))
+{
+}
+
+TLinePoints::TLinePoints(TSharedVector values, double factor, const TKeyLayout& layout)
+    : Values(values ? std::move(values) : NoValues()), Factor(factor), KeyLayout(layout)
 {
     const std::size_t count = Count();
+    if (layout.Count() != count)
+        throw Failure(kRangeCheckError);
     const std::size_t blocks = (count + kBlock - 1) / kBlock;
     BlockLow.reserve(blocks);
     BlockHigh.reserve(blocks);
@@ -78,6 +177,19 @@ std::pair<double, double> TLinePoints::RunExtremes(std::size_t begin, std::size_
 
 std::pair<double, double> TLinePoints::Extremes(std::size_t first, std::size_t last) const
 {
+    // Drawn points that cross the seam show the values from first's to the
+    // end and from 0 to last's.
+    const std::size_t a = ValueIndex(first);
+    const std::size_t b = ValueIndex(last);
+    if (a <= b)
+        return IndexExtremes(a, b);
+    const auto [lowA, highA] = IndexExtremes(a, Count() - 1);
+    const auto [lowB, highB] = IndexExtremes(0, b);
+    return {std::min(lowA, lowB), std::max(highA, highB)};
+}
+
+std::pair<double, double> TLinePoints::IndexExtremes(std::size_t first, std::size_t last) const
+{
     const std::size_t firstBlock = first / kBlock;
     const std::size_t lastBlock = last / kBlock;
     if (firstBlock == lastBlock)
@@ -93,34 +205,18 @@ std::pair<double, double> TLinePoints::Extremes(std::size_t first, std::size_t l
 
 std::size_t TLinePoints::FindBegin(double key, bool expanded) const
 {
-    const std::size_t count = Count();
-    if (count == 0)
-        return 0;
-    // The first index i with !(i < key); a NaN key compares false with all.
-    std::size_t i = 0;
-    if (key > KeyOf(count - 1))
-        i = count;
-    else if (key > 0)
-        i = static_cast<std::size_t>(std::ceil(key));
-    if (expanded && i != 0)
-        --i;
-    return i;
+    std::size_t j = KeyLayout.FirstKeyNotBelow(key);
+    if (expanded && j != 0)
+        --j;
+    return j;
 }
 
 std::size_t TLinePoints::FindEnd(double key, bool expanded) const
 {
-    const std::size_t count = Count();
-    if (count == 0)
-        return 0;
-    // The first index i with key < i; a NaN key compares false with all.
-    std::size_t i = count;
-    if (key < 0)
-        i = 0;
-    else if (key < KeyOf(count - 1))
-        i = static_cast<std::size_t>(std::floor(key)) + 1;
-    if (expanded && i != count)
-        ++i;
-    return i;
+    std::size_t j = KeyLayout.FirstKeyAbove(key);
+    if (expanded && j != Count())
+        ++j;
+    return j;
 }
 
 void TLinePoints::Sample(std::size_t begin, std::size_t end, const TKeyAxisPixels& axis,
@@ -130,20 +226,20 @@ void TLinePoints::Sample(std::size_t begin, std::size_t end, const TKeyAxisPixel
         return;
     // Sampling pays only with at least two points per pixel; below that every
     // point is drawn.
-    const double keyPixelSpan = std::abs(axis.ToPixel(KeyOf(begin)) - axis.ToPixel(KeyOf(end - 1)));
+    const double keyPixelSpan = std::abs(axis.ToPixel(Key(begin)) - axis.ToPixel(Key(end - 1)));
     int maxCount = INT_MAX;
     if (2 * keyPixelSpan + 2 < static_cast<double>(INT_MAX))
         maxCount = static_cast<int>(2 * keyPixelSpan + 2);
     if (static_cast<int>(end - begin) < maxCount) {
         for (std::size_t i = begin; i < end; ++i)
-            out.push_back({KeyOf(i), Value(i)});
+            out.push_back({Key(i), Value(i)});
         return;
     }
 
     // A column's points are those whose keys lie below its start key plus one
     // pixel's width; its start key is its first point's pixel, rounded toward
-    // the axis origin and mapped back. Keys are indices, so a column's last
-    // point follows from that bound directly and its extremes from the blocks.
+    // the axis origin and mapped back. Keys increase, so a column's last point
+    // follows from a search for that bound and its extremes from the blocks.
     const int orientation = axis.Orientation();
     const int towardOrigin = orientation == -1 ? 1 : 0;
     const auto columnStart = [&](double key) { return axis.ToKey(static_cast<int>(axis.ToPixel(key) + towardOrigin)); };
@@ -151,15 +247,13 @@ void TLinePoints::Sample(std::size_t begin, std::size_t end, const TKeyAxisPixel
         return std::abs(start - axis.ToKey(axis.ToPixel(start) + 1.0 * orientation));
     };
     std::size_t first = begin;
-    double start = columnStart(KeyOf(first));
+    double start = columnStart(Key(first));
     double epsilon = pixelWidth(start);
     double lastColumnEndKey = start;
     for (;;) {
-        // The last index below start + epsilon, never before `first`.
-        const double bound = std::ceil(start + epsilon) - 1;
-        std::size_t last = first;
-        if (bound > KeyOf(first))
-            last = bound >= KeyOf(end - 1) ? end - 1 : static_cast<std::size_t>(bound);
+        // The last point below start + epsilon, never before `first`.
+        const std::size_t past = std::max(first + 1, KeyLayout.FirstKeyNotBelow(start + epsilon));
+        const std::size_t last = std::min(past, end) - 1;
         const bool finalColumn = last + 1 == end;
         if (last > first) {
             const auto [low, high] = Extremes(first, last);
@@ -167,16 +261,16 @@ void TLinePoints::Sample(std::size_t begin, std::size_t end, const TKeyAxisPixel
                 out.push_back({start + epsilon * 0.2, Value(first)});
             out.push_back({start + epsilon * 0.25, low});
             out.push_back({start + epsilon * 0.75, high});
-            if (!finalColumn && KeyOf(last + 1) > start + epsilon * 2)
+            if (!finalColumn && Key(last + 1) > start + epsilon * 2)
                 out.push_back({start + epsilon * 0.8, Value(last)});
         } else {
-            out.push_back({KeyOf(first), Value(first)});
+            out.push_back({Key(first), Value(first)});
         }
         if (finalColumn)
             return;
-        lastColumnEndKey = KeyOf(last);
+        lastColumnEndKey = Key(last);
         first = last + 1;
-        start = columnStart(KeyOf(first));
+        start = columnStart(Key(first));
         if (axis.VariableStep())
             epsilon = pixelWidth(start);
     }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "ChartPanels.h"
 #include "Failure.h"
 #include "FailureDisplay.h"
+#include "LevelGeometry.h"
 #include "ReadingLog.h"
 #include "StatusBarSink.h"
 #include "WavUtils.h"
@@ -53,25 +55,27 @@ TVector NoisySine(int count)
 }
 
 // A chart as the window makes them, and the same values on a plain graph in a
-// chart of the same size.
+// chart of the same size: at their indices, or with a placement at its
+// positions, which the plain graph sorts itself.
 struct TChartPair {
     QCustomPlot Chart;
     QCustomPlot PlainChart;
     TChartLine* Line;
     TPlainGraph* Plain;
 
-    TChartPair(const TVector& values, std::int32_t level, int width)
+    TChartPair(const TVector& values, std::int32_t level, int width, const TLevelPlacement* placement = nullptr)
     {
         for (QCustomPlot* chart : {&Chart, &PlainChart})
             chart->resize(width + 80, 200);
-        Line = AddLine(&Chart, values, level);
+        Line = placement ? AddLine(&Chart, values, level, TKeyLayout(*placement, values.size()))
+                         : AddLine(&Chart, values, level);
         Plain = new TPlainGraph(PlainChart.xAxis, PlainChart.yAxis);
         QVector<double> keys, scaled;
         for (std::size_t i = 0; i < values.size(); ++i) {
-            keys.append(double(i));
+            keys.append(placement ? placement->Position(double(i)) : double(i));
             scaled.append(values[i] * LevelScale(level));
         }
-        Plain->setData(keys, scaled, true);
+        Plain->setData(keys, scaled, placement == nullptr);
         Plain->setAdaptiveSampling(true);
         PlainChart.rescaleAxes();
     }
@@ -167,23 +171,38 @@ private slots:
     // What the line draws and reports must be exactly what the plain graph
     // draws and reports for the same points: the points themselves, the
     // polyline in pixels for every view, the value ranges and the fitted axes.
+    // Placed lines (an order above 0) show a level's coefficients of a signal
+    // of `length` samples at their aligned positions, one view straddling
+    // the seam where the positions wrap.
     void chartLineDrawsAsThePlainGraph_data()
     {
-        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("length");
         QTest::addColumn<int>("level");
         QTest::addColumn<int>("width");
-        QTest::newRow("few points") << 300 << 0 << 600;
-        QTest::newRow("block edges") << 4 * int(TLinePoints::kBlock) + 1 << 2 << 97;
-        QTest::newRow("many points") << 200003 << 1 << 640;
-        QTest::newRow("narrow chart") << 50000 << 0 << 13;
+        QTest::addColumn<int>("order");
+        QTest::newRow("few points") << 300 << 0 << 600 << 0;
+        QTest::newRow("block edges") << 4 * int(TLinePoints::kBlock) + 1 << 2 << 97 << 0;
+        QTest::newRow("many points") << 200003 << 1 << 640 << 0;
+        QTest::newRow("narrow chart") << 50000 << 0 << 13 << 0;
+        QTest::newRow("placed, many points") << 200003 << 1 << 640 << 10;
+        QTest::newRow("placed, narrow chart") << 100000 << 3 << 13 << 4;
+        QTest::newRow("placed, uneven halves") << 999 << 5 << 97 << 7;
+        QTest::newRow("placed, one coefficient") << 7 << 9 << 600 << 1;
     }
     void chartLineDrawsAsThePlainGraph()
     {
-        QFETCH(int, count);
+        QFETCH(int, length);
         QFETCH(int, level);
         QFETCH(int, width);
+        QFETCH(int, order);
+        std::optional<TLevelPlacement> placement;
+        int count = length;
+        if (order > 0) {
+            placement = TLevelPlacement::Aligned(order, level, TLevelComponent::Details, std::size_t(length));
+            count = (length + (1 << level) - 1) >> level;
+        }
         const TVector values = NoisySine(count);
-        TChartPair pair(values, level, width);
+        TChartPair pair(values, level, width, placement ? &*placement : nullptr);
 
         QCOMPARE(pair.Line->dataCount(), pair.Plain->dataCount());
         for (int i = 0; i < count; ++i)
@@ -194,9 +213,13 @@ private slots:
         QCOMPARE(pair.Chart.yAxis->range(), pair.PlainChart.yAxis->range());
         QCOMPARE(pair.Chart.yAxis->label(), QString());
 
-        const double n = count;
-        const QList<QCPRange> views{{0, n - 1},     {0.5, n * 0.3},  {n * 0.4, n * 0.41}, {n * 0.9, n + 50},
-                                    {-20, n * 0.02}, {n * 0.5, n * 0.5 + 3}, {n * 0.25 + 0.25, n * 0.75 - 0.5}};
+        const double n = length;
+        QList<QCPRange> views{{0, n - 1},     {0.5, n * 0.3},  {n * 0.4, n * 0.41}, {n * 0.9, n + 50},
+                              {-20, n * 0.02}, {n * 0.5, n * 0.5 + 3}, {n * 0.25 + 0.25, n * 0.75 - 0.5}};
+        if (placement) {
+            const double seam = placement->Position(0);
+            views.append(QCPRange(seam - n * 0.03, seam + n * 0.03));
+        }
         for (const QCPRange& view : views) {
             pair.Show(view);
             const QVector<QPointF> plain = pair.Plain->PixelLine();
@@ -240,6 +263,16 @@ private slots:
         values.assign(3, 0.0);
         QCOMPARE(copying->dataMainValue(0), 2.0);
         QCOMPARE(copying->dataMainValue(2), 3.0);
+
+        // A layout made for other values is refused before the chart takes a line.
+        bool refused = false;
+        try {
+            AddLine(&chart, shared, 0, TKeyLayout::Indices(4));
+        } catch (const Failure&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QCOMPARE(chart.graphCount(), 2);
     }
 
     // Values beyond what an axis of the chart library holds (about +-1e250,

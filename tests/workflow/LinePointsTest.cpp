@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Failure.h"
 #include "LinePoints.h"
 
 namespace {
@@ -60,24 +61,40 @@ private:
     bool Reversed, Logarithmic;
 };
 
-// The chart library's adaptive sampling as it reads the points, one at a
+// The points a chart would hold explicitly: value i times the factor at key i,
+// or at `placement`'s position of i, sorted by key as the chart sorts them.
+std::vector<TLinePoint> ExplicitPoints(const TVector& values, double factor,
+                                       const TLevelPlacement* placement = nullptr)
+{
+    std::vector<TLinePoint> points;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double key = placement ? placement->Position(static_cast<double>(i)) : static_cast<double>(i);
+        points.push_back({key, values[i] * factor});
+    }
+    std::stable_sort(points.begin(), points.end(),
+                     [](const TLinePoint& a, const TLinePoint& b) { return a.Key < b.Key; });
+    return points;
+}
+
+// The chart library's adaptive sampling as it reads explicit points, one at a
 // time (its graph's getOptimizedLineData), for comparison.
-std::vector<TLinePoint> SampledPointByPoint(const TLinePoints& line, std::size_t begin, std::size_t end,
+std::vector<TLinePoint> SampledPointByPoint(const std::vector<TLinePoint>& points, std::size_t begin, std::size_t end,
                                             const TKeyAxisPixels& axis)
 {
     std::vector<TLinePoint> out;
-    const auto key = [](std::size_t i) { return static_cast<double>(i); };
+    const auto key = [&](std::size_t i) { return points[i].Key; };
+    const auto value = [&](std::size_t i) { return points[i].Value; };
     const double keyPixelSpan = std::abs(axis.ToPixel(key(begin)) - axis.ToPixel(key(end - 1)));
     int maxCount = std::numeric_limits<int>::max();
     if (2 * keyPixelSpan + 2 < static_cast<double>(std::numeric_limits<int>::max()))
         maxCount = int(2 * keyPixelSpan + 2);
     if (int(end - begin) < maxCount) {
         for (std::size_t i = begin; i < end; ++i)
-            out.push_back({key(i), line.Value(i)});
+            out.push_back(points[i]);
         return out;
     }
     std::size_t it = begin;
-    double minValue = line.Value(it);
+    double minValue = value(it);
     double maxValue = minValue;
     std::size_t intervalFirst = it;
     const int reversedFactor = axis.Orientation();
@@ -88,25 +105,25 @@ std::vector<TLinePoint> SampledPointByPoint(const TLinePoints& line, std::size_t
     int intervalCount = 1;
     for (++it; it != end; ++it) {
         if (key(it) < startKey + epsilon) {
-            if (line.Value(it) < minValue)
-                minValue = line.Value(it);
-            else if (line.Value(it) > maxValue)
-                maxValue = line.Value(it);
+            if (value(it) < minValue)
+                minValue = value(it);
+            else if (value(it) > maxValue)
+                maxValue = value(it);
             ++intervalCount;
             continue;
         }
         if (intervalCount >= 2) {
             if (lastIntervalEndKey < startKey - epsilon)
-                out.push_back({startKey + epsilon * 0.2, line.Value(intervalFirst)});
+                out.push_back({startKey + epsilon * 0.2, value(intervalFirst)});
             out.push_back({startKey + epsilon * 0.25, minValue});
             out.push_back({startKey + epsilon * 0.75, maxValue});
             if (key(it) > startKey + epsilon * 2)
-                out.push_back({startKey + epsilon * 0.8, line.Value(it - 1)});
+                out.push_back({startKey + epsilon * 0.8, value(it - 1)});
         } else {
-            out.push_back({key(intervalFirst), line.Value(intervalFirst)});
+            out.push_back({key(intervalFirst), value(intervalFirst)});
         }
         lastIntervalEndKey = key(it - 1);
-        minValue = maxValue = line.Value(it);
+        minValue = maxValue = value(it);
         intervalFirst = it;
         startKey = axis.ToKey(int(axis.ToPixel(key(it)) + reversedRound));
         if (axis.VariableStep())
@@ -115,13 +132,28 @@ std::vector<TLinePoint> SampledPointByPoint(const TLinePoints& line, std::size_t
     }
     if (intervalCount >= 2) {
         if (lastIntervalEndKey < startKey - epsilon)
-            out.push_back({startKey + epsilon * 0.2, line.Value(intervalFirst)});
+            out.push_back({startKey + epsilon * 0.2, value(intervalFirst)});
         out.push_back({startKey + epsilon * 0.25, minValue});
         out.push_back({startKey + epsilon * 0.75, maxValue});
     } else {
-        out.push_back({key(intervalFirst), line.Value(intervalFirst)});
+        out.push_back({key(intervalFirst), value(intervalFirst)});
     }
     return out;
+}
+
+// Sampling [begin, end) of `line` must give exactly what the point-by-point
+// algorithm gives for the same explicit points.
+void ExpectSampledAsPointByPoint(const TLinePoints& line, const std::vector<TLinePoint>& points, std::size_t begin,
+                                 std::size_t end, const TKeyAxisPixels& axis)
+{
+    const std::vector<TLinePoint> expected = SampledPointByPoint(points, begin, end, axis);
+    std::vector<TLinePoint> sampled;
+    line.Sample(begin, end, axis, sampled);
+    ASSERT_EQ(sampled.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(sampled[i].Key, expected[i].Key) << "point " << i;
+        ASSERT_EQ(sampled[i].Value, expected[i].Value) << "point " << i;
+    }
 }
 
 TEST(LinePointsTest, SharesTheValuesAndScalesEachOnce)
@@ -207,23 +239,19 @@ class LineSamplingTest : public ::testing::TestWithParam<TSamplingCase> {};
 TEST_P(LineSamplingTest, SamplesAsThePointByPointAlgorithm)
 {
     const TSamplingCase& c = GetParam();
-    const TLinePoints line(NoisySine(c.Count, c.Count), 0.7071067811865476);
+    const TSharedVector values = NoisySine(c.Count, c.Count);
+    const TLinePoints line(values, 0.7071067811865476);
     const double n = static_cast<double>(c.Count);
     const TTestAxis axis(c.ViewFrom * n, c.ViewTo * n, c.Width, c.Reversed, c.Logarithmic);
     const std::size_t begin = line.FindBegin(c.ViewFrom * n, true);
     const std::size_t end = line.FindEnd(c.ViewTo * n, true);
     ASSERT_LT(begin, end);
 
-    const std::vector<TLinePoint> expected = SampledPointByPoint(line, begin, end, axis);
+    ExpectSampledAsPointByPoint(line, ExplicitPoints(*values, 0.7071067811865476), begin, end, axis);
+    // With more points than pixels the clusters are reached.
     std::vector<TLinePoint> sampled;
     line.Sample(begin, end, axis, sampled);
-    ASSERT_EQ(sampled.size(), expected.size());
-    // With more points than pixels the clusters are reached.
     EXPECT_EQ(sampled.size() < end - begin, c.Count > static_cast<std::size_t>(c.Width));
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(sampled[i].Key, expected[i].Key) << "point " << i;
-        ASSERT_EQ(sampled[i].Value, expected[i].Value) << "point " << i;
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,6 +269,180 @@ INSTANTIATE_TEST_SUITE_P(
                       TSamplingCase{"LogarithmicAxis", 200003, 640, 0.001, 1, false, true},
                       TSamplingCase{"ReversedLogarithmicAxis", 200003, 500, 0.01, 0.5, true, true}),
     [](const ::testing::TestParamInfo<TSamplingCase>& info) { return info.param.Name; });
+
+// Lines placed at a level's sample positions, against the same points held
+// explicitly and sorted by key: orders whose delays differ, every level from
+// 1 to 9, lengths that halve evenly, unevenly, down to one coefficient, and
+// one long enough for whole blocks and dense clusters.
+struct TPlacedCase {
+    std::int32_t Order;
+    std::int32_t Level;
+    std::size_t Length;
+    TLevelComponent Component;
+};
+
+std::vector<TPlacedCase> PlacedCases()
+{
+    std::vector<TPlacedCase> cases;
+    for (const std::int32_t order : {1, 4, 10})
+        for (std::int32_t level = 1; level <= 9; ++level)
+            for (const std::size_t length : {1024u, 1000u, 999u, 7u, 1u, 200003u})
+                cases.push_back({order, level, length, TLevelComponent::Details});
+    for (std::int32_t level = 1; level <= 9; level += 4)
+        cases.push_back({7, level, 200003u, TLevelComponent::Approximation});
+    return cases;
+}
+
+std::string PlacedCaseName(const ::testing::TestParamInfo<TPlacedCase>& info)
+{
+    const TPlacedCase& c = info.param;
+    return "order" + std::to_string(c.Order) + "_level" + std::to_string(c.Level) + "_n" + std::to_string(c.Length) +
+           (c.Component == TLevelComponent::Details ? "_details" : "_approximation");
+}
+
+class PlacedLineTest : public ::testing::TestWithParam<TPlacedCase> {
+protected:
+    static constexpr double kFactor = 0.7071067811865476;
+    const TPlacedCase& Case = GetParam();
+    const double Length = static_cast<double>(Case.Length);
+    const std::size_t Count = (Case.Length + (std::size_t{1} << Case.Level) - 1) >> Case.Level;
+    const TLevelPlacement Placement = TLevelPlacement::Aligned(Case.Order, Case.Level, Case.Component, Case.Length);
+    const TSharedVector Values = NoisySine(Count, Count + static_cast<std::uint64_t>(Case.Order));
+    const TLinePoints Line{Values, kFactor, TKeyLayout(Placement, Count)};
+    const std::vector<TLinePoint> Points = ExplicitPoints(*Values, kFactor, &Placement);
+};
+
+TEST_P(PlacedLineTest, DrawnPointsAreTheValuesInOrderOfPosition)
+{
+    ASSERT_EQ(Line.Count(), Count);
+    const std::size_t r = Line.Layout().Rotation();
+    ASSERT_LT(r, std::max<std::size_t>(Count, 1));
+    for (std::size_t j = 0; j < Count; ++j) {
+        const std::size_t i = Line.ValueIndex(j);
+        ASSERT_EQ(i, (j + r) % Count) << "drawn point " << j;
+        // The very double the placement gives, not one equal within rounding.
+        const double key = Line.Key(j);
+        const double position = Placement.Position(static_cast<double>(i));
+        ASSERT_EQ(std::memcmp(&key, &position, sizeof key), 0) << "drawn point " << j;
+        ASSERT_EQ(key, Points[j].Key) << "drawn point " << j;
+        ASSERT_EQ(Line.Value(j), Points[j].Value) << "drawn point " << j;
+        ASSERT_TRUE(j == 0 || Line.Key(j - 1) < key) << "drawn point " << j;
+        ASSERT_GE(key, 0.0);
+        ASSERT_LT(key, Length);
+    }
+}
+
+TEST_P(PlacedLineTest, SearchesAgreeWithBinarySearchOverTheKeys)
+{
+    std::vector<double> keys;
+    for (const TLinePoint& point : Points)
+        keys.push_back(point.Key);
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> probes{-inf, -1.0, -0.0, 0.0, 0.5, Length - 1, Length, 1e300, inf, Placement.Position(0)};
+    for (std::size_t j = 0; j < keys.size(); ++j) {
+        probes.push_back(keys[j]);
+        probes.push_back(std::nextafter(keys[j], -inf));
+        probes.push_back(std::nextafter(keys[j], inf));
+        if (j + 1 < keys.size())
+            probes.push_back((keys[j] + keys[j + 1]) / 2);
+    }
+    for (const double key : probes) {
+        const auto lower = static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
+        const auto upper = static_cast<std::size_t>(std::upper_bound(keys.begin(), keys.end(), key) - keys.begin());
+        ASSERT_EQ(Line.FindBegin(key, false), lower) << key;
+        ASSERT_EQ(Line.FindEnd(key, false), upper) << key;
+        ASSERT_EQ(Line.FindBegin(key, true), lower == 0 ? 0 : lower - 1) << key;
+        ASSERT_EQ(Line.FindEnd(key, true), upper == Count ? Count : upper + 1) << key;
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(Line.FindBegin(nan, false), 0u);
+    EXPECT_EQ(Line.FindEnd(nan, false), Count);
+}
+
+TEST_P(PlacedLineTest, ExtremesEqualReadingEveryDrawnPoint)
+{
+    if (Count == 0)
+        return;
+    // The whole line, each side of the seam, stretches across it, and random ones.
+    const std::size_t seam = Count - Line.Layout().Rotation();
+    const std::size_t B = TLinePoints::kBlock;
+    std::vector<std::pair<std::size_t, std::size_t>> stretches{{0, Count - 1}, {0, 0}, {Count - 1, Count - 1}};
+    if (seam < Count)
+        stretches.insert(stretches.end(), {{0, seam - 1},
+                                           {seam, Count - 1},
+                                           {seam - 1, seam},
+                                           {seam - std::min(seam, 3 * B + 1), std::min(Count - 1, seam + 2 * B + 5)}});
+    std::mt19937_64 random(Count);
+    for (int k = 0; k < 50; ++k) {
+        const std::size_t a = random() % Count, b = random() % Count;
+        stretches.emplace_back(std::min(a, b), std::max(a, b));
+    }
+    for (const auto& [first, last] : stretches) {
+        const auto [low, high] =
+            std::minmax_element(Points.begin() + static_cast<std::ptrdiff_t>(first),
+                                Points.begin() + static_cast<std::ptrdiff_t>(last) + 1,
+                                [](const TLinePoint& a, const TLinePoint& b) { return a.Value < b.Value; });
+        ASSERT_EQ(Line.Extremes(first, last), std::make_pair(low->Value, high->Value)) << first << ".." << last;
+    }
+}
+
+TEST_P(PlacedLineTest, SamplesAsThePointByPointAlgorithm)
+{
+    // Views as fractions of the signal's length; the seam is where value 0 sits.
+    const double seam = Placement.Position(0) / Length;
+    struct TView {
+        double From, To;
+        int Width;
+        bool Reversed;
+    };
+    const std::vector<TView> views{
+        {0, 1, 640, false},                   // whole signal
+        {0, 1, 13, false},                    // narrow chart, dense clusters
+        {0.4, 0.43, 640, false},              // zoomed in
+        {seam - 0.02, seam + 0.02, 97, false},  // straddling the seam
+        {0.5, 0.501, 640, false},             // fewer than two points per pixel
+        {0.1, 0.9, 500, true},                // reversed axis
+    };
+    for (const TView& view : views) {
+        const TTestAxis axis(view.From * Length, view.To * Length, view.Width, view.Reversed);
+        const std::size_t begin = Line.FindBegin(view.From * Length, true);
+        const std::size_t end = Line.FindEnd(view.To * Length, true);
+        if (begin >= end)
+            continue;
+        SCOPED_TRACE("view " + std::to_string(view.From) + ".." + std::to_string(view.To));
+        ExpectSampledAsPointByPoint(Line, Points, begin, end, axis);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OrdersLevelsAndLengths, PlacedLineTest, ::testing::ValuesIn(PlacedCases()), PlacedCaseName);
+
+TEST(KeyLayoutTest, LevelZeroPlacesEveryValueAtItsIndex)
+{
+    const std::size_t count = 1000;
+    const TKeyLayout placed(TLevelPlacement::Unaligned(0, count), count);
+    const TKeyLayout indices = TKeyLayout::Indices(count);
+    EXPECT_EQ(placed.Rotation(), 0u);
+    for (std::size_t j = 0; j < count; ++j) {
+        ASSERT_EQ(placed.Key(j), indices.Key(j));
+        ASSERT_EQ(placed.ValueIndex(j), j);
+    }
+}
+
+TEST(KeyLayoutTest, RefusesCountsThatDoNotFitTheSignal)
+{
+    // Level 3 of 100 samples has 13 coefficients: 8 * 13 would pass the end.
+    const TLevelPlacement placement = TLevelPlacement::Aligned(2, 3, TLevelComponent::Details, 100);
+    EXPECT_NO_THROW(TKeyLayout(placement, 13));
+    EXPECT_THROW(TKeyLayout(placement, 14), Failure);
+    EXPECT_NO_THROW(TKeyLayout(TLevelPlacement::Unaligned(-1, 100), 1));
+    EXPECT_THROW(TKeyLayout(TLevelPlacement::Unaligned(-1, 100), 2), Failure);
+    EXPECT_THROW(TKeyLayout(TLevelPlacement::Unaligned(0, 0), 2), Failure);
+    // The layout must be made for the line's values.
+    const TSharedVector values = NoisySine(13, 1);
+    EXPECT_THROW(TLinePoints(values, 1.0, TKeyLayout(placement, 12)), Failure);
+    EXPECT_THROW(TLinePoints(values, 1.0, TKeyLayout::Indices(14)), Failure);
+    EXPECT_NO_THROW(TLinePoints(nullptr, 1.0, TKeyLayout(placement, 0)));
+}
 
 struct TScaleCase {
     double Magnitude;
