@@ -20,6 +20,7 @@
 #include <optional>
 #include <utility>
 
+#include "ChartAxes.h"
 #include "ChartNavigation.h"
 #include "ChartReadout.h"
 #include "EnergyTable.h"
@@ -38,6 +39,10 @@ constexpr int kStatusBarHeight = 19;
 constexpr int kControlBoxWidth = 172;
 
 constexpr int kSpinLeft = 120;
+// The controls' least height: down to the buttons' bottom edge, and to the
+// energy table's, plus a gap, while it shows.
+constexpr int kControlsHeight = 89;
+constexpr int kEnergyTableGap = 8;
 
 // Where the window keeps the user's choices between runs.
 const char* const kSettingsOrganization = "wavelet-demo";
@@ -102,6 +107,8 @@ void TfmMain::BuildComponents()
     Status = std::make_unique<TStatusBarSink>(StatusBar, QString::fromUtf8(kReadyText));
     Navigator = new TChartNavigator(this);
     Readout = new TChartReadout(this);
+    Readout->setObjectName("ChartReadout");
+    Margins = new TMarginLink(this);
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -123,15 +130,13 @@ void TfmMain::BuildComponents()
     Analyze->setObjectName("Analyze");
     Synthesize = MakeButton(controls, "&Synthesize", QRect(84, 64, 73, 25));
     Synthesize->setObjectName("Synthesize");
+    // Under the buttons, as wide as the two of them.
     EnergyTable = new TEnergyTable(controls);
+    EnergyTable->setObjectName("EnergyTable");
     EnergyTable->move(12, 97);
     EnergyTable->setFixedWidth(145);
-    // Scroll once the controls no longer fit: the buttons, and the energy
-    // table while it shows.
-    controls->setMinimumSize(157, 89);
-    connect(EnergyTable, &TEnergyTable::HeightChanged, controls, [controls, this] {
-        controls->setMinimumHeight(EnergyTable->isVisible() ? EnergyTable->geometry().bottom() + 8 : 89);
-    });
+    EnergyTable->Clear();
+    controls->setMinimumSize(157, kControlsHeight);  // scroll once the controls no longer fit
     ControlBox->setWidget(controls);
 
     ChartBox = new TChartBox(central);
@@ -213,6 +218,8 @@ void TfmMain::mniExitClick()
 TChart* TfmMain::CreateChart(TAlign align, const QString& title)
 {
     TChart* chart = MakeChartPanel(ChartColumn, title);
+    UseIndexTicks(chart->xAxis);
+    Margins->Join(chart);
     connect(chart, &TChartPanel::ContextMenuWanted, this, &TfmMain::ShowChartMenu);
     ChartColumn->Insert(chart, align);
     return chart;
@@ -267,6 +274,7 @@ void TfmMain::AnalysisCleared()
     FreeChart(ApproxChart);
     FreeSeries(RestoredSeries);
     EnergyTable->Clear();
+    ControlBox->widget()->setMinimumHeight(kControlsHeight);
 }
 
 void TfmMain::SignalCleared()
@@ -297,6 +305,8 @@ void TfmMain::AnalysisShown()
         DetailCharts[static_cast<std::size_t>(k - 1)] = CreateChart(TAlign::alBottom, "Details on level " + QString::number(k));
     ShowLevelLines();
     EnergyTable->Show(EnergyShares(Signal(), Decomposition()));
+    EnergyTable->adjustSize();
+    ControlBox->widget()->setMinimumHeight(EnergyTable->geometry().bottom() + 1 + kEnergyTableGap);
 }
 
 void TfmMain::RestoredShown()

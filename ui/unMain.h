@@ -37,6 +37,7 @@ class QStatusBar;
 class TChartNavigator;
 class TChartReadout;
 class TEnergyTable;
+class TMarginLink;
 class TSpinEdit;
 class TStatusBarSink;
 
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<TStatusBarSink> Status;
     TChartNavigator* Navigator;
     TChartReadout* Readout;
+    TMarginLink* Margins;
     TEnergyTable* EnergyTable;
     QMenu* ChartMenu;
     QAction* mniAlignLevels;

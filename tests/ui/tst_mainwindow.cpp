@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +36,8 @@
 #include <unistd.h>
 
 #include "ChartPanels.h"
+#include "EnergyShareText.h"
+#include "LevelEnergy.h"
 #include "LevelGeometry.h"
 #include "ReadingLog.h"
 #include "SignalFiles.h"
@@ -1124,6 +1127,60 @@ private slots:
         for (QCustomPlot* chart : charts)
             QVERIFY(!CursorItems(chart).first->visible() && !CursorItems(chart).second->visible());
         QCOMPARE(StatusText(), "Ready");
+    }
+
+    void columnLinesUpAndEnergyTableFollowsTheAnalysis()
+    {
+        // Values of very different sizes per level: their tick labels differ.
+        const TVector signal = LoadNumbers("steps.txt", NumbersText(1000, [](int i) { return (i / 100) * 1000.0 + (i % 2) * 0.01; }));
+        QVERIFY(!Window->findChild<QWidget*>("EnergyTable")->isVisible());
+        SetText(LevelEdit(), "3");
+        ClickAnalyze();
+        const auto charts = Charts();
+        QCOMPARE(charts.size(), std::size_t{5});
+        const auto verifyLinedUp = [&] {
+            for (QCustomPlot* chart : charts)
+                chart->replot();
+            for (QCustomPlot* chart : charts) {
+                QCOMPARE(chart->axisRect()->rect().left(), charts[0]->axisRect()->rect().left());
+                QCOMPARE(chart->axisRect()->rect().right(), charts[0]->axisRect()->rect().right());
+            }
+        };
+        verifyLinedUp();
+        // Zoomed in to a few samples, index axes still tick at whole numbers only.
+        for (int turn = 0; turn < 30; ++turn)
+            Wheel(charts[4], 120);
+        verifyLinedUp();
+        for (QCustomPlot* chart : {charts[0], charts[4]}) {
+            QVERIFY(chart->xAxis->range().size() < 20);
+            for (double tick : chart->xAxis->tickVector())
+                QCOMPARE(tick, std::round(tick));
+        }
+
+        // The energy table lists A3, D3, D2, D1 with their shares.
+        auto* table = Window->findChild<QTableWidget*>("EnergyTable");
+        QVERIFY(table->isVisible());
+        TDecomposition expected;
+        Decompose(signal, 3, 3, expected);
+        const auto shares = EnergyShares(signal, expected);
+        QCOMPARE(table->rowCount(), 4);
+        for (int row = 0; row < 4; ++row) {
+            QCOMPARE(table->item(row, 0)->text(), QString::fromStdString(shares[std::size_t(row)].Component));
+            QCOMPARE(table->item(row, 1)->text(), QString::fromStdString(EnergyShareText(shares[std::size_t(row)].Percent)));
+        }
+        QVERIFY(!table->toolTip().isEmpty());
+        // Under the buttons, inside the controls without scrolling.
+        QVERIFY(table->geometry().top() > AnalyzeButton()->geometry().bottom());
+        QVERIFY(table->geometry().bottom() < Window->findChild<QWidget*>("ControlPanel")->height());
+
+        // Cleared with the analysis, back with the next one.
+        SetText(LevelEdit(), "2");
+        QTest::keyClick(LevelEdit(), Qt::Key_Tab);
+        QCOMPARE(Charts().size(), std::size_t{1});
+        QVERIFY(!table->isVisible());
+        ClickAnalyze();
+        QVERIFY(table->isVisible());
+        QCOMPARE(table->rowCount(), 3);
     }
 
     void exitClosesAndDestroyFreesCharts()

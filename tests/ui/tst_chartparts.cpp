@@ -1,0 +1,307 @@
+// Parts of the chart column and the controls beside it: whole-number ticks on
+// index axes, plot areas lined up across separate charts, and the table of
+// energy per component.
+#include <QTest>
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "ChartAxes.h"
+#include "ChartPanels.h"
+#include "EnergyShareText.h"
+#include "EnergyTable.h"
+
+Q_DECLARE_METATYPE(QCPRange)
+
+namespace {
+
+constexpr int kChartWidth = 420;
+
+// A column of charts, each made as the window makes them, with a count of
+// the replots they have run.
+struct TLinkedColumn {
+    QWidget Column;
+    TMarginLink Link;
+    std::vector<TChartPanel*> Charts;
+    int Replots = 0;
+
+    TChartPanel* Add(const TVector& values)
+    {
+        TChartPanel* chart = MakeChartPanel(&Column, "chart");
+        chart->setGeometry(0, 200 * int(Charts.size()), kChartWidth, 200);
+        AddLine(chart, values, 0);
+        QObject::connect(chart, &QCustomPlot::afterReplot, [this] { ++Replots; });
+        Link.Join(chart);
+        Charts.push_back(chart);
+        return chart;
+    }
+    // Runs the queued replots until none is left; false if they never stop.
+    bool Settle()
+    {
+        for (int pass = 0; pass < 20; ++pass) {
+            const int before = Replots;
+            QTest::qWait(5);
+            if (Replots == before)
+                return true;
+        }
+        return false;
+    }
+};
+
+// The left and right edges of the plot area of a chart of its own, of the
+// same size, showing `values` in `valueRange`: what a chart needs unlinked.
+std::pair<int, int> OwnEdges(const TVector& values, const QCPRange& valueRange)
+{
+    std::unique_ptr<TChartPanel> chart(MakeChartPanel(nullptr, "chart"));
+    chart->resize(kChartWidth, 200);
+    chart->show();  // a chart takes its size from the resize event a shown widget gets
+    AddLine(chart.get(), values, 0);
+    chart->yAxis->setRange(valueRange);
+    chart->replot();
+    return {chart->axisRect()->left(), chart->axisRect()->right()};
+}
+
+TVector Ramp(double low, double high)
+{
+    TVector values(50);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = low + (high - low) * double(i) / double(values.size() - 1);
+    return values;
+}
+
+// Checks that every chart of `column` has the left and right edges of the
+// chart among them that needs the most room (`shown` are their values) and
+// that no replot follows by itself; `left` is that common left edge.
+void ExpectLinedUp(TLinkedColumn& column, const std::vector<TVector>& shown, int& left)
+{
+    left = 0;
+    int right = kChartWidth;
+    for (std::size_t i = 0; i < column.Charts.size(); ++i) {
+        const auto [ownLeft, ownRight] = OwnEdges(shown[i], column.Charts[i]->yAxis->range());
+        left = std::max(left, ownLeft);
+        right = std::min(right, ownRight);
+    }
+    for (TChartPanel* chart : column.Charts) {
+        QCOMPARE(chart->axisRect()->left(), left);
+        QCOMPARE(chart->axisRect()->right(), right);
+    }
+    const int replots = column.Replots;
+    QTest::qWait(30);
+    QCOMPARE(column.Replots, replots);
+}
+
+}  // namespace
+
+class TChartPartsTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Every tick and sub-tick of an index axis is a whole number, the step
+    // never 2.5 nor below 1, and the number of ticks stays readable however
+    // far the view is zoomed.
+    void indexTicksAreWholeNumbers_data()
+    {
+        QTest::addColumn<QCPRange>("range");
+        QTest::addColumn<int>("fewest");
+        QTest::addColumn<int>("most");
+        QTest::newRow("ten samples") << QCPRange(0, 10) << 6 << 11;
+        QTest::newRow("where 2.5 steps would be") << QCPRange(0, 12.5) << 6 << 11;
+        QTest::newRow("view from 2.5 to 7.5") << QCPRange(2.5, 7.5) << 5 << 5;
+        QTest::newRow("under two samples") << QCPRange(2.3, 3.9) << 1 << 1;
+        QTest::newRow("between two samples") << QCPRange(2.3, 2.7) << 0 << 0;
+        QTest::newRow("a sample wide, both ends whole") << QCPRange(4, 5) << 2 << 2;
+        QTest::newRow("negative start") << QCPRange(-20.5, 6.2) << 3 << 9;
+        QTest::newRow("whole signal") << QCPRange(-0.5, 4095.5) << 3 << 9;
+        QTest::newRow("a million samples") << QCPRange(0, 1e6) << 3 << 9;
+        QTest::newRow("far along a long signal") << QCPRange(2e9, 2e9 + 3.5) << 3 << 4;
+    }
+    void indexTicksAreWholeNumbers()
+    {
+        QFETCH(QCPRange, range);
+        QFETCH(int, fewest);
+        QFETCH(int, most);
+        TIndexTicker ticker;
+        QVector<double> ticks, subTicks;
+        QVector<QString> labels;
+        ticker.generate(range, QLocale::c(), 'g', 6, ticks, &subTicks, &labels);
+        QVERIFY2(ticks.size() >= fewest && ticks.size() <= most, qPrintable(QString::number(ticks.size())));
+        QCOMPARE(labels.size(), ticks.size());
+        for (qsizetype i = 0; i < ticks.size(); ++i) {
+            QCOMPARE(ticks[i], std::floor(ticks[i]));
+            QVERIFY(range.contains(ticks[i]));
+            QCOMPARE(labels[i], QString::number(qint64(ticks[i])));
+            if (i > 0) {
+                const double step = ticks[i] - ticks[i - 1];
+                const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+                QVERIFY2(mantissa == 1 || mantissa == 2 || mantissa == 5, qPrintable(QString::number(step)));
+            }
+        }
+        for (const double sub : subTicks)
+            QVERIFY2(sub == std::floor(sub), qPrintable(QString::number(sub, 'g', 17)));
+
+        // And on a chart's axis.
+        QCustomPlot chart;
+        chart.resize(400, 200);
+        UseIndexTicks(chart.xAxis);
+        chart.xAxis->setRange(range);
+        chart.replot();
+        QCOMPARE(chart.xAxis->tickVector(), ticks);
+        QCOMPARE(chart.xAxis->tickVectorLabels(), labels);
+    }
+
+    // Charts of very different values in one column: the plot areas share
+    // their left and right edges, which are those of the chart that needs the
+    // most room, while zooming changes the labels and charts come and go.
+    void plotAreasLineUpAcrossTheColumn()
+    {
+        TLinkedColumn column;
+        const std::vector<TVector> values{Ramp(0, 0.5), Ramp(-123456, 123456), Ramp(1e300, 4e300)};
+        for (const TVector& v : values)
+            column.Add(v);
+        column.Column.resize(kChartWidth, 600);
+        column.Column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column.Column));
+        QCOMPARE(column.Charts[2]->yAxis->label(), QString::fromUtf8("\u00D71e300"));
+
+        column.Charts[0]->replot();
+        QVERIFY(column.Settle());
+        int first = 0;
+        ExpectLinedUp(column, values, first);
+        if (QTest::currentTestFailed())
+            return;
+
+        // Zooming into the small values makes their labels the widest.
+        column.Charts[0]->yAxis->setRange(0.123456, 0.123457);
+        column.Charts[0]->replot();
+        QVERIFY(column.Settle());
+        int zoomedIn = 0;
+        ExpectLinedUp(column, values, zoomedIn);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(zoomedIn > first);
+
+        // Zooming out again gives the room back to the plots.
+        column.Charts[0]->yAxis->setRange(0, 0.5);
+        column.Charts[0]->replot();
+        QVERIFY(column.Settle());
+        int zoomedOut = 0;
+        ExpectLinedUp(column, values, zoomedOut);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(zoomedOut, first);
+
+        // A chart that is destroyed leaves; the others line up without it.
+        delete column.Charts[1];
+        column.Charts.erase(column.Charts.begin() + 1);
+        const std::vector<TVector> rest{values[0], values[2]};
+        QVERIFY(column.Settle());
+        int left = 0;
+        ExpectLinedUp(column, rest, left);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(left < first);  // the widest labels went with it
+        // The large values are drawn divided by 1e300.
+        column.Charts[1]->yAxis->setRange(1, 1.00001);
+        column.Charts[1]->replot();
+        QVERIFY(column.Settle());
+        ExpectLinedUp(column, rest, left);
+        if (QTest::currentTestFailed())
+            return;
+
+        // One that leaves keeps only the room it needs itself.
+        column.Link.Leave(column.Charts[0]);
+        column.Charts[0]->replot();
+        QCOMPARE(column.Charts[0]->axisRect()->left(), OwnEdges(values[0], column.Charts[0]->yAxis->range()).first);
+    }
+
+    void energyTableShowsEveryShareWithoutScrolling_data()
+    {
+        QTest::addColumn<int>("levels");
+        QTest::newRow("one level") << 1;
+        QTest::newRow("four levels") << 4;
+        QTest::newRow("nine levels") << 9;
+    }
+    void energyTableShowsEveryShareWithoutScrolling()
+    {
+        QFETCH(int, levels);
+        // Shares halving from level to level; the approximation holds the rest.
+        const auto name = [](char kind, int level) { return QString("%1%2").arg(kind).arg(level).toStdString(); };
+        std::vector<TEnergyShare> shares{{name('A', levels), 0}};
+        double rest = 100;
+        for (int k = levels; k >= 1; --k) {
+            const double share = 50.0 / (1 << (levels - k));
+            shares.push_back({name('D', k), share});
+            rest -= share;
+        }
+        shares[0].Percent = rest;
+
+        QWidget controls;
+        controls.resize(172, 400);
+        auto* table = new TEnergyTable(&controls);
+        table->setGeometry(8, 100, 156, table->sizeHint().height());
+        controls.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&controls));
+        QVERIFY(!table->IsShown());
+        QVERIFY(!table->isVisible());
+
+        table->Show(shares);
+        QVERIFY(table->IsShown());
+        QVERIFY(table->isVisible());
+        QCOMPARE(table->objectName(), QString("EnergyTable"));
+        const int rows = levels + 1;
+        QCOMPARE(table->rowCount(), rows);
+        QCOMPARE(table->height(), rows * TEnergyTable::kRowHeight + 2 * table->frameWidth());
+        // Every row in full view and nothing to scroll.
+        QVERIFY(!table->verticalScrollBar()->isVisible());
+        QVERIFY(!table->horizontalScrollBar()->isVisible());
+        QVERIFY(table->rowViewportPosition(rows - 1) + table->rowHeight(rows - 1) <= table->viewport()->height());
+        const int barCellWidth = table->visualRect(table->model()->index(0, TEnergyTable::kBarColumn)).width();
+        QVERIFY2(barCellWidth >= 40, qPrintable(QString::number(barCellWidth)));
+
+        for (int row = 0; row < rows; ++row) {
+            const TEnergyShare& share = shares[std::size_t(row)];
+            QCOMPARE(table->rowHeight(row), TEnergyTable::kRowHeight);
+            QCOMPARE(table->item(row, TEnergyTable::kComponentColumn)->text(), QString::fromStdString(share.Component));
+            QCOMPARE(table->item(row, TEnergyTable::kPercentColumn)->text(),
+                     QString::fromStdString(EnergyShareText(share.Percent)));
+            const QRect cell = table->visualRect(table->model()->index(row, TEnergyTable::kBarColumn));
+            const QRect full = ShareBarRect(cell, 1.0);
+            const QRect bar =
+                ShareBarRect(cell, table->item(row, TEnergyTable::kBarColumn)->data(TEnergyTable::kBarFractionRole).toDouble());
+            QVERIFY(cell.contains(full));
+            QCOMPARE(bar.left(), full.left());
+            QVERIFY2(std::abs(bar.width() - share.Percent / 100 * full.width()) <= 0.5,
+                     qPrintable(QString("row %1: %2 of %3").arg(row).arg(bar.width()).arg(full.width())));
+        }
+        // Read only: no editing, no selection, never the focus.
+        QCOMPARE(table->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(table->selectionMode(), QAbstractItemView::NoSelection);
+        QVERIFY(table->toolTip().contains("100 %"));
+
+        table->Clear();
+        QVERIFY(!table->IsShown());
+        QVERIFY(!table->isVisible());
+        QCOMPARE(table->rowCount(), 0);
+        table->Show({});
+        QVERIFY(!table->IsShown());
+    }
+
+    void shareBarsFillTheirShareOfTheCell()
+    {
+        const QRect cell(10, 20, 84, 16);
+        const QRect full = ShareBarRect(cell, 1.0);
+        QVERIFY(cell.contains(full));
+        QVERIFY(full.width() >= cell.width() - 6);
+        QCOMPARE(ShareBarRect(cell, 0.0).width(), 0);
+        QCOMPARE(ShareBarRect(cell, 0.25).width(), int(std::lround(0.25 * full.width())));
+        QCOMPARE(ShareBarRect(cell, 1.2), full);
+        QCOMPARE(ShareBarRect(cell, std::nan("")).width(), 0);
+    }
+};
+
+QTEST_MAIN(TChartPartsTest)
+#include "tst_chartparts.moc"

@@ -1,0 +1,49 @@
+#pragma once
+
+// The energy of each component of an analysis, as a compact table for the
+// narrow column under the buttons: one row per component in the order given
+// (A<L>, D<L>, ..., D1), with its name, its share as text (EnergyShareText)
+// and a bar filled to the share (EnergyShareBarFraction). Read only: nothing
+// is selected or edited and the table never takes the keyboard focus. Its
+// height fits its rows, so it never scrolls.
+
+#include <QTableWidget>
+
+#include <vector>
+
+#include "LevelEnergy.h"
+
+class TEnergyTable : public QTableWidget {
+    Q_OBJECT
+public:
+    enum TColumn { kComponentColumn, kPercentColumn, kBarColumn, kColumnCount };
+    // The bar column's items carry their fraction (0..1) under this role.
+    static constexpr int kBarFractionRole = Qt::UserRole;
+    static constexpr int kRowHeight = 16;
+    static constexpr int kPreferredWidth = 156;
+
+    explicit TEnergyTable(QWidget* parent = nullptr);
+
+    // Shows one row per share and makes the table visible, its height fitted
+    // to the rows; no shares is the same as Clear.
+    void Show(const std::vector<TEnergyShare>& shares);
+    // Removes the rows and hides the table, so the controls around it look as
+    // they do before any analysis.
+    void Clear();
+    // True while the table holds shares and is not hidden.
+    bool IsShown() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    int HeightFor(int rows) const;
+};
+
+// The filled part of a share's bar drawn in `cell`: the cell less a small
+// inset, as wide as `fraction` (0..1) of that, rounded to whole pixels.
+QRect ShareBarRect(const QRect& cell, double fraction);
+
+// What the table's tooltip says: what a share is and when the shares add up
+// to 100 %.
+QString EnergyTableToolTip();
