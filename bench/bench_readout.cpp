@@ -10,7 +10,8 @@
 // they are and aligned in time.
 //
 // `full_replots` counts the charts' full redraws during the moves: it must
-// stay 0, since only the cursor layer is to be redrawn.
+// stay 0, since only the cursor layer is to be redrawn. Besides the mean, the
+// first move (the label is made then), the 99th percentile and the longest.
 
 #include <QAction>
 #include <QApplication>
@@ -94,7 +95,7 @@ void BM_ReadoutMove(benchmark::State& state)
 
     int x = area.left();
     int step = 3;
-    double longest = 0;
+    std::vector<double> moves;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const QPointF at(x, area.center().y());
@@ -103,7 +104,7 @@ void BM_ReadoutMove(benchmark::State& state)
         QCoreApplication::processEvents();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
-        longest = std::max(longest, seconds);
+        moves.push_back(seconds);
         if (x + step > area.right() || x + step < area.left())
             step = -step;
         x += step;
@@ -111,7 +112,12 @@ void BM_ReadoutMove(benchmark::State& state)
     for (const auto& connection : counting)
         QObject::disconnect(connection);
     state.counters["full_replots"] = fullReplots;
-    state.counters["longest_ms"] = longest * 1000.0;
+    if (moves.empty())
+        return;
+    state.counters["first_ms"] = moves.front() * 1000.0;
+    std::sort(moves.begin(), moves.end());
+    state.counters["p99_ms"] = moves[moves.size() * 99 / 100] * 1000.0;
+    state.counters["longest_ms"] = moves.back() * 1000.0;
 }
 
 BENCHMARK(BM_ReadoutMove)->ArgName("aligned")->Arg(0)->Arg(1)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -60,6 +60,13 @@ void TChartNavigator::Show(const TMember& member) const
     if (View) {
         chart->xAxis->setRange(member.Keys.KeyAt(View->lower), member.Keys.KeyAt(View->upper));
         FitValueAxisToView(chart);
+    } else if (const std::optional<QCPRange> extent = SignalExtent();
+               member.Keys.KeysArePositions() && member.Keys.Placement().Level() != 0 && extent) {
+        // Drawn at signal positions, a level's points begin and end a little
+        // inside the signal: the whole signal's extent keeps its time axis
+        // under the signal's.
+        chart->xAxis->setRange(*extent);
+        FitValueAxisToView(chart);
     } else {
         chart->rescaleAxes();
     }

@@ -8,7 +8,9 @@
 // click on any chart returns all of them to the full view. Each chart's value
 // axis fits the points in its view.
 //
-// The view is kept in signal positions. "Full view" is a state of its own rather
+// The view is kept in signal positions. In the full view each chart fits its
+// own data, except that charts keyed by signal position show the signal's
+// whole extent, so their time axes stay under the signal's. "Full view" is a state of its own rather
 // than a range: a chart that joins then, or gets a new line, shows all its data.
 // The navigator does not own the charts; a chart that is destroyed leaves by
 // itself.

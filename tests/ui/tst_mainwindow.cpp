@@ -1058,7 +1058,8 @@ private slots:
         for (QCustomPlot* chart : charts)
             QCOMPARE(chart->xAxis->range(), charts[0]->xAxis->range());
         Window->findChild<QAction*>("mniShowWholeSignal")->trigger();
-        QCOMPARE(charts[0]->xAxis->range(), QCPRange(0, 999));
+        for (QCustomPlot* chart : charts)
+            QCOMPARE(chart->xAxis->range(), QCPRange(0, 999));
 
         // The choice outlives the window; turning it off goes back to indices.
         Window.reset();
