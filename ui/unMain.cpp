@@ -23,8 +23,10 @@
 #include "ChartAxes.h"
 #include "ChartNavigation.h"
 #include "ChartReadout.h"
+#include "DetailsPanel.h"
 #include "EnergyTable.h"
 #include "LevelEnergy.h"
+#include "Failure.h"
 #include "FailureDisplay.h"
 #include "FailureText.h"
 #include "SignalFiles.h"
@@ -42,7 +44,11 @@ constexpr int kSpinLeft = 120;
 // The controls' least height: down to the buttons' bottom edge, and to the
 // energy table's, plus a gap, while it shows.
 constexpr int kControlsHeight = 89;
-constexpr int kEnergyTableGap = 8;
+constexpr int kBelowButtonsLeft = 12;
+constexpr int kBelowButtonsWidth = 145;
+constexpr int kBelowButtonsGap = 8;
+
+const char* const kThresholdValueInvalid = "The threshold value must be a positive number";
 
 // Where the window keeps the user's choices between runs.
 const char* const kSettingsOrganization = "wavelet-demo";
@@ -130,14 +136,15 @@ void TfmMain::BuildComponents()
     Analyze->setObjectName("Analyze");
     Synthesize = MakeButton(controls, "&Synthesize", QRect(84, 64, 73, 25));
     Synthesize->setObjectName("Synthesize");
-    // Under the buttons, as wide as the two of them.
+    // Under the buttons, as wide as the two of them: what Synthesize keeps,
+    // then the energy table while an analysis shows.
+    DetailsPanel = new TDetailsPanel(controls);
     EnergyTable = new TEnergyTable(controls);
     EnergyTable->setObjectName("EnergyTable");
-    EnergyTable->move(12, 97);
-    EnergyTable->setFixedWidth(145);
+    EnergyTable->setFixedWidth(kBelowButtonsWidth);
     EnergyTable->Clear();
-    controls->setMinimumSize(157, kControlsHeight);  // scroll once the controls no longer fit
     ControlBox->setWidget(controls);
+    ArrangeControls();
 
     ChartBox = new TChartBox(central);
     ChartBox->setObjectName("ChartBox");
@@ -178,6 +185,7 @@ void TfmMain::BuildComponents()
     connect(mniExit, &QAction::triggered, this, &TfmMain::mniExitClick);
     connect(mniAlignLevels, &QAction::toggled, this, &TfmMain::AlignLevelsClick);
     connect(mniShowWholeSignal, &QAction::triggered, Navigator, &TChartNavigator::ShowAll);
+    connect(DetailsPanel, &TDetailsPanel::ChoiceChanged, this, &TfmMain::DetailsChanged);
 
     resize(kClientWidth, MainMenu->sizeHint().height() + kChartAreaHeight + kStatusBarHeight);
 }
@@ -202,6 +210,7 @@ void TfmMain::FormCreate()
     setTabOrder(OrderEdit, LevelEdit);
     setTabOrder(LevelEdit, Analyze);
     setTabOrder(Analyze, Synthesize);
+    setTabOrder(Synthesize, DetailsPanel);
     OrderEdit->setFocus();
 }
 
@@ -274,7 +283,8 @@ void TfmMain::AnalysisCleared()
     FreeChart(ApproxChart);
     FreeSeries(RestoredSeries);
     EnergyTable->Clear();
-    ControlBox->widget()->setMinimumHeight(kControlsHeight);
+    DetailsPanel->ClearThresholds();
+    ArrangeControls();
 }
 
 void TfmMain::SignalCleared()
@@ -305,19 +315,43 @@ void TfmMain::AnalysisShown()
         DetailCharts[static_cast<std::size_t>(k - 1)] = CreateChart(TAlign::alBottom, "Details on level " + QString::number(k));
     ShowLevelLines();
     EnergyTable->Show(EnergyShares(Signal(), Decomposition()));
-    EnergyTable->adjustSize();
-    ControlBox->widget()->setMinimumHeight(EnergyTable->geometry().bottom() + 1 + kEnergyTableGap);
+    DetailsPanel->SetLevelCount(levels);
+    ArrangeControls();
 }
 
 void TfmMain::RestoredShown()
 {
     if (SignalChart != nullptr)
         RestoredSeries = AddSeries(SignalChart, Workflow.SharedRestored(), LevelKeys(0, TLevelComponent::Approximation));
+    DetailsPanel->ShowThresholds(Workflow.Thresholds());
+    ArrangeControls();
 }
 
 void TfmMain::RestoredCleared()
 {
     FreeSeries(RestoredSeries);
+    DetailsPanel->ClearThresholds();
+    ArrangeControls();
+}
+
+void TfmMain::ArrangeControls()
+{
+    DetailsPanel->setGeometry(kBelowButtonsLeft, kControlsHeight + kBelowButtonsGap, kBelowButtonsWidth,
+                              DetailsPanel->sizeHint().height());
+    int bottom = DetailsPanel->geometry().bottom() + 1;
+    if (!EnergyTable->isHidden()) {
+        EnergyTable->adjustSize();
+        EnergyTable->move(kBelowButtonsLeft, bottom + kBelowButtonsGap);
+        bottom = EnergyTable->geometry().bottom() + 1;
+    }
+    ControlBox->widget()->setMinimumSize(157, bottom + kBelowButtonsGap);
+}
+
+void TfmMain::DetailsChanged()
+{
+    // A value still being typed gives no choice yet: the rebuilt signal goes
+    // all the same, and Synthesize says what is wrong.
+    Workflow.SetDetailChoice(DetailsPanel->Choice().value_or(Workflow.DetailChoice()));
 }
 
 bool TfmMain::LevelsAligned() const
@@ -475,10 +509,15 @@ void TfmMain::AnalyzeClick()
 
 void TfmMain::SynthesizeClick()
 {
-    RunHandler([this] { Workflow.Synthesize(); });
+    RunHandler([this] {
+        if (!DetailsPanel->Choice())
+            throw Failure(kThresholdValueInvalid);
+        Workflow.Synthesize();
+    });
 }
 
 void TfmMain::ParametersChanged()
 {
     Workflow.ParametersChanged();
+    DetailsPanel->SetLevelCount(LevelEdit->Value());
 }

@@ -36,6 +36,7 @@ class QScrollArea;
 class QStatusBar;
 class TChartNavigator;
 class TChartReadout;
+class TDetailsPanel;
 class TEnergyTable;
 class TMarginLink;
 class TSpinEdit;
@@ -70,6 +71,7 @@ private:
     TChartNavigator* Navigator;
     TChartReadout* Readout;
     TMarginLink* Margins;
+    TDetailsPanel* DetailsPanel;
     TEnergyTable* EnergyTable;
     QMenu* ChartMenu;
     QAction* mniAlignLevels;
@@ -113,6 +115,10 @@ private:
     void JoinReadout(TChart* chart, const TChartKeys& keys);
     void ShowChartMenu(TChartPanel* chart, const QPoint& globalPos);
     void AlignLevelsClick(bool aligned);
+    void DetailsChanged();
+    // Places the details group and the energy table under the buttons and
+    // lets the controls scroll once they no longer fit.
+    void ArrangeControls();
 
     // Runs a handler's body and shows the failure, if any, once the body's own
     // closing steps have run.

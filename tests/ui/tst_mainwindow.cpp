@@ -17,6 +17,12 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +42,8 @@
 #include <unistd.h>
 
 #include "ChartPanels.h"
+#include "Denoising.h"
+#include "DetailChoiceText.h"
 #include "EnergyShareText.h"
 #include "LevelEnergy.h"
 #include "LevelGeometry.h"
@@ -1182,6 +1190,100 @@ private slots:
         ClickAnalyze();
         QVERIFY(table->isVisible());
         QCOMPARE(table->rowCount(), 3);
+    }
+
+    // A click on a radio button's circle, where a user clicks it (the
+    // button may be wider than its circle and text).
+    static void ClickOption(QAbstractButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(8, button->height() / 2));
+    }
+
+    void detailsGroupRebuildsWhatTheUserKeeps()
+    {
+        const TVector signal = LoadNumbers("noisy.txt", NumbersText(300, [](int i) {
+            return std::sin(i * 0.05) + 0.2 * std::sin(i * 2.9 + 0.3) * std::cos(i * 0.77);
+        }));
+        SetText(OrderEdit(), "4");
+        SetText(LevelEdit(), "3");
+        ClickAnalyze();
+        auto* group = Window->findChild<QGroupBox*>("DetailsGroup");
+        QVERIFY(group->geometry().top() > AnalyzeButton()->geometry().bottom());
+        auto* threshold = group->findChild<QComboBox*>("ThresholdKind");
+        auto* rule = group->findChild<QComboBox*>("ThresholdRule");
+        auto* value = group->findChild<QLineEdit*>("ThresholdValue");
+        auto* shifts = group->findChild<QSpinBox*>("Shifts");
+        auto* used = group->findChild<QLabel*>("ThresholdsUsed");
+        QVERIFY(group->findChild<QRadioButton*>("KeepNone")->isChecked());
+        QVERIFY(!threshold->isEnabled());
+        QTest::mouseClick(SynthesizeButton(), Qt::LeftButton);
+        QCOMPARE(Charts()[0]->graphCount(), 2);
+
+        // Each choice: the rebuilt signal goes, the analysis stays, Synthesize
+        // comes back and rebuilds as the workflow's own rebuild does.
+        TRebuilt expected;
+        const auto synthesizeAs = [&](const TDetailChoice& choice) {
+            QCOMPARE(Charts().size(), std::size_t{5});
+            QCOMPARE(Charts()[0]->graphCount(), 1);
+            QVERIFY(SynthesizeButton()->isEnabled());
+            QTest::mouseClick(SynthesizeButton(), Qt::LeftButton);
+            QVERIFY(Failures.empty());
+            expected = RebuildSignal(signal, 4, 3, choice);
+            const QVector<QPointF> drawn = Points(Charts()[0]->graph(1));
+            QCOMPARE(drawn.size(), qsizetype(expected.Signal.size()));
+            for (std::size_t i = 0; i < expected.Signal.size(); ++i)
+                QCOMPARE(drawn[qsizetype(i)].y(), expected.Signal[i]);
+            QCOMPARE(used->text(), QString::fromStdString(ThresholdSummary(expected.Thresholds)));
+            QCOMPARE(used->toolTip(), QString::fromStdString(ThresholdDetails(expected.Thresholds)));
+        };
+        TDetailChoice choice;
+        ClickOption(group->findChild<QRadioButton*>("KeepAll"));
+        choice.Kept = TKeptDetails::All;
+        synthesizeAs(choice);
+        QVERIFY(used->text().isEmpty());
+
+        threshold->setCurrentIndex(2);
+        rule->setCurrentIndex(1);
+        shifts->setValue(4);
+        choice.Threshold = TThresholdKind::Soft;
+        choice.Rule = TThresholdRule::BayesShrink;
+        choice.Shifts = 4;
+        synthesizeAs(choice);
+        QVERIFY(used->text().startsWith("t = "));
+
+        // Levels: only the analysed ones can be checked; level 1 dropped,
+        // the others hard-thresholded at a typed value, and Save writes that.
+        ClickOption(group->findChild<QRadioButton*>("KeepLevels"));
+        QVERIFY(group->findChild<QCheckBox*>("KeepLevel3")->isEnabled());
+        QVERIFY(!group->findChild<QCheckBox*>("KeepLevel4")->isEnabled());
+        group->findChild<QCheckBox*>("KeepLevel1")->setChecked(false);
+        threshold->setCurrentIndex(1);
+        rule->setCurrentIndex(2);
+        shifts->setValue(1);
+        value->setFocus();
+        QTest::keyClicks(value, "0.05");
+        choice.Kept = TKeptDetails::Levels;
+        choice.KeptLevels = {false, true, true, true, true, true, true, true, true};
+        choice.Threshold = TThresholdKind::Hard;
+        choice.Rule = TThresholdRule::Value;
+        choice.Value = 0.05;
+        choice.Shifts = 1;
+        synthesizeAs(choice);
+        QCOMPARE(used->text(), "t = 0.05");
+        SaveAnswers.push_back(Folder->filePath("kept.txt"));
+        Trigger("mniSave");
+        WriteSignalFile(Folder->filePath("expected.txt").toStdString(), expected.Signal);
+        QCOMPARE(ReadFile(Folder->filePath("kept.txt")), ReadFile(Folder->filePath("expected.txt")));
+
+        // A value that is no positive number: Synthesize says so and rebuilds nothing.
+        value->selectAll();
+        QTest::keyClicks(value, "-2");
+        QCOMPARE(Charts()[0]->graphCount(), 1);
+        QTest::mouseClick(SynthesizeButton(), Qt::LeftButton);
+        QCOMPARE(Failures.size(), std::size_t{1});
+        QCOMPARE(Failures[0].Text, "The threshold value must be a positive number.");
+        QCOMPARE(Charts()[0]->graphCount(), 1);
+        QCOMPARE(Charts().size(), std::size_t{5});
     }
 
     void exitClosesAndDestroyFreesCharts()

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DetailChoiceText.h"
+
+namespace {
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+constexpr double kAllZeroed = std::numeric_limits<double>::infinity();
+
+TEST(ThresholdValue, TakesPositiveFiniteDecimalsOnly)
+{
+    struct TCase {
+        const char* Text;
+        std::optional<double> Value;
+    };
+    const TCase cases[] = {
+        {"0.05", 0.05},        {" 2.5e-3 ", 2.5e-3}, {"+1", 1.0},        {"0.1", 0.1},
+        {"", std::nullopt},    {"0", std::nullopt},  {"-1", std::nullopt}, {"0,5", std::nullopt},
+        {"1e999", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt}, {"5 x", std::nullopt},
+        {"++1", std::nullopt},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ParseThresholdValue(c.Text), c.Value) << '"' << c.Text << '"';
+}
+
+TEST(ThresholdText, SummaryAndDetailsPerKindOfSynthesis)
+{
+    struct TCase {
+        std::vector<double> Thresholds;
+        const char* Summary;
+        const char* Details;
+    };
+    const TCase cases[] = {
+        {{kNone, kNone}, "", ""},
+        {{}, "", ""},
+        // Universal: one threshold for every kept level.
+        {{0.123456789, kNone, 0.123456789}, "t = 0.1235", "D3: t = 0.123456789\nD1: t = 0.123456789"},
+        // BayesShrink: per level, one level zeroed entirely.
+        {{0.5, 0.05, kAllZeroed}, "t = 0.05 \xE2\x80\xA6 0.5",
+         "D3: every coefficient set to 0\nD2: t = 0.05\nD1: t = 0.5"},
+        {{kAllZeroed, kAllZeroed}, "t = \xE2\x88\x9E", "D2: every coefficient set to 0\nD1: every coefficient set to 0"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(ThresholdSummary(c.Thresholds), c.Summary);
+        EXPECT_EQ(ThresholdDetails(c.Thresholds), c.Details);
+    }
+}
+
+}  // namespace

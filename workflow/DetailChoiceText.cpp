@@ -1,0 +1,88 @@
+#include "DetailChoiceText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+std::string Shortest(double value)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+
+std::string FourDigits(double value)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 4);
+    return std::string(text, written.ptr);
+}
+
+const char* const kInfinity = "\xE2\x88\x9E";  // ∞
+const char* const kEllipsis = " \xE2\x80\xA6 ";  // " … "
+
+}  // namespace
+
+std::optional<double> ParseThresholdValue(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+        !(value > 0))
+        return std::nullopt;
+    return value;
+}
+
+std::string ThresholdSummary(const std::vector<double>& thresholds)
+{
+    double least = std::numeric_limits<double>::infinity();
+    double greatest = -least;
+    bool any = false;
+    bool anyFinite = false;
+    for (const double t : thresholds) {
+        if (std::isnan(t))
+            continue;
+        any = true;
+        if (std::isinf(t))
+            continue;
+        anyFinite = true;
+        least = std::min(least, t);
+        greatest = std::max(greatest, t);
+    }
+    if (!any)
+        return "";
+    if (!anyFinite)
+        return std::string("t = ") + kInfinity;
+    const bool perLevel = std::any_of(thresholds.begin(), thresholds.end(),
+                                      [&](double t) { return !std::isnan(t) && t != least; });
+    if (!perLevel)
+        return "t = " + FourDigits(least);
+    return "t = " + FourDigits(least) + kEllipsis + FourDigits(greatest);
+}
+
+std::string ThresholdDetails(const std::vector<double>& thresholds)
+{
+    std::string text;
+    for (std::size_t k = thresholds.size(); k-- > 0;) {
+        const double t = thresholds[k];
+        if (std::isnan(t))
+            continue;
+        if (!text.empty())
+            text += '\n';
+        text += 'D';
+        text += std::to_string(k + 1);
+        text += ": ";
+        text += std::isinf(t) ? std::string("every coefficient set to 0") : "t = " + Shortest(t);
+    }
+    return text;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// How the window's "Details" controls read and what they say back: the
+// threshold value the user types, and the thresholds a synthesis used.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A typed threshold value: a decimal number with the point as separator,
+// optional blanks around it, positive and finite; nothing otherwise. Read
+// correctly rounded, whatever the locale.
+std::optional<double> ParseThresholdValue(std::string_view text);
+
+// The short text beside the rule for the thresholds of a synthesis (index
+// k - 1 for level k, NaN where a level was not thresholded, infinity where
+// every coefficient of a level was set to zero):
+//   nothing thresholded        ""
+//   one threshold for all      "t = 0.1234"
+//   thresholds per level       "t = 0.05 … 0.4" (least and greatest finite)
+//   every level zeroed         "t = ∞"
+// Numbers have 4 significant digits; the tooltip has them all.
+std::string ThresholdSummary(const std::vector<double>& thresholds);
+
+// One line per thresholded level, deepest first: "D3: t = 0.123456789…",
+// the shortest form that reads back to the same double, or "every
+// coefficient set to 0" for an infinite threshold.
+std::string ThresholdDetails(const std::vector<double>& thresholds);
