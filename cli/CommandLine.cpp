@@ -73,8 +73,11 @@ std::string KeptLevelList(const std::vector<bool>& kept)
 {
     std::string list;
     for (std::size_t k = 1; k <= kept.size(); ++k) {
-        if (kept[k - 1])
-            list += (list.empty() ? "" : ",") + std::to_string(k);
+        if (!kept[k - 1])
+            continue;
+        if (!list.empty())
+            list += ',';
+        list += std::to_string(k);
     }
     return list;
 }
