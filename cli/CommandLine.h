@@ -36,8 +36,8 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments);
 // The text of --help.
 std::string UsageText();
 
-// The wavelet-cli command line that makes what the request asks for, as one
-// line of text for a POSIX shell:
+// The wavelet-cli command line that makes what the request asks for, as text
+// for a POSIX shell (one line unless a path holds a newline):
 //   wavelet-cli COMMAND --order N --level L [--aligned] [--keep WHICH]
 //               [--threshold KIND [--rule RULE]] [--shifts K] 'INPUT' [-o 'OUTPUT']
 // --order and --level are always written; the rest only where the request
@@ -55,7 +55,8 @@ std::string UsageText();
 // left out (--aligned beside synthesize, a detail choice beside decompose or
 // energy, the rule while thresholding is off, the levels of a choice that is
 // not Levels); a Levels choice that keeps no level is written as
-// --keep none, which rebuilds the same signal.
+// --keep none, which rebuilds the same signal. Help and Version give
+// "wavelet-cli --help" and "wavelet-cli --version".
 //
 // Throws TUsageError, before writing anything, for a request that no command
 // line makes: synthesize without an output, fewer than one shift, or a Value
