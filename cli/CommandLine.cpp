@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <getopt.h>
+#include <iterator>
 #include <limits>
 #include <map>
 
@@ -43,6 +44,76 @@ double ParseThresholdValue(const std::string& text)
     if (text.empty() || error != std::errc() || ptr != end || !std::isfinite(value) || value <= 0)
         throw TUsageError("--rule takes universal, bayes or a positive number, not '" + text + "'");
     return value;
+}
+
+// One shell word whose value is `text`, whatever bytes it holds: inside
+// single quotes a POSIX shell takes every byte as it is except the closing
+// quote, so a quote is written as: close, an escaped quote, open again.
+std::string ShellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+// The shortest decimal that from_chars reads back to the same double.
+std::string ShortestNumber(double value)
+{
+    char text[std::numeric_limits<double>::max_digits10 + 16];
+    const auto [end, error] = std::to_chars(std::begin(text), std::end(text), value);
+    return std::string(text, error == std::errc() ? end : text);
+}
+
+std::string KeptLevelList(const std::vector<bool>& kept)
+{
+    std::string list;
+    for (std::size_t k = 1; k <= kept.size(); ++k) {
+        if (!kept[k - 1])
+            continue;
+        if (!list.empty())
+            list += ',';
+        list += std::to_string(k);
+    }
+    return list;
+}
+
+// The words of the detail choice that differ from the parser's defaults.
+std::string DetailChoiceOptions(const TDetailChoice& choice)
+{
+    const bool thresholds = choice.Threshold != TThresholdKind::Off;
+    std::string keep;
+    switch (choice.Kept) {
+    case TKeptDetails::None:
+        keep = "none";
+        break;
+    case TKeptDetails::All:
+        keep = "all";
+        break;
+    case TKeptDetails::Levels:
+        keep = KeptLevelList(choice.KeptLevels);
+        if (keep.empty())
+            keep = "none";
+        break;
+    }
+    // Without --keep the parser keeps none, or all when thresholding.
+    std::string words;
+    if (keep != (thresholds ? "all" : "none"))
+        words += " --keep " + keep;
+    if (thresholds) {
+        words += choice.Threshold == TThresholdKind::Hard ? " --threshold hard" : " --threshold soft";
+        if (choice.Rule == TThresholdRule::BayesShrink)
+            words += " --rule bayes";
+        else if (choice.Rule == TThresholdRule::Value)
+            words += " --rule " + ShortestNumber(choice.Value);
+    }
+    if (choice.Shifts != 1)
+        words += " --shifts " + std::to_string(choice.Shifts);
+    return words;
 }
 
 }  // namespace
@@ -221,4 +292,37 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
             throw TUsageError("--rule goes with --threshold");
     }
     return request;
+}
+
+std::string CommandText(const TCliRequest& request)
+{
+    if (request.Command == TCliCommand::Help)
+        return "wavelet-cli --help";
+    if (request.Command == TCliCommand::Version)
+        return "wavelet-cli --version";
+    const bool synthesizes = request.Command == TCliCommand::Synthesize;
+    if (synthesizes) {
+        const TDetailChoice& choice = request.Choice;
+        if (!request.Output)
+            throw TUsageError("synthesize writes a signal file: the request has no output");
+        if (choice.Shifts < 1)
+            throw TUsageError("--shifts takes a count from 1 on, not " + std::to_string(choice.Shifts));
+        if (choice.Threshold != TThresholdKind::Off && choice.Rule == TThresholdRule::Value &&
+            !(std::isfinite(choice.Value) && choice.Value > 0))
+            throw TUsageError("--rule takes a positive number, not " + ShortestNumber(choice.Value));
+    }
+
+    std::string text = "wavelet-cli ";
+    text += synthesizes ? "synthesize" : request.Command == TCliCommand::Decompose ? "decompose" : "energy";
+    text += " --order " + std::to_string(request.Order) + " --level " + std::to_string(request.Level);
+    if (request.Command == TCliCommand::Decompose && request.Aligned)
+        text += " --aligned";
+    if (synthesizes)
+        text += DetailChoiceOptions(request.Choice);
+    // getopt_long reads any word starting with '-' as an option until "--";
+    // an option's value is taken as it is, so only the input needs this.
+    const std::string output = request.Output ? " -o " + ShellQuoted(*request.Output) : "";
+    if (request.Input.starts_with('-'))
+        return text + output + " -- " + ShellQuoted(request.Input);
+    return text + " " + ShellQuoted(request.Input) + output;
 }

@@ -35,3 +35,30 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The text of --help.
 std::string UsageText();
+
+// The wavelet-cli command line that makes what the request asks for, as text
+// for a POSIX shell (one line unless a path holds a newline):
+//   wavelet-cli COMMAND --order N --level L [--aligned] [--keep WHICH]
+//               [--threshold KIND [--rule RULE]] [--shifts K] 'INPUT' [-o 'OUTPUT']
+// --order and --level are always written; the rest only where the request
+// differs from what the parser assumes without it (--keep none and --keep
+// all each where the other is the default). A Value rule's number is
+// written in the shortest form that reads back to the same double. Every
+// path is single-quoted, a ' in it written as '\'', so that newlines, $,
+// backslashes and UTF-8 pass through the shell unchanged; an input starting
+// with '-' comes after "--" (and -o before it), so that it is never read as
+// an option.
+//
+// Splitting the text as the shell does and giving the words after the first
+// to ParseCommandLine gives back the request, field for field, for every
+// request ParseCommandLine returns. Fields that the command does not use are
+// left out (--aligned beside synthesize, a detail choice beside decompose or
+// energy, the rule while thresholding is off, the levels of a choice that is
+// not Levels); a Levels choice that keeps no level is written as
+// --keep none, which rebuilds the same signal. Help and Version give
+// "wavelet-cli --help" and "wavelet-cli --version".
+//
+// Throws TUsageError, before writing anything, for a request that no command
+// line makes: synthesize without an output, fewer than one shift, or a Value
+// rule in use whose value is not a positive finite number.
+std::string CommandText(const TCliRequest& request);
