@@ -326,3 +326,30 @@ std::string CommandText(const TCliRequest& request)
         return text + output + " -- " + ShellQuoted(request.Input);
     return text + " " + ShellQuoted(request.Input) + output;
 }
+
+std::string RebuiltFileName(const std::string& input)
+{
+    const std::size_t nameStart = input.rfind('/') == std::string::npos ? 0 : input.rfind('/') + 1;
+    const std::size_t dot = input.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > nameStart;
+    return input.substr(0, hasExtension ? dot : input.size()) + "-rebuilt.txt";
+}
+
+TCliRequest WindowRequest(const std::string& input, std::int32_t order, std::int32_t level, bool aligned,
+                          const std::optional<TDetailChoice>& rebuiltWith)
+{
+    TCliRequest request;
+    request.Order = order;
+    request.Level = level;
+    request.Input = input;
+    if (rebuiltWith) {
+        request.Command = TCliCommand::Synthesize;
+        request.Choice = *rebuiltWith;
+        request.Output = RebuiltFileName(input);
+    } else {
+        request.Command = TCliCommand::Decompose;
+        request.Aligned = aligned;
+    }
+    return request;
+}
+

@@ -62,3 +62,18 @@ std::string UsageText();
 // line makes: synthesize without an output, fewer than one shift, or a Value
 // rule in use whose value is not a positive finite number.
 std::string CommandText(const TCliRequest& request);
+
+// Where a command reproducing the window writes the rebuilt signal: beside
+// the input, its name's last extension replaced by "-rebuilt.txt"
+// ("/data/ecg.txt" -> "/data/ecg-rebuilt.txt", "run.2" -> "run-rebuilt.txt",
+// ".hidden" -> ".hidden-rebuilt.txt").
+std::string RebuiltFileName(const std::string& input);
+
+// What the window shows, as a request: the analysis of `input` at `order`
+// and `level` (decompose to standard output, with the charts' aligned
+// positions when they are aligned), or, once a rebuilt signal shows, its
+// synthesis with the details choice it was made with, written to
+// RebuiltFileName(input).
+TCliRequest WindowRequest(const std::string& input, std::int32_t order, std::int32_t level, bool aligned,
+                          const std::optional<TDetailChoice>& rebuiltWith);
+

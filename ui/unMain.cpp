@@ -1,6 +1,8 @@
 #include "unMain.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +25,7 @@
 #include "ChartAxes.h"
 #include "ChartNavigation.h"
 #include "ChartReadout.h"
+#include "CommandLine.h"
 #include "DetailsPanel.h"
 #include "EnergyTable.h"
 #include "LevelEnergy.h"
@@ -177,6 +180,10 @@ void TfmMain::BuildComponents()
         QSettings(kSettingsOrganization, kSettingsApplication).value(kAlignLevelsKey, false).toBool());
     mniShowWholeSignal = ChartMenu->addAction("Show Whole Signal");
     mniShowWholeSignal->setObjectName("mniShowWholeSignal");
+    ChartMenu->addSeparator();
+    mniCopyAsCommand = ChartMenu->addAction("Copy as Command");
+    mniCopyAsCommand->setObjectName("mniCopyAsCommand");
+    mniCopyAsCommand->setToolTip("Copy the wavelet-cli command line that makes what the charts show");
 
     connect(Analyze, &QPushButton::clicked, this, &TfmMain::AnalyzeClick);
     connect(Synthesize, &QPushButton::clicked, this, &TfmMain::SynthesizeClick);
@@ -186,6 +193,7 @@ void TfmMain::BuildComponents()
     connect(mniAlignLevels, &QAction::toggled, this, &TfmMain::AlignLevelsClick);
     connect(mniShowWholeSignal, &QAction::triggered, Navigator, &TChartNavigator::ShowAll);
     connect(DetailsPanel, &TDetailsPanel::ChoiceChanged, this, &TfmMain::DetailsChanged);
+    connect(mniCopyAsCommand, &QAction::triggered, this, &TfmMain::CopyAsCommandClick);
 
     resize(kClientWidth, MainMenu->sizeHint().height() + kChartAreaHeight + kStatusBarHeight);
 }
@@ -426,7 +434,23 @@ void TfmMain::JoinReadout(TChart* chart, const TChartKeys& keys)
 
 void TfmMain::ShowChartMenu(TChartPanel*, const QPoint& globalPos)
 {
+    // The command reproduces an analysis: there is none to reproduce before.
+    mniCopyAsCommand->setEnabled(Workflow.HasAnalysis());
     ChartMenu->popup(globalPos);
+}
+
+void TfmMain::CopyAsCommandClick()
+{
+    RunHandler([this] {
+        if (!Workflow.HasAnalysis())
+            return;
+        const std::optional<TDetailChoice> rebuiltWith =
+            Workflow.HasRestored() ? std::optional<TDetailChoice>(Workflow.DetailChoice()) : std::nullopt;
+        const TCliRequest request =
+            WindowRequest(Workflow.FileName(), Decomposition().Order,
+                          static_cast<std::int32_t>(Decomposition().Details.size()), LevelsAligned(), rebuiltWith);
+        QGuiApplication::clipboard()->setText(QString::fromStdString(CommandText(request)));
+    });
 }
 
 void TfmMain::AlignLevelsClick(bool aligned)

@@ -76,6 +76,7 @@ private:
     QMenu* ChartMenu;
     QAction* mniAlignLevels;
     QAction* mniShowWholeSignal;
+    QAction* mniCopyAsCommand;
 
     // Workflow state: the signal, the decomposition and the rebuilt signal
     // are the model's; the charts share them read-only.
@@ -116,6 +117,7 @@ private:
     void ShowChartMenu(TChartPanel* chart, const QPoint& globalPos);
     void AlignLevelsClick(bool aligned);
     void DetailsChanged();
+    void CopyAsCommandClick();
     // Places the details group and the energy table under the buttons and
     // lets the controls scroll once they no longer fit.
     void ArrangeControls();

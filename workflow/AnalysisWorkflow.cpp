@@ -28,6 +28,7 @@ void TAnalysisWorkflow::ClearAll()
     ClearAnalysis();
     SetButtons(false, false);
     SignalSamples = std::make_shared<const TVector>();
+    LoadedName.clear();
     ChartPlace = TSignalChartPlace::None;
     Display.SignalCleared();
 }
@@ -45,6 +46,7 @@ void TAnalysisWorkflow::Load(const std::string& fileName,
     TVector samples;
     read(fileName, samples);
     SignalSamples = std::make_shared<const TVector>(std::move(samples));
+    LoadedName = fileName;
     SetButtons(true, false);
     ChartPlace = TSignalChartPlace::Filling;
     Display.SignalShown(fileName);

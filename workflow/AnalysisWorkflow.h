@@ -106,6 +106,8 @@ public:
     // Everything goes, as on closing.
     void ClearAll();
 
+    // The name the signal was loaded from; empty while none is loaded.
+    const std::string& FileName() const { return LoadedName; }
     const TVector& Signal() const { return *SignalSamples; }
     const TDecomposition& Decomposition() const { return Analysis; }
     const TVector& Restored() const { return *RestoredSamples; }
@@ -126,6 +128,7 @@ private:
 
     TWorkflowDisplay& Display;
     TDetailChoice Choice;
+    std::string LoadedName;
     TSharedVector SignalSamples = std::make_shared<const TVector>();
     TDecomposition Analysis;
     TSharedVector RestoredSamples = std::make_shared<const TVector>();

@@ -330,3 +330,34 @@ TEST(CommandText, RunByTheShellWritesTheWindowsFile)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowCommand, DecomposesUntilARebuiltSignalShowsThenSynthesizesBesideTheInput)
+{
+    const struct {
+        const char* Input;
+        const char* Rebuilt;
+    } names[] = {
+        {"/data/ecg.txt", "/data/ecg-rebuilt.txt"},
+        {"/data/run.2/signal", "/data/run.2/signal-rebuilt.txt"},
+        {"/data/.hidden", "/data/.hidden-rebuilt.txt"},
+        {"song.flac", "song-rebuilt.txt"},
+    };
+    for (const auto& name : names)
+        EXPECT_EQ(RebuiltFileName(name.Input), name.Rebuilt);
+
+    const TCliRequest analysis = WindowRequest("/data/ecg.txt", 4, 5, true, std::nullopt);
+    EXPECT_EQ(CommandText(analysis), "wavelet-cli decompose --order 4 --level 5 --aligned '/data/ecg.txt'");
+
+    TDetailChoice choice;
+    choice.Kept = TKeptDetails::All;
+    choice.Threshold = TThresholdKind::Soft;
+    choice.Rule = TThresholdRule::BayesShrink;
+    choice.Shifts = 8;
+    const TCliRequest synthesis = WindowRequest("/data/ecg.txt", 4, 5, true, choice);
+    EXPECT_EQ(CommandText(synthesis), "wavelet-cli synthesize --order 4 --level 5 --threshold soft --rule bayes "
+                                      "--shifts 8 '/data/ecg.txt' -o '/data/ecg-rebuilt.txt'");
+}
+
+}  // namespace

@@ -18,6 +18,9 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -1021,8 +1024,9 @@ private slots:
         QTRY_VERIFY(menu->isVisible());
         QStringList texts;
         for (QAction* action : menu->actions())
-            texts << action->text();
-        QCOMPARE(texts, QStringList({"Align Levels in Time", "Show Whole Signal"}));
+            if (!action->isSeparator())
+                texts << action->text();
+        QCOMPARE(texts, QStringList({"Align Levels in Time", "Show Whole Signal", "Copy as Command"}));
         auto* align = Window->findChild<QAction*>("mniAlignLevels");
         QVERIFY(align->isCheckable() && !align->isChecked());
         menu->hide();
@@ -1284,6 +1288,46 @@ private slots:
         QCOMPARE(Failures[0].Text, "The threshold value must be a positive number.");
         QCOMPARE(Charts()[0]->graphCount(), 1);
         QCOMPARE(Charts().size(), std::size_t{5});
+    }
+
+    void copiedCommandWritesWhatSaveWrites()
+    {
+        LoadNumbers("my signal's.txt", NumbersText(500, [](int i) {
+            return std::sin(i * 0.04) + 0.3 * std::sin(i * 2.1) * std::cos(i * 0.9);
+        }));
+        const QString input = Folder->filePath("my signal's.txt");
+        auto* copy = Window->findChild<QAction*>("mniCopyAsCommand");
+        SetText(OrderEdit(), "4");
+        SetText(LevelEdit(), "3");
+        ClickAnalyze();
+        copy->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 "wavelet-cli decompose --order 4 --level 3 '" + QString(input).replace("'", "'\\''") + "'");
+
+        auto* group = Window->findChild<QGroupBox*>("DetailsGroup");
+        ClickOption(group->findChild<QRadioButton*>("KeepAll"));
+        group->findChild<QComboBox*>("ThresholdKind")->setCurrentIndex(2);
+        group->findChild<QSpinBox*>("Shifts")->setValue(2);
+        QTest::mouseClick(SynthesizeButton(), Qt::LeftButton);
+        SaveAnswers.push_back(Folder->filePath("saved.txt"));
+        Trigger("mniSave");
+        copy->trigger();
+        const QString command = QGuiApplication::clipboard()->text();
+        QVERIFY2(command.startsWith("wavelet-cli synthesize --order 4 --level 3 --threshold soft --shifts 2 "),
+                 qPrintable(command));
+
+        // Run as a user pastes it into a shell, with this build's wavelet-cli.
+        QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PATH", QString(WAVELET_CLI_DIR) + ":" + environment.value("PATH"));
+        shell.setProcessEnvironment(environment);
+        shell.start("/bin/sh", {"-c", command});
+        QVERIFY(shell.waitForFinished(30000));
+        QCOMPARE(shell.exitCode(), 0);
+        const QByteArray saved = ReadFile(Folder->filePath("saved.txt"));
+        QCOMPARE(saved.size(), qsizetype(500 * 25));
+        QCOMPARE(ReadFile(Folder->filePath("my signal's-rebuilt.txt")), saved);
+        QVERIFY(Failures.empty());
     }
 
     void exitClosesAndDestroyFreesCharts()
