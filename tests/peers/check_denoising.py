@@ -35,13 +35,14 @@ number it prints with its peer, bit for bit unless said otherwise below:
   soft            sign(d) * max(|d| - t, 0) in numpy, bit for bit: the value our
                   contract states, correctly rounded (one rounding, in |d| - t).
                   PyWavelets forms it as d * max(1 - t/|d|, 0): three roundings,
-                  and the division cancels against 1 near the threshold, so its
-                  values may be off by many units in the last place (tens, on
-                  the coefficients here). Against pywt.threshold(d, t, 'soft')
-                  the check is |ours - peer| <= 2 eps |d| + the least subnormal
-                  (its error is at most about 3 eps/2 |d|, ours eps/2 |d|, plus
-                  the rounding of a subnormal product); where t = 0 and d = 0
-                  the peer's 0/0 gives nan and ours 0, so those are left out.
+                  and 1 - t/|d| cancels near the threshold, so a small result
+                  may be off by thousands of its units in the last place (half
+                  the nonzero values here differ, none by more than eps |d|).
+                  Against pywt.threshold(d, t, 'soft') the check is
+                  |ours - peer| <= 2 eps |d| + the least subnormal (its error is
+                  at most about 3 eps/2 |d|, ours eps/2 |d|, plus the rounding of
+                  a subnormal product); where t = 0 and d = 0 the peer's 0/0
+                  gives nan and ours 0, so those are left out.
 """
 import math
 import subprocess
