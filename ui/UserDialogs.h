@@ -14,13 +14,22 @@ struct TUserDialogs {
     // The chosen file name as a full path, or nothing when the user cancels.
     std::function<std::optional<QString>(QWidget* parent)> AskOpenFileName;
     std::function<std::optional<QString>(QWidget* parent)> AskSaveFileName;
+    // Where the coefficients of the analysis on show go.
+    std::function<std::optional<QString>(QWidget* parent)> AskCoefficientFileName;
     // A modal critical message box with one OK button.
     std::function<void(QWidget* parent, const QString& caption, const QString& text)> ShowFailure;
 };
 
-// The dialogs a user sees: file dialogs offering "Text files (*.txt)" first and
-// "All files (*)", adding ".txt" to a name typed without extension; the open
-// dialog accepts a name that does not exist and the save dialog replaces a file
-// without asking. Each is modal and, once closed, gives its parent's window the
-// activation back.
+// The dialogs a user sees: signal file dialogs offering "Text files (*.txt)"
+// (first and chosen), "Audio files (*.wav *.flac *.ogg)" and "All files (*)",
+// adding ".txt" to a name typed without extension while the text filter is
+// chosen and nothing otherwise; the coefficient dialog offers
+// "CSV files (*.csv)" and adds ".csv". The open dialog accepts a name that does
+// not exist and the save dialogs replace a file without asking. Every file
+// dialog starts in the folder of the file last chosen in any of them, kept
+// between runs in the settings (kLastFolderKey). Each is modal and, once
+// closed, gives its parent's window the activation back.
 TUserDialogs StandardUserDialogs();
+
+// The settings key of the folder the file dialogs start in.
+inline constexpr const char* kLastFolderKey = "dialogs/lastFolder";

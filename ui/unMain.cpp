@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -22,17 +23,20 @@
 #include <optional>
 #include <utility>
 
+#include "AudioFiles.h"
 #include "ChartAxes.h"
 #include "ChartNavigation.h"
 #include "ChartReadout.h"
 #include "CommandLine.h"
 #include "DetailsPanel.h"
 #include "EnergyTable.h"
+#include "FileDrop.h"
 #include "LevelEnergy.h"
 #include "Failure.h"
 #include "FailureDisplay.h"
 #include "FailureText.h"
 #include "SignalFiles.h"
+#include "SignalSourceText.h"
 #include "SpinEdit.h"
 #include "StatusBarSink.h"
 
@@ -184,6 +188,9 @@ void TfmMain::BuildComponents()
     mniCopyAsCommand = ChartMenu->addAction("Copy as Command");
     mniCopyAsCommand->setObjectName("mniCopyAsCommand");
     mniCopyAsCommand->setToolTip("Copy the wavelet-cli command line that makes what the charts show");
+    mniExportCoefficients = ChartMenu->addAction("Export Coefficients...");
+    mniExportCoefficients->setObjectName("mniExportCoefficients");
+    mniExportCoefficients->setEnabled(false);
 
     connect(Analyze, &QPushButton::clicked, this, &TfmMain::AnalyzeClick);
     connect(Synthesize, &QPushButton::clicked, this, &TfmMain::SynthesizeClick);
@@ -194,6 +201,7 @@ void TfmMain::BuildComponents()
     connect(mniShowWholeSignal, &QAction::triggered, Navigator, &TChartNavigator::ShowAll);
     connect(DetailsPanel, &TDetailsPanel::ChoiceChanged, this, &TfmMain::DetailsChanged);
     connect(mniCopyAsCommand, &QAction::triggered, this, &TfmMain::CopyAsCommandClick);
+    connect(mniExportCoefficients, &QAction::triggered, this, &TfmMain::ExportCoefficientsClick);
 
     resize(kClientWidth, MainMenu->sizeHint().height() + kChartAreaHeight + kStatusBarHeight);
 }
@@ -220,6 +228,9 @@ void TfmMain::FormCreate()
     setTabOrder(Analyze, Synthesize);
     setTabOrder(Synthesize, DetailsPanel);
     OrderEdit->setFocus();
+
+    // Every control exists now, so the drop reaches the window from any of them.
+    new TFileDrop(this, [this](const QString& path) { LoadFile(path); });
 }
 
 void TfmMain::FormDestroy()
@@ -304,6 +315,7 @@ void TfmMain::SignalCleared()
 void TfmMain::SignalShown(const std::string& fileName)
 {
     SignalChart = CreateChart(TAlign::alClient, QString::fromStdString(fileName));
+    SignalChart->setToolTip(QString::fromStdString(SignalSourceText(Workflow.Source())));
     SignalSeries = AddSeries(SignalChart, Workflow.SharedSignal(), LevelKeys(0, TLevelComponent::Approximation));
 }
 
@@ -436,6 +448,7 @@ void TfmMain::ShowChartMenu(TChartPanel*, const QPoint& globalPos)
 {
     // The command reproduces an analysis: there is none to reproduce before.
     mniCopyAsCommand->setEnabled(Workflow.HasAnalysis());
+    mniExportCoefficients->setEnabled(Workflow.HasAnalysis());
     ChartMenu->popup(globalPos);
 }
 
@@ -450,6 +463,19 @@ void TfmMain::CopyAsCommandClick()
             WindowRequest(Workflow.FileName(), Decomposition().Order,
                           static_cast<std::int32_t>(Decomposition().Details.size()), LevelsAligned(), rebuiltWith);
         QGuiApplication::clipboard()->setText(QString::fromStdString(CommandText(request)));
+    });
+}
+
+void TfmMain::ExportCoefficientsClick()
+{
+    RunHandler([this] {
+        if (!Workflow.HasAnalysis())
+            return;
+        const std::optional<QString> fileName = Dialogs.AskCoefficientFileName(this);
+        if (!fileName)
+            return;
+        WriteTextFile(fileName->toStdString(),
+                      [this](const TTextSink& sink) { Workflow.WriteCoefficients(LevelsAligned(), sink); });
     });
 }
 
@@ -487,20 +513,31 @@ void TfmMain::ShowFailure(const QString& message)
 
 void TfmMain::FileOpenAccept()
 {
-    RunHandler([this] {
+    std::optional<QString> fileName;
+    RunHandler([this, &fileName] {
         Workflow.BeginLoad();
-        const std::optional<QString> fileName = Dialogs.AskOpenFileName(this);
-        if (!fileName)
-            return;
-        Workflow.Load(fileName->toStdString(), [this](const std::string& name, TVector& signal) {
+        fileName = Dialogs.AskOpenFileName(this);
+    });
+    if (fileName)
+        LoadFile(*fileName);
+}
+
+void TfmMain::LoadFile(const QString& path)
+{
+    RunHandler([this, &path] {
+        Workflow.BeginLoad();
+        const QString fileName = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+        Workflow.Load(fileName.toStdString(), [this](const std::string& name, TVector& signal) {
+            TSignalSource source;
             try {
-                ReadSignalFile(name, signal, *Status);
+                source = ReadSignal(name, signal, *Status);
             } catch (...) {
                 // The status line keeps the last progress that reading reported.
                 Status->Flush();
                 throw;
             }
             Status->Flush();
+            return source;
         });
     });
 }
@@ -511,8 +548,8 @@ void TfmMain::FileSaveAsAccept()
         const std::optional<QString> fileName = Dialogs.AskSaveFileName(this);
         if (!fileName)
             return;
-        Workflow.Save(fileName->toStdString(), [](const std::string& name, const TVector& values) {
-            WriteSignalFile(name, values);
+        Workflow.Save(fileName->toStdString(), [](const std::string& name, const TVector& values, int sampleRate) {
+            WriteSignal(name, values, sampleRate);
         });
     });
 }

@@ -9,8 +9,12 @@
 // closing steps, and shown in a message box; nothing reaches Qt's event loop.
 //
 // Beside the menu bar, the charts have a context menu of their own: whether
-// level charts are aligned in time with the signal (remembered between runs)
-// and the whole-signal view.
+// level charts are aligned in time with the signal (remembered between runs),
+// the whole-signal view, the command that reproduces the analysis and the
+// export of its coefficients.
+//
+// A file reaches the window through File > Load, the command line
+// (LoadFile) or a drop anywhere on the window; all three load it the same way.
 //
 // Ownership: the charts are children of the chart column and the lines belong
 // to their charts, but the window frees them itself through the clearing
@@ -51,6 +55,11 @@ public:
     explicit TfmMain(TUserDialogs dialogs = StandardUserDialogs(), QWidget* parent = nullptr);
     ~TfmMain() override;
 
+    // Loads `path` as File > Load does once its dialog has a name (text or
+    // audio, by content); a relative path is taken from the current
+    // directory. A failure shows its box and leaves the window empty.
+    void LoadFile(const QString& path);
+
 private:
     // Components, in the order they are built.
     QStatusBar* StatusBar;
@@ -77,6 +86,7 @@ private:
     QAction* mniAlignLevels;
     QAction* mniShowWholeSignal;
     QAction* mniCopyAsCommand;
+    QAction* mniExportCoefficients;
 
     // Workflow state: the signal, the decomposition and the rebuilt signal
     // are the model's; the charts share them read-only.
@@ -118,6 +128,7 @@ private:
     void AlignLevelsClick(bool aligned);
     void DetailsChanged();
     void CopyAsCommandClick();
+    void ExportCoefficientsClick();
     // Places the details group and the energy table under the buttons and
     // lets the controls scroll once they no longer fit.
     void ArrangeControls();

@@ -2,6 +2,15 @@
 
 #include <utility>
 
+#include "CoefficientTable.h"
+#include "Failure.h"
+
+namespace {
+
+const char* const kNoAnalysisToExport = "No analysis to export";
+
+}  // namespace
+
 void TAnalysisWorkflow::SetButtons(bool analyze, bool synthesize)
 {
     const TWorkflowButtons buttons{analyze, synthesize};
@@ -29,6 +38,7 @@ void TAnalysisWorkflow::ClearAll()
     SetButtons(false, false);
     SignalSamples = std::make_shared<const TVector>();
     LoadedName.clear();
+    LoadedSource = TSignalSource{};
     ChartPlace = TSignalChartPlace::None;
     Display.SignalCleared();
 }
@@ -39,14 +49,15 @@ void TAnalysisWorkflow::BeginLoad()
 }
 
 void TAnalysisWorkflow::Load(const std::string& fileName,
-                             const std::function<void(const std::string&, TVector&)>& read)
+                             const std::function<TSignalSource(const std::string&, TVector&)>& read)
 {
     // What was read before a failure is of no use to anyone: it goes with
     // the scratch vector.
     TVector samples;
-    read(fileName, samples);
+    TSignalSource source = read(fileName, samples);
     SignalSamples = std::make_shared<const TVector>(std::move(samples));
     LoadedName = fileName;
+    LoadedSource = std::move(source);
     SetButtons(true, false);
     ChartPlace = TSignalChartPlace::Filling;
     Display.SignalShown(fileName);
@@ -116,8 +127,26 @@ void TAnalysisWorkflow::SetDetailChoice(const TDetailChoice& choice)
         SetButtons(CurrentButtons.Analyze, true);
 }
 
-void TAnalysisWorkflow::Save(const std::string& fileName,
-                             const std::function<void(const std::string&, const TVector&)>& write) const
+int TAnalysisWorkflow::SampleRate() const
 {
-    write(fileName, *RestoredSamples);
+    return LoadedSource.Audio ? LoadedSource.Audio->SampleRate : kTextSignalSampleRate;
+}
+
+void TAnalysisWorkflow::Save(const std::string& fileName,
+                             const std::function<void(const std::string&, const TVector&, int)>& write) const
+{
+    write(fileName, *RestoredSamples, SampleRate());
+}
+
+void TAnalysisWorkflow::WriteCoefficients(bool aligned, const TTextSink& sink) const
+{
+    if (!Analysed)
+        throw Failure(kNoAnalysisToExport);
+    if (!DetailsZeroed) {
+        WriteCoefficientTable(Analysis, aligned, sink);
+        return;
+    }
+    TDecomposition again;
+    Decompose(*SignalSamples, Analysis.Order, static_cast<std::int32_t>(Analysis.Details.size()), again);
+    WriteCoefficientTable(again, aligned, sink);
 }

@@ -31,8 +31,10 @@
 #include <memory>
 #include <string>
 
+#include "AudioFiles.h"
 #include "Denoising.h"
 #include "LinePoints.h"
+#include "SignalFiles.h"
 #include "TVector.h"
 #include "WavUtils.h"
 
@@ -77,9 +79,11 @@ public:
     // not a file follows.
     void BeginLoad();
     // Load, second step: `read` appends the file's numbers to the signal it
-    // is given (empty). On success Analyze is enabled and the signal shown;
-    // a failure leaves the window cleared and passes on.
-    void Load(const std::string& fileName, const std::function<void(const std::string&, TVector&)>& read);
+    // is given (empty) and tells where they came from (ReadSignal's answer).
+    // On success Analyze is enabled, the source kept with the signal and the
+    // signal shown; a failure leaves the window cleared and passes on.
+    void Load(const std::string& fileName,
+              const std::function<TSignalSource(const std::string&, TVector&)>& read);
 
     // Decomposes the signal into a scratch record that replaces the analysis
     // only on success. `order` and `level` are passed to the engine as they
@@ -100,14 +104,29 @@ public:
     void SetDetailChoice(const TDetailChoice& choice);
     const TDetailChoice& DetailChoice() const { return Choice; }
 
-    // Writes the rebuilt signal (empty when there is none) through `write`.
-    void Save(const std::string& fileName, const std::function<void(const std::string&, const TVector&)>& write) const;
+    // Writes the rebuilt signal (empty when there is none) through `write`,
+    // handing it SampleRate() so an audio file plays at the loaded speed.
+    void Save(const std::string& fileName,
+              const std::function<void(const std::string&, const TVector&, int sampleRate)>& write) const;
+
+    // Writes the CSV of the analysis on show (WriteCoefficientTable, the table
+    // of `wavelet-cli decompose`): the coefficients as Analyze made them, even
+    // after an approximation-only synthesis zeroed the details in place (they
+    // are made again into a scratch record, which costs one decomposition).
+    // Fails with "No analysis to export" when none shows, before writing.
+    void WriteCoefficients(bool aligned, const TTextSink& sink) const;
 
     // Everything goes, as on closing.
     void ClearAll();
 
     // The name the signal was loaded from; empty while none is loaded.
     const std::string& FileName() const { return LoadedName; }
+    // Where the signal came from: no audio info for a text file and while
+    // none is loaded.
+    const TSignalSource& Source() const { return LoadedSource; }
+    // The rate a save writes audio at: the loaded file's, or
+    // kTextSignalSampleRate for a text signal (or none).
+    int SampleRate() const;
     const TVector& Signal() const { return *SignalSamples; }
     const TDecomposition& Decomposition() const { return Analysis; }
     const TVector& Restored() const { return *RestoredSamples; }
@@ -129,6 +148,7 @@ private:
     TWorkflowDisplay& Display;
     TDetailChoice Choice;
     std::string LoadedName;
+    TSignalSource LoadedSource;
     TSharedVector SignalSamples = std::make_shared<const TVector>();
     TDecomposition Analysis;
     TSharedVector RestoredSamples = std::make_shared<const TVector>();

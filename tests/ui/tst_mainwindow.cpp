@@ -882,7 +882,7 @@ private slots:
         const std::optional<QString> chosen =
             saving ? dialogs.AskSaveFileName(Window.get()) : dialogs.AskOpenFileName(Window.get());
         QCoreApplication::processEvents();  // the watch for a question has run by now
-        QCOMPARE(filters, QStringList({"Text files (*.txt)", "All files (*)"}));
+        QCOMPARE(filters, QStringList({"Text files (*.txt)", "Audio files (*.wav *.flac *.ogg)", "All files (*)"}));
         QCOMPARE(suffix, "txt");
         QVERIFY(anyFile);
         if (saving)
@@ -1026,7 +1026,7 @@ private slots:
         for (QAction* action : menu->actions())
             if (!action->isSeparator())
                 texts << action->text();
-        QCOMPARE(texts, QStringList({"Align Levels in Time", "Show Whole Signal", "Copy as Command"}));
+        QCOMPARE(texts, QStringList({"Align Levels in Time", "Show Whole Signal", "Copy as Command", "Export Coefficients..."}));
         auto* align = Window->findChild<QAction*>("mniAlignLevels");
         QVERIFY(align->isCheckable() && !align->isChecked());
         menu->hide();

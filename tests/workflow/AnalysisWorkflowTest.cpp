@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "AnalysisWorkflow.h"
+#include "CoefficientTable.h"
+#include "SignalSourceText.h"
 
 namespace {
 
@@ -40,8 +42,12 @@ TDetailChoice KeepAll()
     return choice;
 }
 
-void ReadGood(const std::string&, TVector& target) { target = kSignal; }
-void ReadBad(const std::string&, TVector& target)
+TSignalSource ReadGood(const std::string&, TVector& target)
+{
+    target = kSignal;
+    return {};
+}
+TSignalSource ReadBad(const std::string&, TVector& target)
 {
     target.push_back(1.0);
     throw Failure("File access denied");
@@ -120,10 +126,10 @@ bool Apply(TAnalysisWorkflow& w, TAction action, std::size_t& savedSamples)
             break;
         }
     } catch (const Failure&) {
-        w.Save("/data/out.txt", [&](const std::string&, const TVector& v) { savedSamples = v.size(); });
+        w.Save("/data/out.txt", [&](const std::string&, const TVector& v, int) { savedSamples = v.size(); });
         return true;
     }
-    w.Save("/data/out.txt", [&](const std::string&, const TVector& v) { savedSamples = v.size(); });
+    w.Save("/data/out.txt", [&](const std::string&, const TVector& v, int) { savedSamples = v.size(); });
     return false;
 }
 
@@ -207,6 +213,84 @@ TEST(WorkflowDetails, AnotherChoiceAfterAnApproximationOnlySynthesisStartsFromTh
     ASSERT_EQ(w.Restored().size(), kSignal.size());
     for (std::size_t i = 0; i < kSignal.size(); ++i)
         EXPECT_NEAR(w.Restored()[i], kSignal[i], 5e-11 * 2) << i;
+}
+
+TSignalSource StereoWav48k()
+{
+    return TSignalSource{TAudioInfo{"WAV 16-bit PCM", 2, 1, 48000}};
+}
+
+TEST(WorkflowSource, KeptWithTheSignalAndGivesTheRateASaveWritesAt)
+{
+    TRecordingDisplay display;
+    TAnalysisWorkflow w(display);
+    int savedRate = 0;
+    const auto save = [&](const std::string&, const TVector&, int rate) { savedRate = rate; };
+    w.Save("/data/out.wav", save);
+    EXPECT_EQ(savedRate, kTextSignalSampleRate);  // nothing loaded
+
+    w.BeginLoad();
+    w.Load("/data/song.wav", [](const std::string&, TVector& target) {
+        target = kSignal;
+        return StereoWav48k();
+    });
+    ASSERT_TRUE(w.Source().Audio);
+    EXPECT_EQ(w.Source().Audio->SampleRate, 48000);
+    w.Analyze(2, 3);
+    w.Synthesize();
+    w.Save("/data/out.flac", save);
+    EXPECT_EQ(savedRate, 48000);
+
+    // A text signal, a failed load or a cancelled one: no audio, the text rate.
+    w.BeginLoad();
+    w.Load("/data/signal.txt", ReadGood);
+    EXPECT_FALSE(w.Source().Audio);
+    EXPECT_EQ(w.SampleRate(), kTextSignalSampleRate);
+    for (const bool fails : {true, false}) {
+        w.BeginLoad();
+        w.Load("/data/song.wav", [](const std::string&, TVector& target) {
+            target = kSignal;
+            return StereoWav48k();
+        });
+        w.BeginLoad();
+        if (fails)
+            EXPECT_THROW(w.Load("/data/bad.txt", ReadBad), Failure);
+        EXPECT_FALSE(w.Source().Audio);
+        EXPECT_EQ(w.SampleRate(), kTextSignalSampleRate);
+    }
+}
+
+std::string Collect(const std::function<void(const TTextSink&)>& produce)
+{
+    std::string text;
+    produce([&text](std::string_view piece) { text += piece; });
+    return text;
+}
+
+TEST(WorkflowCoefficients, ExportIsTheTableOfTheAnalysisAsMade)
+{
+    TRecordingDisplay display;
+    TAnalysisWorkflow w(display);
+    EXPECT_THROW(w.WriteCoefficients(false, [](std::string_view) {}), Failure);
+    Bring(w, TState::Analysed);
+    TDecomposition record;
+    Decompose(kSignal, 2, 3, record);
+    for (const bool aligned : {false, true}) {
+        const std::string expected = Collect([&](const TTextSink& sink) { WriteCoefficientTable(record, aligned, sink); });
+        EXPECT_EQ(Collect([&](const TTextSink& sink) { w.WriteCoefficients(aligned, sink); }), expected);
+        // The approximation-only synthesis zeroes the record's details in place.
+        w.Synthesize();
+        EXPECT_EQ(Collect([&](const TTextSink& sink) { w.WriteCoefficients(aligned, sink); }), expected);
+    }
+    w.ParametersChanged();
+    EXPECT_THROW(w.WriteCoefficients(false, [](std::string_view) {}), Failure);
+}
+
+TEST(WorkflowSource, TextTellsFormatChannelAndRateOfAudioOnly)
+{
+    EXPECT_EQ(SignalSourceText(TSignalSource{}), "");
+    EXPECT_EQ(SignalSourceText(StereoWav48k()), "WAV 16-bit PCM, channel 1 of 2, 48000 Hz");
+    EXPECT_EQ(SignalSourceText(TSignalSource{TAudioInfo{"FLAC 24-bit PCM", 1, 1, 44100}}), "FLAC 24-bit PCM, mono, 44100 Hz");
 }
 
 }  // namespace

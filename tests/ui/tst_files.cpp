@@ -1,0 +1,456 @@
+// Files and the window: audio loaded by content and saved at its own rate,
+// the coefficients exported as `wavelet-cli decompose` writes them, a file
+// opened by name or by a drop, and the file dialogs' filters and folder.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <qcustomplot.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "AudioFiles.h"
+#include "ChartPanels.h"
+#include "SignalFiles.h"
+#include "unMain.h"
+
+namespace {
+
+struct TQuietStatus : TStatusSink {
+    void Progress(const std::string&, std::int64_t, std::int64_t) override {}
+    void Ready() override {}
+};
+
+TVector ReadBack(const QString& path, TSignalSource* source = nullptr)
+{
+    TVector signal;
+    TQuietStatus quiet;
+    const TSignalSource read = ReadSignal(path.toStdString(), signal, quiet);
+    if (source != nullptr)
+        *source = read;
+    return signal;
+}
+
+QString NumbersText(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QString::number(std::sin(i * 0.05) + 0.25 * std::cos(i * 1.3), 'g', 17) + "\r\n";
+    return text;
+}
+
+}  // namespace
+
+class TFilesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> Folder;
+    std::unique_ptr<TfmMain> Window;
+    std::deque<std::optional<QString>> OpenAnswers;
+    std::deque<std::optional<QString>> SaveAnswers;
+    std::deque<std::optional<QString>> TableAnswers;
+    QStringList Failures;
+
+    static std::optional<QString> Next(std::deque<std::optional<QString>>& answers)
+    {
+        std::optional<QString> answer = answers.empty() ? std::nullopt : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return answer;
+    }
+    QPushButton* Button(const char* name) const { return Window->findChild<QPushButton*>(name); }
+    void Trigger(const char* action) const { Window->findChild<QAction*>(action)->trigger(); }
+    std::vector<QCustomPlot*> Charts() const
+    {
+        auto found = Window->findChild<QScrollArea*>("ChartBox")->widget()->findChildren<QCustomPlot*>(
+            Qt::FindDirectChildrenOnly);
+        std::vector<QCustomPlot*> charts(found.begin(), found.end());
+        std::stable_sort(charts.begin(), charts.end(),
+                         [](QCustomPlot* a, QCustomPlot* b) { return a->geometry().y() < b->geometry().y(); });
+        return charts;
+    }
+    QString WriteFile(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = Folder->filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    QByteArray ReadFile(const QString& path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    void Load(const QString& path)
+    {
+        OpenAnswers.push_back(path);
+        Trigger("mniLoad");
+    }
+    void Save(const QString& path)
+    {
+        SaveAnswers.push_back(path);
+        Trigger("mniSave");
+    }
+    void Click(const char* button) { QTest::mouseClick(Button(button), Qt::LeftButton); }
+
+    // Two channels of 16-bit PCM at 48 kHz, the second the first negated,
+    // written by libsndfile itself rather than by the code under test.
+    QString WriteStereoWav(const QString& name, int frames) const
+    {
+        const QString path = Folder->filePath(name);
+        std::vector<short> samples;
+        for (int i = 0; i < frames; ++i) {
+            const auto value = static_cast<short>(std::lround(12000 * std::sin(i * 0.05)));
+            samples.push_back(value);
+            samples.push_back(static_cast<short>(-value));
+        }
+        SF_INFO info{};
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        info.channels = 2;
+        info.samplerate = 48000;
+        SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+        if (file == nullptr || sf_writef_short(file, samples.data(), frames) != frames || sf_close(file) != 0)
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // Sends a drag of `data` over `widget` and drops it there, to whichever
+    // widget takes drops at that point, as the platform's drag handling does.
+    static void DragAndDrop(QWidget* widget, const QMimeData& data)
+    {
+        QWidget* target = widget;
+        while (target != nullptr && !target->acceptDrops())
+            target = target->parentWidget();
+        QVERIFY(target != nullptr);
+        const QPoint at = widget->mapTo(target->window(), widget->rect().center());
+        const QPoint local = target->mapFrom(target->window(), at);
+        QDragEnterEvent enter(local, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return;
+        QDropEvent drop(local, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QCoreApplication::processEvents();  // the load follows the drop
+    }
+
+private slots:
+    void init()
+    {
+        Folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(Folder->isValid());
+        OpenAnswers.clear();
+        SaveAnswers.clear();
+        TableAnswers.clear();
+        Failures.clear();
+        TUserDialogs dialogs;
+        dialogs.AskOpenFileName = [this](QWidget*) { return Next(OpenAnswers); };
+        dialogs.AskSaveFileName = [this](QWidget*) { return Next(SaveAnswers); };
+        dialogs.AskCoefficientFileName = [this](QWidget*) { return Next(TableAnswers); };
+        dialogs.ShowFailure = [this](QWidget*, const QString&, const QString& text) { Failures << text; };
+        QSettings("wavelet-demo", "wavelet-demo").clear();
+        Window = std::make_unique<TfmMain>(dialogs);
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    }
+    void cleanup()
+    {
+        Window.reset();
+        Folder.reset();
+    }
+
+    void stereoWavLoadsItsFirstChannelAndSavesAtItsRate()
+    {
+        const QString input = WriteStereoWav("stereo.wav", 1000);
+        Load(input);
+        QVERIFY2(Failures.empty(), qPrintable(Failures.join("; ")));
+        auto charts = Charts();
+        QCOMPARE(charts.size(), std::size_t{1});
+        QCOMPARE(ChartTitle(charts[0]), input);
+        QCOMPARE(charts[0]->toolTip(), "WAV 16-bit PCM, channel 1 of 2, 48000 Hz");
+        const QCPGraph* line = charts[0]->graph(0);
+        QCOMPARE(line->dataCount(), 1000);
+        for (int i : {0, 31, 999})
+            QCOMPARE(line->dataMainValue(i), std::lround(12000 * std::sin(i * 0.05)) / 32768.0);
+
+        Click("Analyze");
+        Click("Synthesize");
+        const TVector rebuilt = ReadBack([&] {
+            Save(Folder->filePath("rebuilt.txt"));
+            return Folder->filePath("rebuilt.txt");
+        }());
+        QCOMPARE(rebuilt.size(), std::size_t{1000});
+        for (const QString name : {"rebuilt.wav", "rebuilt.FLAC"}) {
+            Save(Folder->filePath(name));
+            TSignalSource source;
+            const TVector saved = ReadBack(Folder->filePath(name), &source);
+            QVERIFY(source.Audio);
+            QCOMPARE(source.Audio->SampleRate, 48000);
+            QCOMPARE(source.Audio->Channels, 1);
+            QCOMPARE(saved.size(), rebuilt.size());
+            // Float samples, or 24-bit ones: 2^-23 covers either.
+            for (std::size_t i = 0; i < saved.size(); ++i)
+                QVERIFY2(std::abs(saved[i] - rebuilt[i]) <= 0x1p-23, qPrintable(QString::number(i)));
+        }
+
+        // A text signal has no source to tell and saves audio at the text rate.
+        Load(WriteFile("plain.txt", NumbersText(64).toUtf8()));
+        charts = Charts();
+        QCOMPARE(charts.size(), std::size_t{1});
+        QCOMPARE(charts[0]->toolTip(), "");
+        Click("Analyze");
+        Click("Synthesize");
+        Save(Folder->filePath("plain.wav"));
+        TSignalSource source;
+        ReadBack(Folder->filePath("plain.wav"), &source);
+        QVERIFY(source.Audio);
+        QCOMPARE(source.Audio->SampleRate, kTextSignalSampleRate);
+        QVERIFY2(Failures.empty(), qPrintable(Failures.join("; ")));
+    }
+
+    void truncatedAudioFailsAsAFailedTextLoadDoes()
+    {
+        const QString path = Folder->filePath("cut.wav");
+        TVector tone(4000);
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] = 0.5 * std::sin(0.01 * static_cast<double>(i));
+        WriteSignal(path.toStdString(), tone, 8000);
+        const QByteArray whole = ReadFile(path);
+        WriteFile("cut.wav", whole.left(whole.size() - 1001));
+
+        Load(WriteFile("first.txt", NumbersText(64).toUtf8()));
+        Click("Analyze");
+        Load(path);
+        QCOMPARE(Failures.size(), qsizetype(1));
+        QVERIFY2(Failures[0].startsWith("Invalid audio file: "), qPrintable(Failures[0]));
+        QVERIFY(Charts().empty());
+        QVERIFY(!Button("Analyze")->isEnabled());
+        QVERIFY(!Button("Synthesize")->isEnabled());
+    }
+
+    void exportedCoefficientsAreTheCliTable_data()
+    {
+        QTest::addColumn<bool>("aligned");
+        QTest::addColumn<bool>("synthesizedFirst");
+        QTest::newRow("by index") << false << false;
+        QTest::newRow("aligned") << true << false;
+        QTest::newRow("after an approximation-only synthesis") << false << true;
+    }
+    void exportedCoefficientsAreTheCliTable()
+    {
+        QFETCH(bool, aligned);
+        QFETCH(bool, synthesizedFirst);
+        const QString input = WriteFile("wave.txt", NumbersText(300).toUtf8());
+        const QString table = Folder->filePath("table.csv");
+        auto* exportAction = Window->findChild<QAction*>("mniExportCoefficients");
+        auto* menu = Window->findChild<QMenu*>("ChartMenu");
+        const auto menuOffersExport = [&] {
+            QCustomPlot* chart = Charts().front();
+            QContextMenuEvent click(QContextMenuEvent::Mouse, chart->rect().center(),
+                                    chart->mapToGlobal(chart->rect().center()));
+            QApplication::sendEvent(chart, &click);
+            const bool enabled = menu->isVisible() && exportAction->isEnabled();
+            menu->hide();
+            return enabled;
+        };
+
+        Load(input);
+        QVERIFY(!menuOffersExport());
+        TableAnswers.push_back(table);
+        exportAction->trigger();  // nothing to export: no question, no file
+        QCOMPARE(TableAnswers.size(), std::size_t{1});
+        QVERIFY(!QFile::exists(table));
+        TableAnswers.clear();
+
+        Window->findChild<QAction*>("mniAlignLevels")->setChecked(aligned);
+        Window->findChild<QAbstractSpinBox*>("OrderEdit")->setFocus();
+        Click("Analyze");
+        if (synthesizedFirst)
+            Click("Synthesize");
+        QVERIFY(menuOffersExport());
+        TableAnswers.push_back(table);
+        exportAction->trigger();
+        QVERIFY2(Failures.empty(), qPrintable(Failures.join("; ")));
+
+        QProcess cli;
+        QStringList arguments = {"decompose", "--order", "3", "--level", "3"};
+        if (aligned)
+            arguments << "--aligned";
+        cli.start(QString(WAVELET_CLI_DIR) + "/wavelet-cli", arguments << input);
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitCode(), 0);
+        const QByteArray expected = cli.readAllStandardOutput();
+        QVERIFY(expected.startsWith("level,kind,index,position,value\r\n"));
+        QCOMPARE(ReadFile(table), expected);
+
+        // A new load takes the analysis, and the export, away.
+        Load(input);
+        QVERIFY(!menuOffersExport());
+    }
+
+    void fileOpensByNameFromTheCurrentFolder()
+    {
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(Folder->path()));
+        WriteFile("here.txt", "1 2 3 4 5 6 7 8");
+        Window->LoadFile("here.txt");
+        Window->LoadFile(Folder->filePath("here.txt"));  // as the File menu hands it over
+        QDir::setCurrent(previous);
+        QVERIFY2(Failures.empty(), qPrintable(Failures.join("; ")));
+        QCOMPARE(Charts().size(), std::size_t{1});
+        QCOMPARE(ChartTitle(Charts()[0]), Folder->filePath("here.txt"));
+        QVERIFY(Button("Analyze")->isEnabled());
+
+        Window->LoadFile(Folder->filePath("missing.txt"));
+        QCOMPARE(Failures, QStringList({"File not found."}));
+        QVERIFY(Charts().empty());
+    }
+
+    void droppedFileLoadsWhereverItLands_data()
+    {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("loaded");
+        const QStringList one = {"one.txt"};
+        const QStringList two = {"two.txt", "one.txt"};
+        QTest::newRow("on the signal chart") << "chart" << one << "one.txt";
+        QTest::newRow("on the threshold value's editor") << "ThresholdValue" << one << "one.txt";
+        QTest::newRow("on the control panel") << "ControlPanel" << one << "one.txt";
+        QTest::newRow("on the order control") << "OrderEdit" << one << "one.txt";
+        QTest::newRow("several files: the first") << "chart" << two << "two.txt";
+        QTest::newRow("several files on the editor") << "ThresholdValue" << two << "two.txt";
+        QTest::newRow("text: ignored") << "chart" << QStringList() << "";
+        QTest::newRow("text on the editor: the editor's") << "ThresholdValue" << QStringList() << "";
+    }
+    void droppedFileLoadsWhereverItLands()
+    {
+        QFETCH(QString, over);
+        QFETCH(QStringList, files);
+        QFETCH(QString, loaded);
+        WriteFile("one.txt", "1 2 3 4");
+        WriteFile("two.txt", "5 6 7 8 9");
+        const QString shown = WriteFile("shown.txt", NumbersText(64).toUtf8());
+        Load(shown);
+        Click("Analyze");
+        // The threshold value's editor takes drops of its own once enabled.
+        QTest::mouseClick(Window->findChild<QAbstractButton*>("KeepAll"), Qt::LeftButton);
+        Window->findChild<QComboBox*>("ThresholdKind")->setCurrentIndex(1);
+        Window->findChild<QComboBox*>("ThresholdRule")->setCurrentIndex(2);
+        QVERIFY(Window->findChild<QLineEdit*>("ThresholdValue")->isEnabled());
+
+        // A file manager offers the files' addresses and their text.
+        QMimeData data;
+        QList<QUrl> urls;
+        QStringList text;
+        for (const QString& file : files) {
+            urls << QUrl::fromLocalFile(Folder->filePath(file));
+            text << urls.back().toString();
+        }
+        data.setText(urls.isEmpty() ? "3" : text.join("\n"));
+        if (!urls.isEmpty())
+            data.setUrls(urls);
+        QWidget* widget = over == "chart"    ? static_cast<QWidget*>(Charts().front())
+                                             : Window->findChild<QWidget*>(over);
+        QVERIFY(widget != nullptr);
+        DragAndDrop(widget, data);
+
+        QVERIFY2(Failures.empty(), qPrintable(Failures.join("; ")));
+        if (loaded.isEmpty()) {
+            QCOMPARE(Charts().size(), std::size_t{5});  // the analysis stays
+            QCOMPARE(ChartTitle(Charts()[0]), shown);
+        } else {
+            QCOMPARE(Charts().size(), std::size_t{1});
+            QCOMPARE(ChartTitle(Charts()[0]), Folder->filePath(loaded));
+        }
+    }
+
+    void signalDialogsAddTxtOnlyWithTheTextFilter_data()
+    {
+        QTest::addColumn<bool>("coefficients");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("returned");
+        QTest::newRow("text filter") << false << 0 << "song" << "song.txt";
+        QTest::newRow("audio filter") << false << 1 << "song" << "song";
+        QTest::newRow("audio filter, audio name") << false << 1 << "song.flac" << "song.flac";
+        QTest::newRow("all files") << false << 2 << "song" << "song";
+        QTest::newRow("coefficients") << true << 0 << "table" << "table.csv";
+    }
+    void signalDialogsAddTxtOnlyWithTheTextFilter()
+    {
+        QFETCH(bool, coefficients);
+        QFETCH(int, filter);
+        QFETCH(QString, typed);
+        QFETCH(QString, returned);
+        QStringList filters;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            filters = dialog->nameFilters();
+            dialog->setDirectory(Folder->path());
+            dialog->selectNameFilter(filters.value(filter));
+            dialog->selectFile(typed);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        const TUserDialogs dialogs = StandardUserDialogs();
+        const std::optional<QString> chosen =
+            coefficients ? dialogs.AskCoefficientFileName(Window.get()) : dialogs.AskSaveFileName(Window.get());
+        QCOMPARE(filters, coefficients ? QStringList({"CSV files (*.csv)"})
+                                       : QStringList({"Text files (*.txt)", "Audio files (*.wav *.flac *.ogg)",
+                                                      "All files (*)"}));
+        QVERIFY(chosen.has_value());
+        QCOMPARE(*chosen, Folder->filePath(returned));
+    }
+
+    void dialogsStartInTheFolderUsedLast()
+    {
+        QVERIFY(QDir(Folder->path()).mkdir("sub"));
+        const QString sub = Folder->filePath("sub");
+        QStringList startedIn;
+        const auto answerIn = [&](const QString& folder) {
+            QTimer::singleShot(0, [&, folder] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr)
+                    return;
+                startedIn << dialog->directory().absolutePath();
+                dialog->setDirectory(folder);
+                dialog->selectFile("any.txt");
+                static_cast<QDialog*>(dialog)->accept();
+            });
+        };
+        const TUserDialogs dialogs = StandardUserDialogs();
+        answerIn(sub);
+        QVERIFY(dialogs.AskOpenFileName(Window.get()));
+        answerIn(Folder->path());
+        QVERIFY(dialogs.AskSaveFileName(Window.get()));
+        answerIn(sub);
+        QVERIFY(dialogs.AskCoefficientFileName(Window.get()));
+        QCOMPARE(startedIn.mid(1), QStringList({sub, Folder->path()}));
+        // Kept for the next run.
+        QCOMPARE(QSettings("wavelet-demo", "wavelet-demo").value("dialogs/lastFolder").toString(), sub);
+    }
+};
+
+QTEST_MAIN(TFilesTest)
+#include "tst_files.moc"
