@@ -5,9 +5,14 @@
 // from the executable's name. It does get its icon, in every rendered size so
 // the window manager never has to scale a large one down, and the name of its
 // desktop entry, so a desktop shows the installed entry's icon and name for it.
+//
+// `wavelet-demo FILE` loads FILE once the window shows, as File > Load would,
+// so that a failure's box opens over the window; arguments after the first
+// are ignored, as a desktop hands over one file (%f).
 #include <QApplication>
 #include <QDirIterator>
 #include <QIcon>
+#include <QTimer>
 
 #include "unMain.h"
 
@@ -34,5 +39,8 @@ int main(int argc, char* argv[])
     // A window manager activates a new window by itself; without one the
     // window would take no key or shortcut until clicked.
     fmMain.activateWindow();
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1)
+        QTimer::singleShot(0, &fmMain, [&fmMain, file = arguments.at(1)] { fmMain.LoadFile(file); });
     return application.exec();
 }
