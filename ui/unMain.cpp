@@ -526,6 +526,8 @@ void TfmMain::LoadFile(const QString& path)
 {
     RunHandler([this, &path] {
         Workflow.BeginLoad();
+        // An empty name stays empty, so the file code says what is wrong with
+        // it rather than reading the current folder.
         const QString fileName = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
         Workflow.Load(fileName.toStdString(), [this](const std::string& name, TVector& signal) {
             TSignalSource source;
