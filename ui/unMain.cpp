@@ -392,19 +392,22 @@ TChartKeys TfmMain::LevelKeys(std::int32_t level, TLevelComponent component) con
 
 void TfmMain::ShowLevelLines()
 {
-    // The analysis' vectors are copied: an approximation-only synthesis zeroes
-    // the details in place.
+    // The analysis' vectors are copied once, when the analysis shows: an
+    // approximation-only synthesis zeroes the details in place, so a line
+    // drawn again (in the other alignment) takes the values of the line it
+    // replaces.
+    const auto redraw = [this](TChart* chart, TChartSeries*& series, const TVector& analysed, const TChartKeys& keys) {
+        const TSharedVector values = series != nullptr ? series->Points().SharedValues() : SharedCopy(analysed);
+        FreeSeries(series);
+        series = AddSeries(chart, values, keys);
+    };
     const auto levels = static_cast<std::int32_t>(DetailCharts.size());
-    if (ApproxChart != nullptr) {
-        FreeSeries(ApproxSeries);
-        ApproxSeries = AddSeries(ApproxChart, SharedCopy(Decomposition().Approximation),
-                                 LevelKeys(levels, TLevelComponent::Approximation));
-    }
+    if (ApproxChart != nullptr)
+        redraw(ApproxChart, ApproxSeries, Decomposition().Approximation, LevelKeys(levels, TLevelComponent::Approximation));
     for (std::int32_t k = 1; k <= levels; ++k) {
         const auto index = static_cast<std::size_t>(k - 1);
-        FreeSeries(DetailSeries[index]);
-        DetailSeries[index] = AddSeries(DetailCharts[index], SharedCopy(Decomposition().Details[index]),
-                                        LevelKeys(k, TLevelComponent::Details));
+        redraw(DetailCharts[index], DetailSeries[index], Decomposition().Details[index],
+               LevelKeys(k, TLevelComponent::Details));
     }
 }
 

@@ -21,8 +21,11 @@ std::vector<TEnergyShare> EnergyShares(const TVector& signal, const TDecompositi
     const std::size_t levels = decomposition.Details.size();
     std::vector<TEnergyShare> shares;
     shares.reserve(levels + 1);
-    shares.push_back({"A" + std::to_string(levels), share(decomposition.Approximation)});
+    // Names built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on
+    // a literal + std::to_string.
+    const auto name = [](char kind, std::size_t level) { return std::string(1, kind).append(std::to_string(level)); };
+    shares.push_back({name('A', levels), share(decomposition.Approximation)});
     for (std::size_t k = levels; k >= 1; --k)
-        shares.push_back({"D" + std::to_string(k), share(decomposition.Details[k - 1])});
+        shares.push_back({name('D', k), share(decomposition.Details[k - 1])});
     return shares;
 }

@@ -1032,7 +1032,10 @@ private slots:
         menu->hide();
 
         // Aligned, each level chart draws coefficient i at the sample it
-        // describes, in order of position, under the signal's own axis.
+        // describes, in order of position, under the signal's own axis; the
+        // details drawn are the analysis', also after a synthesis that
+        // zeroed its record's details.
+        QTest::mouseClick(SynthesizeButton(), Qt::LeftButton);
         Wheel(charts[0], 240, Qt::NoModifier, 0.4);
         const QCPRange view = charts[0]->xAxis->range();
         align->trigger();

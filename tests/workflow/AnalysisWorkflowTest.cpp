@@ -253,8 +253,9 @@ TEST(WorkflowSource, KeptWithTheSignalAndGivesTheRateASaveWritesAt)
             return StereoWav48k();
         });
         w.BeginLoad();
-        if (fails)
+        if (fails) {
             EXPECT_THROW(w.Load("/data/bad.txt", ReadBad), Failure);
+        }
         EXPECT_FALSE(w.Source().Audio);
         EXPECT_EQ(w.SampleRate(), kTextSignalSampleRate);
     }
