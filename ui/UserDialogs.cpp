@@ -1,6 +1,7 @@
 #include "UserDialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QScopeGuard>
 
@@ -19,7 +20,15 @@ void ReactivateOwner(QWidget* parent)
     owner->activateWindow();
 }
 
-std::optional<QString> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode)
+// The suffix that a filter such as "PNG image (*.png)" names.
+QString FilterSuffix(const QString& filter)
+{
+    const qsizetype star = filter.lastIndexOf("*.");
+    return star < 0 ? QString() : filter.mid(star + 2).chopped(1);
+}
+
+std::optional<QString> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStringList& filters,
+                                     const QString& defaultSuffix)
 {
     const auto reactivate = qScopeGuard([parent] { ReactivateOwner(parent); });
     QFileDialog dialog(parent);
@@ -27,15 +36,21 @@ std::optional<QString> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mo
     // AnyFile: an open dialog hands back a name that does not exist; reading
     // it then fails with the file code's own message.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({"Text files (*.txt)", "All files (*)"});
-    dialog.setDefaultSuffix("txt");
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(defaultSuffix);
     // A platform dialog may insist on an existing file when opening.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (mode == QFileDialog::AcceptSave)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    QString chosen = dialog.selectedFiles().constFirst();
+    // Without a default suffix the type of file is the filter's, so a name
+    // typed bare gets the suffix of the filter selected when accepted.
+    const QString filterSuffix = FilterSuffix(dialog.selectedNameFilter());
+    if (defaultSuffix.isEmpty() && !filterSuffix.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
+        chosen += "." + filterSuffix;
+    return chosen;
 }
 
 }  // namespace
@@ -43,8 +58,17 @@ std::optional<QString> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mo
 TUserDialogs StandardUserDialogs()
 {
     TUserDialogs dialogs;
-    dialogs.AskOpenFileName = [](QWidget* parent) { return RunFileDialog(parent, QFileDialog::AcceptOpen); };
-    dialogs.AskSaveFileName = [](QWidget* parent) { return RunFileDialog(parent, QFileDialog::AcceptSave); };
+    const QStringList signalFilters{"Text files (*.txt)", "All files (*)"};
+    const QStringList pictureFilters{"PNG image (*.png)", "SVG drawing (*.svg)", "PDF document (*.pdf)"};
+    dialogs.AskOpenFileName = [signalFilters](QWidget* parent) {
+        return RunFileDialog(parent, QFileDialog::AcceptOpen, signalFilters, "txt");
+    };
+    dialogs.AskSaveFileName = [signalFilters](QWidget* parent) {
+        return RunFileDialog(parent, QFileDialog::AcceptSave, signalFilters, "txt");
+    };
+    dialogs.AskPictureFileName = [pictureFilters](QWidget* parent) {
+        return RunFileDialog(parent, QFileDialog::AcceptSave, pictureFilters, QString());
+    };
     dialogs.ShowFailure = [](QWidget* parent, const QString& caption, const QString& text) {
         const auto reactivate = qScopeGuard([parent] { ReactivateOwner(parent); });
         QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);

@@ -9,8 +9,9 @@
 // closing steps, and shown in a message box; nothing reaches Qt's event loop.
 //
 // Beside the menu bar, the charts have a context menu of their own: whether
-// level charts are aligned in time with the signal (remembered between runs)
-// and the whole-signal view.
+// level charts are aligned in time with the signal (remembered between runs),
+// the whole-signal view, the command that reproduces the analysis and the
+// whole column exported as a picture.
 //
 // Ownership: the charts are children of the chart column and the lines belong
 // to their charts, but the window frees them itself through the clearing
@@ -77,6 +78,7 @@ private:
     QAction* mniAlignLevels;
     QAction* mniShowWholeSignal;
     QAction* mniCopyAsCommand;
+    QAction* mniExportPicture;
 
     // Workflow state: the signal, the decomposition and the rebuilt signal
     // are the model's; the charts share them read-only.
@@ -118,6 +120,9 @@ private:
     void AlignLevelsClick(bool aligned);
     void DetailsChanged();
     void CopyAsCommandClick();
+    // The charts that show, top to bottom as laid out.
+    std::vector<QCustomPlot*> LaidOutCharts() const;
+    void ExportPictureClick();
     // Places the details group and the energy table under the buttons and
     // lets the controls scroll once they no longer fit.
     void ArrangeControls();
