@@ -2,7 +2,6 @@
 
 #include <QApplication>
 
-#include <memory>
 #include <optional>
 
 #include "AnalysisCharts.h"

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#include <memory>
 
 #include "ChartAxes.h"
 #include "ChartNavigation.h"

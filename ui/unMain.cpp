@@ -24,9 +24,9 @@
 
 #include "AnalysisCharts.h"
 #include "ChartAxes.h"
-#include "ColumnPicture.h"
 #include "ChartNavigation.h"
 #include "ChartReadout.h"
+#include "ColumnPicture.h"
 #include "CommandLine.h"
 #include "DetailsPanel.h"
 #include "EnergyTable.h"
