@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
-          qt6-base-dev libgl-dev libqcustomplot-dev help2man
+          qt6-base-dev qt6-svg-dev libgl-dev libqcustomplot-dev help2man
           libsndfile1-dev python3-numpy python3-pywt)
 JOBS=$(nproc)
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <unistd.h>
 
 #include "AudioFiles.h"
@@ -9,6 +10,7 @@
 #include "CommandLine.h"
 #include "Denoising.h"
 #include "FailureText.h"
+#include "PictureType.h"
 #include "PosixFile.h"
 #include "SignalFiles.h"
 
@@ -79,8 +81,14 @@ void WriteTable(const TCliRequest& request, std::FILE* output, const std::functi
     WriteTextFile(*request.Output, table);
 }
 
-void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors)
+void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const TPlotDrawer& drawPlot)
 {
+    // A picture that cannot be written fails before a long read.
+    if (request.Command == TCliCommand::Plot) {
+        PictureTypeOf(*request.Output);
+        if (!drawPlot)
+            throw Failure(kNoPlotDrawing);
+    }
     TVector signal;
     TSignalSource source;
     {
@@ -104,6 +112,15 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors)
         WriteSignal(*request.Output, RebuildSignal(signal, request.Order, request.Level, request.Choice).Signal,
                     source.Audio ? source.Audio->SampleRate : kTextSignalSampleRate);
         break;
+    case TCliCommand::Plot: {
+        TDecomposition record;
+        Decompose(signal, request.Order, request.Level, record);
+        std::optional<TVector> rebuilt;
+        if (request.PlotRebuilt)
+            rebuilt = RebuildSignal(signal, request.Order, request.Level, request.Choice).Signal;
+        drawPlot(TPlotContent{request, signal, record, rebuilt ? &*rebuilt : nullptr});
+        break;
+    }
     case TCliCommand::Help:
     case TCliCommand::Version:
         break;
@@ -112,7 +129,8 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors)
 
 }  // namespace
 
-int RunWaveletCli(const std::vector<std::string>& arguments, std::FILE* output, std::FILE* errors)
+int RunWaveletCli(const std::vector<std::string>& arguments, std::FILE* output, std::FILE* errors,
+                  const TPlotDrawer& drawPlot)
 {
     TCliRequest request;
     try {
@@ -130,7 +148,7 @@ int RunWaveletCli(const std::vector<std::string>& arguments, std::FILE* output, 
         return std::fflush(output) == 0 ? 0 : 1;
     }
     try {
-        Run(request, output, errors);
+        Run(request, output, errors, drawPlot);
         return 0;
     } catch (const std::exception& failure) {
         std::fprintf(errors, "%s\n", FailureText(FailureMessage(failure)).c_str());

@@ -36,6 +36,26 @@ std::vector<bool> ParseLevelList(const std::string& text)
     return kept;
 }
 
+// "WxH", each side a whole number of pixels from kMinChartSide to kMaxChartSide.
+void ParseChartSize(const std::string& text, TCliRequest& request)
+{
+    const std::string problem = "--size takes WIDTHxHEIGHT in pixels, each from " + std::to_string(kMinChartSide) +
+                                " to " + std::to_string(kMaxChartSide) + ", not '" + text + "'";
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        throw TUsageError(problem);
+    const auto side = [&](const std::string& digits) {
+        std::int32_t value = 0;
+        const char* end = digits.data() + digits.size();
+        const auto [ptr, error] = std::from_chars(digits.data(), end, value);
+        if (digits.empty() || error != std::errc() || ptr != end || value < kMinChartSide || value > kMaxChartSide)
+            throw TUsageError(problem);
+        return value;
+    };
+    request.ChartWidth = side(text.substr(0, x));
+    request.ChartHeight = side(text.substr(x + 1));
+}
+
 double ParseThresholdValue(const std::string& text)
 {
     double value = 0;
@@ -122,7 +142,7 @@ std::string UsageText()
 {
     return R"(Usage: wavelet-cli COMMAND [OPTION]... INPUT [-o OUTPUT]
 Decompose a signal with a Daubechies wavelet, rebuild it from a chosen part of
-its details, or tell each level's share of its energy.
+its details, tell each level's share of its energy, or draw its charts.
 
 Commands:
   decompose    write the coefficients as CSV: level,kind,index,position,value
@@ -131,20 +151,33 @@ Commands:
                a signal text file
   energy       write each component's share of the energy as CSV:
                component,percent
+  plot         draw the window's charts of the analysis (needs -o): the
+               signal, the approximation and the details from the deepest
+               level up, one under another, as a PNG image, an SVG drawing
+               or a PDF page, told by OUTPUT's suffix (.png, .svg, .pdf);
+               with any of --keep, --threshold, --rule or --shifts the
+               rebuilt signal is drawn over the signal (--keep none for the
+               approximation alone); needs no display
 
 Options:
   -n, --order N         wavelet order, 1 to 10 (default 3)
   -l, --level L         decomposition level (default 3)
       --aligned         decompose: each coefficient's position is the sample
-                        its filters centre on, not 2^level * index
-  -k, --keep WHICH      synthesize: the details kept: none, all, or a list of
-                        levels such as 1,3 (default none; all with --threshold)
-  -t, --threshold KIND  synthesize: hard or soft thresholding of the kept details
+                        its filters centre on, not 2^level * index;
+                        plot: level charts draw their points there
+  -k, --keep WHICH      synthesize, plot: the details kept: none, all, or a
+                        list of levels such as 1,3 (default none; all with
+                        --threshold)
+  -t, --threshold KIND  synthesize, plot: hard or soft thresholding of the
+                        kept details
   -r, --rule RULE       the threshold: universal (default), bayes (BayesShrink,
                         per level) or a positive number in the units of the
                         unscaled coefficients
-  -s, --shifts K        synthesize: average the rebuilt signal over K shifts of
-                        the signal (default 1)
+  -s, --shifts K        synthesize, plot: average the rebuilt signal over K
+                        shifts of the signal (default 1)
+      --size WxH        plot: the size of each chart in pixels, 50 to 10000
+                        a side (default 800x200); the picture is W wide and
+                        as high as all its charts together
   -o, --output FILE     where to write; CSV goes to standard output without it
   -h, --help            show this help and exit
   -V, --version         show the version and exit
@@ -168,7 +201,8 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
         throw TUsageError("a command is missing");
     static const std::map<std::string, TCliCommand> commands{
         {"decompose", TCliCommand::Decompose}, {"synthesize", TCliCommand::Synthesize},
-        {"energy", TCliCommand::Energy},       {"--help", TCliCommand::Help},
+        {"energy", TCliCommand::Energy},       {"plot", TCliCommand::Plot},
+        {"--help", TCliCommand::Help},
         {"-h", TCliCommand::Help},             {"--version", TCliCommand::Version},
         {"-V", TCliCommand::Version},          {"help", TCliCommand::Help}};
     const auto command = commands.find(arguments[0]);
@@ -184,7 +218,7 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    enum { kAligned = 256 };
+    enum { kAligned = 256, kSize };
     static const option options[] = {{"order", required_argument, nullptr, 'n'},
                                      {"level", required_argument, nullptr, 'l'},
                                      {"aligned", no_argument, nullptr, kAligned},
@@ -192,6 +226,7 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
                                      {"threshold", required_argument, nullptr, 't'},
                                      {"rule", required_argument, nullptr, 'r'},
                                      {"shifts", required_argument, nullptr, 's'},
+                                     {"size", required_argument, nullptr, kSize},
                                      {"output", required_argument, nullptr, 'o'},
                                      {"help", no_argument, nullptr, 'h'},
                                      {"version", no_argument, nullptr, 'V'},
@@ -199,6 +234,7 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
     bool keepGiven = false;
     bool ruleGiven = false;
     bool synthesisOption = false;
+    bool sizeGiven = false;
     std::string unusable;
     optind = 0;  // a fresh scan, also when parsing runs more than once
     opterr = 0;
@@ -254,6 +290,10 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
             if (request.Choice.Shifts < 1)
                 throw TUsageError("--shifts takes a count from 1 on");
             break;
+        case kSize:
+            sizeGiven = true;
+            ParseChartSize(value, request);
+            break;
         case 'o':
             request.Output = value;
             break;
@@ -279,12 +319,20 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
         throw TUsageError(std::string("one input file only: '") + argv[firstOperand + 1] + "' is one too many");
     request.Input = argv[firstOperand];
 
-    if (request.Command != TCliCommand::Synthesize && synthesisOption)
-        throw TUsageError("--keep, --threshold, --rule and --shifts go with synthesize");
-    if (request.Command != TCliCommand::Decompose && request.Aligned)
-        throw TUsageError("--aligned goes with decompose");
-    if (request.Command == TCliCommand::Synthesize) {
+    const bool rebuilds = request.Command == TCliCommand::Synthesize || request.Command == TCliCommand::Plot;
+    if (!rebuilds && synthesisOption)
+        throw TUsageError("--keep, --threshold, --rule and --shifts go with synthesize or plot");
+    if (request.Command != TCliCommand::Decompose && request.Command != TCliCommand::Plot && request.Aligned)
+        throw TUsageError("--aligned goes with decompose or plot");
+    if (request.Command != TCliCommand::Plot && sizeGiven)
+        throw TUsageError("--size goes with plot");
+    if (request.Command == TCliCommand::Plot) {
         if (!request.Output)
+            throw TUsageError("plot draws a picture: give its file with -o");
+        request.PlotRebuilt = synthesisOption;
+    }
+    if (rebuilds) {
+        if (request.Command == TCliCommand::Synthesize && !request.Output)
             throw TUsageError("synthesize writes a signal file: give it with -o");
         if (request.Choice.Threshold != TThresholdKind::Off && !keepGiven)
             request.Choice.Kept = TKeptDetails::All;
@@ -300,11 +348,17 @@ std::string CommandText(const TCliRequest& request)
         return "wavelet-cli --help";
     if (request.Command == TCliCommand::Version)
         return "wavelet-cli --version";
-    const bool synthesizes = request.Command == TCliCommand::Synthesize;
+    const bool plots = request.Command == TCliCommand::Plot;
+    const bool synthesizes = request.Command == TCliCommand::Synthesize || (plots && request.PlotRebuilt);
+    if ((synthesizes || plots) && !request.Output)
+        throw TUsageError(std::string(plots ? "plot" : "synthesize") + " writes a file: the request has no output");
+    if (plots && (request.ChartWidth < kMinChartSide || request.ChartWidth > kMaxChartSide ||
+                  request.ChartHeight < kMinChartSide || request.ChartHeight > kMaxChartSide))
+        throw TUsageError("--size takes sides from " + std::to_string(kMinChartSide) + " to " +
+                          std::to_string(kMaxChartSide) + ", not " + std::to_string(request.ChartWidth) + "x" +
+                          std::to_string(request.ChartHeight));
     if (synthesizes) {
         const TDetailChoice& choice = request.Choice;
-        if (!request.Output)
-            throw TUsageError("synthesize writes a signal file: the request has no output");
         if (choice.Shifts < 1)
             throw TUsageError("--shifts takes a count from 1 on, not " + std::to_string(choice.Shifts));
         if (choice.Threshold != TThresholdKind::Off && choice.Rule == TThresholdRule::Value &&
@@ -313,12 +367,20 @@ std::string CommandText(const TCliRequest& request)
     }
 
     std::string text = "wavelet-cli ";
-    text += synthesizes ? "synthesize" : request.Command == TCliCommand::Decompose ? "decompose" : "energy";
+    text += plots                                         ? "plot"
+            : synthesizes                                   ? "synthesize"
+            : request.Command == TCliCommand::Decompose     ? "decompose"
+                                                            : "energy";
     text += " --order " + std::to_string(request.Order) + " --level " + std::to_string(request.Level);
-    if (request.Command == TCliCommand::Decompose && request.Aligned)
+    if ((request.Command == TCliCommand::Decompose || plots) && request.Aligned)
         text += " --aligned";
-    if (synthesizes)
-        text += DetailChoiceOptions(request.Choice);
+    if (synthesizes) {
+        const std::string choiceWords = DetailChoiceOptions(request.Choice);
+        // A plot draws the rebuilt line only when a synthesis word asks.
+        text += plots && choiceWords.empty() ? " --keep none" : choiceWords;
+    }
+    if (plots && (request.ChartWidth != TCliRequest().ChartWidth || request.ChartHeight != TCliRequest().ChartHeight))
+        text += " --size " + std::to_string(request.ChartWidth) + "x" + std::to_string(request.ChartHeight);
     // getopt_long reads any word starting with '-' as an option until "--";
     // an option's value is taken as it is, so only the input needs this.
     const std::string output = request.Output ? " -o " + ShellQuoted(*request.Output) : "";

@@ -12,7 +12,7 @@
 
 #include "Denoising.h"
 
-enum class TCliCommand { Decompose, Synthesize, Energy, Help, Version };
+enum class TCliCommand { Decompose, Synthesize, Energy, Plot, Help, Version };
 
 struct TCliRequest {
     TCliCommand Command = TCliCommand::Help;
@@ -22,7 +22,17 @@ struct TCliRequest {
     TDetailChoice Choice;
     std::string Input;
     std::optional<std::string> Output;
+    // plot: the rebuilt signal is drawn over the signal, made with Choice;
+    // set by any of --keep, --threshold, --rule and --shifts.
+    bool PlotRebuilt = false;
+    // plot: the size of each chart in pixels (--size WxH).
+    std::int32_t ChartWidth = 800;
+    std::int32_t ChartHeight = 200;
 };
+
+// The least and greatest chart side that --size takes, in pixels.
+inline constexpr std::int32_t kMinChartSide = 50;
+inline constexpr std::int32_t kMaxChartSide = 10000;
 
 // A command line that cannot be used; the message says why.
 class TUsageError : public std::runtime_error {
@@ -39,7 +49,8 @@ std::string UsageText();
 // The wavelet-cli command line that makes what the request asks for, as text
 // for a POSIX shell (one line unless a path holds a newline):
 //   wavelet-cli COMMAND --order N --level L [--aligned] [--keep WHICH]
-//               [--threshold KIND [--rule RULE]] [--shifts K] 'INPUT' [-o 'OUTPUT']
+//               [--threshold KIND [--rule RULE]] [--shifts K] [--size WxH]
+//               'INPUT' [-o 'OUTPUT']
 // --order and --level are always written; the rest only where the request
 // differs from what the parser assumes without it (--keep none and --keep
 // all each where the other is the default). A Value rule's number is
@@ -52,15 +63,19 @@ std::string UsageText();
 // Splitting the text as the shell does and giving the words after the first
 // to ParseCommandLine gives back the request, field for field, for every
 // request ParseCommandLine returns. Fields that the command does not use are
-// left out (--aligned beside synthesize, a detail choice beside decompose or
-// energy, the rule while thresholding is off, the levels of a choice that is
-// not Levels); a Levels choice that keeps no level is written as
-// --keep none, which rebuilds the same signal. Help and Version give
+// left out (--aligned beside synthesize or energy, a detail choice beside
+// decompose or energy or a plot without the rebuilt line, --size beside
+// anything but plot, the rule while thresholding is off, the levels of a
+// choice that is not Levels); a Levels choice that keeps no level is written
+// as --keep none, which rebuilds the same signal. A plot with the rebuilt
+// line whose choice has only default words gets --keep none, which asks for
+// the line; --size only when it is not 800x200. Help and Version give
 // "wavelet-cli --help" and "wavelet-cli --version".
 //
 // Throws TUsageError, before writing anything, for a request that no command
-// line makes: synthesize without an output, fewer than one shift, or a Value
-// rule in use whose value is not a positive finite number.
+// line makes: synthesize or plot without an output, fewer than one shift, a
+// Value rule in use whose value is not a positive finite number, or a plot
+// chart side outside kMinChartSide to kMaxChartSide.
 std::string CommandText(const TCliRequest& request);
 
 // Where a command reproducing the window writes the rebuilt signal: beside

@@ -45,6 +45,13 @@ const std::vector<TFileFilter> kSignalFilters = {
 const std::vector<TFileFilter> kCoefficientFilters = {
     {"CSV files (*.csv)", "csv"},
 };
+// A picture says its kind by its suffix: the chosen filter's is added to a
+// name typed without one.
+const std::vector<TFileFilter> kPictureFilters = {
+    {"PNG image (*.png)", "png"},
+    {"SVG drawing (*.svg)", "svg"},
+    {"PDF document (*.pdf)", "pdf"},
+};
 
 // Adds the suffix of the filter chosen when the user accepts: the filter may
 // change by the user's hand or the program's, and only the last one counts.
@@ -108,6 +115,9 @@ TUserDialogs StandardUserDialogs()
     };
     dialogs.AskCoefficientFileName = [](QWidget* parent) {
         return RunFileDialog(parent, QFileDialog::AcceptSave, kCoefficientFilters);
+    };
+    dialogs.AskPictureFileName = [](QWidget* parent) {
+        return RunFileDialog(parent, QFileDialog::AcceptSave, kPictureFilters);
     };
     dialogs.ShowFailure = [](QWidget* parent, const QString& caption, const QString& text) {
         const auto reactivate = qScopeGuard([parent] { ReactivateOwner(parent); });

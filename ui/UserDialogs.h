@@ -16,6 +16,8 @@ struct TUserDialogs {
     std::function<std::optional<QString>(QWidget* parent)> AskSaveFileName;
     // Where the coefficients of the analysis on show go.
     std::function<std::optional<QString>(QWidget* parent)> AskCoefficientFileName;
+    // Where to write a picture of the charts.
+    std::function<std::optional<QString>(QWidget* parent)> AskPictureFileName;
     // A modal critical message box with one OK button.
     std::function<void(QWidget* parent, const QString& caption, const QString& text)> ShowFailure;
 };
@@ -24,7 +26,9 @@ struct TUserDialogs {
 // (first and chosen), "Audio files (*.wav *.flac *.ogg)" and "All files (*)",
 // adding ".txt" to a name typed without extension while the text filter is
 // chosen and nothing otherwise; the coefficient dialog offers
-// "CSV files (*.csv)" and adds ".csv". The open dialog accepts a name that does
+// "CSV files (*.csv)" and adds ".csv"; the picture dialog offers
+// "PNG image (*.png)", "SVG drawing (*.svg)" and "PDF document (*.pdf)" and
+// adds the chosen filter's suffix. The open dialog accepts a name that does
 // not exist and the save dialogs replace a file without asking. Every file
 // dialog starts in the folder of the file last chosen in any of them, kept
 // between runs in the settings (kLastFolderKey). Each is modal and, once

@@ -24,9 +24,11 @@
 #include <utility>
 
 #include "AudioFiles.h"
+#include "AnalysisCharts.h"
 #include "ChartAxes.h"
 #include "ChartNavigation.h"
 #include "ChartReadout.h"
+#include "ColumnPicture.h"
 #include "CommandLine.h"
 #include "DetailsPanel.h"
 #include "EnergyTable.h"
@@ -108,8 +110,7 @@ TfmMain::~TfmMain()
 void TfmMain::BuildComponents()
 {
     setWindowTitle("Wavelet Demo");
-    QFont formFont = font();
-    formFont.setPointSize(8);
+    const QFont formFont = FormFont(font());
     setFont(formFont);
 
     StatusBar = new QStatusBar(this);
@@ -191,6 +192,9 @@ void TfmMain::BuildComponents()
     mniExportCoefficients = ChartMenu->addAction("Export Coefficients...");
     mniExportCoefficients->setObjectName("mniExportCoefficients");
     mniExportCoefficients->setEnabled(false);
+    mniExportPicture = ChartMenu->addAction("Export Picture...");
+    mniExportPicture->setObjectName("mniExportPicture");
+    mniExportPicture->setToolTip("Write all the charts, as laid out, to a PNG, SVG or PDF file");
 
     connect(Analyze, &QPushButton::clicked, this, &TfmMain::AnalyzeClick);
     connect(Synthesize, &QPushButton::clicked, this, &TfmMain::SynthesizeClick);
@@ -202,6 +206,7 @@ void TfmMain::BuildComponents()
     connect(DetailsPanel, &TDetailsPanel::ChoiceChanged, this, &TfmMain::DetailsChanged);
     connect(mniCopyAsCommand, &QAction::triggered, this, &TfmMain::CopyAsCommandClick);
     connect(mniExportCoefficients, &QAction::triggered, this, &TfmMain::ExportCoefficientsClick);
+    connect(mniExportPicture, &QAction::triggered, this, &TfmMain::ExportPictureClick);
 
     resize(kClientWidth, MainMenu->sizeHint().height() + kChartAreaHeight + kStatusBarHeight);
 }
@@ -245,9 +250,7 @@ void TfmMain::mniExitClick()
 
 TChart* TfmMain::CreateChart(TAlign align, const QString& title)
 {
-    TChart* chart = MakeChartPanel(ChartColumn, title);
-    UseIndexTicks(chart->xAxis);
-    Margins->Join(chart);
+    TChart* chart = MakeAnalysisChart(ChartColumn, title, *Margins);
     connect(chart, &TChartPanel::ContextMenuWanted, this, &TfmMain::ShowChartMenu);
     ChartColumn->Insert(chart, align);
     return chart;
@@ -255,15 +258,7 @@ TChart* TfmMain::CreateChart(TAlign align, const QString& title)
 
 TChartSeries* TfmMain::AddSeries(TChart* chart, TSharedVector values, const TChartKeys& keys)
 {
-    const std::int32_t level = keys.Placement().Level();
-    const std::size_t count = values ? values->size() : 0;
-    TChartSeries* series = keys.KeysArePositions()
-                               ? AddLine(chart, std::move(values), level, TKeyLayout(keys.Placement(), count))
-                               : AddLine(chart, std::move(values), level);
-    chart->xAxis->setLabel(level == 0 || keys.KeysArePositions() ? "sample" : "coefficient");
-    // Every line of a chart is plotted the same way, so the chart joins the
-    // zoom group with the keys of its first line.
-    Navigator->Join(chart, keys);
+    TChartSeries* series = AddAnalysisLine(chart, std::move(values), keys, *Navigator);
     JoinReadout(chart, keys);
     return series;
 }
@@ -326,13 +321,13 @@ void TfmMain::AnalysisShown()
         ChartColumn->SetChartHeight(SignalChart, TChartColumn::kChartHeight);
     }
     const auto levels = static_cast<std::int32_t>(Decomposition().Details.size());
-    ApproxChart = CreateChart(TAlign::alTop, "Approximation on level " + QString::number(levels));
+    ApproxChart = CreateChart(TAlign::alTop, ApproximationTitle(levels));
     if (SignalChart != nullptr)
         ChartColumn->SetChartTop(SignalChart, 0);
     DetailCharts.assign(static_cast<std::size_t>(levels), nullptr);
     DetailSeries.assign(static_cast<std::size_t>(levels), nullptr);
     for (std::int32_t k = 1; k <= levels; ++k)
-        DetailCharts[static_cast<std::size_t>(k - 1)] = CreateChart(TAlign::alBottom, "Details on level " + QString::number(k));
+        DetailCharts[static_cast<std::size_t>(k - 1)] = CreateChart(TAlign::alBottom, DetailsTitle(k));
     ShowLevelLines();
     EnergyTable->Show(EnergyShares(Signal(), Decomposition()));
     DetailsPanel->SetLevelCount(levels);
@@ -381,13 +376,7 @@ bool TfmMain::LevelsAligned() const
 
 TChartKeys TfmMain::LevelKeys(std::int32_t level, TLevelComponent component) const
 {
-    const std::size_t length = Signal().size();
-    if (level == 0)
-        return TChartKeys::ByIndex(TLevelPlacement::Unaligned(0, length));
-    // Both modes map a stretch of the signal to a level through the same
-    // filter delay; only the aligned charts draw their points there.
-    const TLevelPlacement placement = TLevelPlacement::Aligned(Decomposition().Order, level, component, length);
-    return LevelsAligned() ? TChartKeys::ByPosition(placement) : TChartKeys::ByIndex(placement);
+    return AnalysisChartKeys(Decomposition().Order, level, component, Signal().size(), LevelsAligned());
 }
 
 void TfmMain::ShowLevelLines()
@@ -452,6 +441,7 @@ void TfmMain::ShowChartMenu(TChartPanel*, const QPoint& globalPos)
     // The command reproduces an analysis: there is none to reproduce before.
     mniCopyAsCommand->setEnabled(Workflow.HasAnalysis());
     mniExportCoefficients->setEnabled(Workflow.HasAnalysis());
+    mniExportPicture->setEnabled(!LaidOutCharts().empty());
     ChartMenu->popup(globalPos);
 }
 
@@ -479,6 +469,34 @@ void TfmMain::ExportCoefficientsClick()
             return;
         WriteTextFile(fileName->toStdString(),
                       [this](const TTextSink& sink) { Workflow.WriteCoefficients(LevelsAligned(), sink); });
+    });
+}
+
+std::vector<QCustomPlot*> TfmMain::LaidOutCharts() const
+{
+    std::vector<QCustomPlot*> charts;
+    for (TChart* chart : {SignalChart, ApproxChart})
+        if (chart != nullptr)
+            charts.push_back(chart);
+    for (TChart* chart : DetailCharts)
+        if (chart != nullptr)
+            charts.push_back(chart);
+    // Top to bottom as the column places them, whatever their alignment.
+    std::stable_sort(charts.begin(), charts.end(),
+                     [](const QCustomPlot* a, const QCustomPlot* b) { return a->y() < b->y(); });
+    return charts;
+}
+
+void TfmMain::ExportPictureClick()
+{
+    RunHandler([this] {
+        const std::vector<QCustomPlot*> charts = LaidOutCharts();
+        if (charts.empty())
+            return;
+        const std::optional<QString> fileName = Dialogs.AskPictureFileName(this);
+        if (!fileName)
+            return;
+        WriteColumnPicture(charts, *fileName);
     });
 }
 

@@ -11,7 +11,7 @@
 // Beside the menu bar, the charts have a context menu of their own: whether
 // level charts are aligned in time with the signal (remembered between runs),
 // the whole-signal view, the command that reproduces the analysis and the
-// export of its coefficients.
+// export of its coefficients, and the whole column exported as a picture.
 //
 // A file reaches the window through File > Load, the command line
 // (LoadFile) or a drop anywhere on the window; all three load it the same way.
@@ -87,6 +87,7 @@ private:
     QAction* mniShowWholeSignal;
     QAction* mniCopyAsCommand;
     QAction* mniExportCoefficients;
+    QAction* mniExportPicture;
 
     // Workflow state: the signal, the decomposition and the rebuilt signal
     // are the model's; the charts share them read-only.
@@ -129,6 +130,9 @@ private:
     void DetailsChanged();
     void CopyAsCommandClick();
     void ExportCoefficientsClick();
+    // The charts that show, top to bottom as laid out.
+    std::vector<QCustomPlot*> LaidOutCharts() const;
+    void ExportPictureClick();
     // Places the details group and the energy table under the buttons and
     // lets the controls scroll once they no longer fit.
     void ArrangeControls();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -229,12 +230,88 @@ TEST_F(WaveletCli, HelpVersionAndUsageErrors)
         {"synthesize", "--rule", "bayes", "a.txt", "-o", "b.txt"},
         {"energy", "--aligned", "a.txt"},
         {"energy", "a.txt", "-o"},
+        {"plot", "a.txt"},
+        {"plot", "--size", "800", "a.txt", "-o", "a.png"},
+        {"plot", "--size", "49x200", "a.txt", "-o", "a.png"},
+        {"plot", "--size", "800x10001", "a.txt", "-o", "a.png"},
+        {"plot", "--size", "800x200x3", "a.txt", "-o", "a.png"},
+        {"decompose", "--size", "800x200", "a.txt"},
     };
     for (const auto& arguments : unusable) {
         EXPECT_EQ(Run(arguments), 2) << testing::PrintToString(arguments);
         EXPECT_EQ(err.rfind("wavelet-cli: ", 0), 0u) << err;
         EXPECT_NE(err.find("Usage:"), std::string::npos);
     }
+}
+
+// The picture's type is checked before the input is read, so a long read is
+// never wasted on a name that cannot be written, and an existing file stays.
+TEST_F(WaveletCli, PlotRefusesAnUnknownPictureTypeAndExitsOne)
+{
+    const fs::path existing = Write("charts.jpg", "a picture");
+    for (const fs::path& output : {existing, folder / "charts", folder / "charts.png.txt"}) {
+        EXPECT_EQ(Run({"plot", (folder / "missing.txt").string(), "-o", output.string()}), 1) << output;
+        EXPECT_EQ(err, "Unknown picture type: use .png, .svg or .pdf.\n");
+        EXPECT_EQ(out, "");
+    }
+    EXPECT_EQ(Slurp(existing), "a picture");
+}
+
+// The drawing itself comes from wavelet-cli-plot, which wavelet-cli starts for
+// plot: this runs the built program as a script would. A build without the
+// window has no plot program, and says so.
+TEST_F(WaveletCli, PlotWritesAPngOfOneChartSizePerChart)
+{
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += std::to_string((i * 37) % 19 - 9) + "\n";
+    const fs::path input = Write("signal.txt", text);
+    const fs::path picture = folder / "charts.PNG";
+    const std::string command = std::string(WAVELET_CLI_DIR) + "/wavelet-cli plot --level 2 --size 640x150 --keep 1 '" +
+                                input.string() + "' -o '" + picture.string() + "' 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    const std::string said = Contents(pipe);
+    const int status = ::pclose(pipe);
+#ifndef WAVELET_CLI_PLOTS
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(said, std::string(kNoPlotDrawing) + ".\n");
+    GTEST_SKIP() << "built without the window's charts";
+#endif
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(said, "");
+    // The PNG header's first chunk, IHDR, holds the width and the height.
+    const std::string png = Slurp(picture);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    const auto bigEndian = [&png](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(png[at + i]);
+        return value;
+    };
+    EXPECT_EQ(bigEndian(16), 640u);
+    EXPECT_EQ(bigEndian(20), 4u * 150u);  // signal, approximation, details 2 and 1
+}
+
+TEST(CommandLine, PlotDrawsTheRebuiltLineOnlyWhenASynthesisOptionAsks)
+{
+    const TCliRequest plain = ParseCommandLine({"plot", "--aligned", "in.txt", "-o", "out.svg"});
+    EXPECT_EQ(plain.Command, TCliCommand::Plot);
+    EXPECT_TRUE(plain.Aligned);
+    EXPECT_FALSE(plain.PlotRebuilt);
+    EXPECT_EQ(plain.ChartWidth, 800);
+    EXPECT_EQ(plain.ChartHeight, 200);
+
+    const TCliRequest none = ParseCommandLine({"plot", "--keep", "none", "--size", "1200X300", "in.txt", "-o", "o.pdf"});
+    EXPECT_TRUE(none.PlotRebuilt);
+    EXPECT_EQ(none.Choice.Kept, TKeptDetails::None);
+    EXPECT_EQ(none.ChartWidth, 1200);
+    EXPECT_EQ(none.ChartHeight, 300);
+
+    const TCliRequest soft = ParseCommandLine({"plot", "-t", "soft", "in.txt", "-o", "o.png"});
+    EXPECT_TRUE(soft.PlotRebuilt);
+    EXPECT_EQ(soft.Choice.Kept, TKeptDetails::All);
 }
 
 TEST(CommandLine, ThresholdDefaultsToEveryLevelAndTheUniversalRule)

@@ -86,6 +86,9 @@ void ExpectSameRequest(const TCliRequest& actual, const TCliRequest& expected)
     EXPECT_EQ(actual.Choice.Shifts, expected.Choice.Shifts);
     EXPECT_EQ(actual.Input, expected.Input);
     EXPECT_EQ(actual.Output, expected.Output);
+    EXPECT_EQ(actual.PlotRebuilt, expected.PlotRebuilt);
+    EXPECT_EQ(actual.ChartWidth, expected.ChartWidth);
+    EXPECT_EQ(actual.ChartHeight, expected.ChartHeight);
 }
 
 TCliRequest Request(TCliCommand command, std::string input, std::optional<std::string> output = std::nullopt)
@@ -149,6 +152,17 @@ std::vector<TRoundTrip> RoundTrips()
         r.Level = 4;
         r.Choice = Choice(TKeptDetails::Levels, {false, true, true}, TThresholdKind::Soft, TThresholdRule::Value, 0.1, 8);
     });
+    add("PlotSignalAndLevels", Request(Plot, "in.txt", "charts.png"), as_is);
+    add("PlotAlignedAtAnotherSize", Request(Plot, "in.txt", "charts.svg"), [](TCliRequest& r) {
+        r.Aligned = true;
+        r.ChartWidth = 50;
+        r.ChartHeight = 10000;
+    });
+    add("PlotRebuiltWithDefaultChoice", Request(Plot, "in.txt", "charts.pdf"), [](TCliRequest& r) { r.PlotRebuilt = true; });
+    add("PlotRebuiltDenoised", Request(Plot, "-in.txt", "charts.pdf"), [](TCliRequest& r) {
+        r.PlotRebuilt = true;
+        r.Choice = Choice(TKeptDetails::Levels, {true}, TThresholdKind::Hard, TThresholdRule::BayesShrink, 0, 2);
+    });
     // Threshold values whose shortest text is an exponent form, the largest
     // double, one with all 17 digits, and the smallest subnormal.
     for (const double value : {1e-300, std::numeric_limits<double>::max(), 0.30000000000000004, 5e-324, 123456789.0}) {
@@ -197,6 +211,11 @@ TEST(CommandText, WritesTheShortCanonicalLine)
     TCliRequest aligned = Request(TCliCommand::Decompose, "-in.txt", "c.csv");
     aligned.Order = 1;
     aligned.Aligned = true;
+    TCliRequest rebuiltPlot = Request(TCliCommand::Plot, "in.txt", "c.svg");
+    rebuiltPlot.Aligned = true;
+    rebuiltPlot.PlotRebuilt = true;
+    rebuiltPlot.ChartWidth = 1024;
+    rebuiltPlot.ChartHeight = 300;
 
     const struct {
         TCliRequest Request;
@@ -208,6 +227,8 @@ TEST(CommandText, WritesTheShortCanonicalLine)
         {aligned, "wavelet-cli decompose --order 1 --level 3 --aligned -o 'c.csv' -- '-in.txt'"},
         {Request(TCliCommand::Energy, "in.txt"), "wavelet-cli energy --order 3 --level 3 'in.txt'"},
         {Request(TCliCommand::Help, ""), "wavelet-cli --help"},
+        {Request(TCliCommand::Plot, "in.txt", "c.png"), "wavelet-cli plot --order 3 --level 3 'in.txt' -o 'c.png'"},
+        {rebuiltPlot, "wavelet-cli plot --order 3 --level 3 --aligned --keep none --size 1024x300 'in.txt' -o 'c.svg'"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CommandText(c.Request), c.Text);
@@ -234,6 +255,18 @@ TEST(CommandText, LeavesOutWhatTheCommandDoesNotUse)
     TCliRequest padded = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
     padded.Choice = Choice(TKeptDetails::Levels, {false, true, false, false});
     EXPECT_EQ(CommandText(padded), "wavelet-cli synthesize --order 3 --level 3 --keep 2 'in.txt' -o 'out.txt'");
+
+    // A plot without the rebuilt line has no use for a choice; --size
+    // belongs to plot alone.
+    TCliRequest plot = Request(TCliCommand::Plot, "in.txt", "c.png");
+    const std::string plainPlot = CommandText(plot);
+    plot.Choice = Choice(TKeptDetails::All, {}, TThresholdKind::Soft);
+    EXPECT_EQ(CommandText(plot), plainPlot);
+    TCliRequest energy = Request(TCliCommand::Energy, "in.txt");
+    const std::string plainEnergy = CommandText(energy);
+    energy.ChartWidth = 99;
+    energy.Aligned = true;
+    EXPECT_EQ(CommandText(energy), plainEnergy);
 }
 
 // A Levels choice keeping no level has no --keep list; it is written as none,
@@ -266,7 +299,12 @@ TEST(CommandText, RefusesARequestNoCommandLineMakes)
     TCliRequest noOutput = Request(TCliCommand::Synthesize, "in.txt");
     TCliRequest noShift = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
     noShift.Choice.Shifts = 0;
-    std::vector<TCliRequest> refused = {noOutput, noShift};
+    TCliRequest plotWithoutOutput = Request(TCliCommand::Plot, "in.txt");
+    TCliRequest narrowPlot = Request(TCliCommand::Plot, "in.txt", "c.png");
+    narrowPlot.ChartWidth = kMinChartSide - 1;
+    TCliRequest tallPlot = Request(TCliCommand::Plot, "in.txt", "c.png");
+    tallPlot.ChartHeight = kMaxChartSide + 1;
+    std::vector<TCliRequest> refused = {noOutput, noShift, plotWithoutOutput, narrowPlot, tallPlot};
     for (const double value : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
         TCliRequest badValue = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
         badValue.Choice = Choice(TKeptDetails::All, {}, TThresholdKind::Soft, TThresholdRule::Value, value);

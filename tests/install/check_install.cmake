@@ -48,6 +48,17 @@ foreach(program wavelet-demo wavelet-cli)
     string(APPEND failures "not executable: bin/${program}\n")
   endif()
 endforeach()
+expect_same_file(libexec/wavelet-demo/wavelet-cli-plot "")
+# The installed wavelet-cli finds its plot program from its own folder: a
+# picture drawn from the install is one that finding worked for.
+file(WRITE "${PREFIX}/plot-input.txt" "1 4 2 8 5 7 3 6 2 9 4 1 8 3 6 5\n")
+execute_process(COMMAND "${PREFIX}/bin/wavelet-cli" plot --level 1 "${PREFIX}/plot-input.txt"
+                        -o "${PREFIX}/plot-output.png"
+                RESULT_VARIABLE plot_result ERROR_VARIABLE plot_errors)
+if(NOT plot_result EQUAL 0 OR NOT EXISTS "${PREFIX}/plot-output.png")
+  string(APPEND failures "the installed wavelet-cli plot failed (${plot_result}): ${plot_errors}\n")
+endif()
+file(REMOVE "${PREFIX}/plot-input.txt" "${PREFIX}/plot-output.png")
 expect_same_file(share/man/man1/wavelet-demo.1.gz "")
 if(CLI_MANUAL)
   expect_same_file(share/man/man1/wavelet-cli.1.gz "")

@@ -1,6 +1,8 @@
 // Parts of the chart column and the controls beside it: whole-number ticks on
-// index axes, plot areas lined up across separate charts, and the table of
-// energy per component.
+// index axes, plot areas lined up across separate charts, the column written
+// as a picture, and the table of energy per component.
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcustomplot.h>
@@ -12,6 +14,7 @@
 
 #include "ChartAxes.h"
 #include "ChartPanels.h"
+#include "ColumnPicture.h"
 #include "EnergyShareText.h"
 #include "EnergyTable.h"
 
@@ -288,6 +291,32 @@ private slots:
         QCOMPARE(table->rowCount(), 0);
         table->Show({});
         QVERIFY(!table->IsShown());
+    }
+
+    // A drawing holds the line the chart draws, reduced to a few points per
+    // pixel column: a million samples in every point would be some 20 MB.
+    void vectorPicturesHoldTheReducedLine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SVG") << "line.svg";
+        QTest::newRow("PDF") << "line.pdf";
+    }
+    void vectorPicturesHoldTheReducedLine()
+    {
+        QFETCH(QString, name);
+        TVector noise(1'000'000);
+        for (std::size_t i = 0; i < noise.size(); ++i)
+            noise[i] = std::sin(double(i) * 0.001) + double((i * 7919) % 1000) / 2000.0;
+        TLinkedColumn column;
+        column.Add(noise);
+        column.Add(TVector{1, 2, 3});
+        QTemporaryDir folder;
+        const QString path = folder.filePath(name);
+        WriteColumnPicture({column.Charts.begin(), column.Charts.end()}, path);
+        QFile picture(path);
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        QVERIFY2(picture.size() < 400'000, qPrintable(QString::number(picture.size())));
+        QVERIFY(picture.size() > 5'000);
     }
 
     void shareBarsFillTheirShareOfTheCell()

@@ -4,7 +4,10 @@
 // only has to pass them on, and from hand-checked figures where it scales.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -120,6 +123,7 @@ class TMainWindowTest : public QObject {
     std::unique_ptr<TfmMain> Window;
     std::deque<std::optional<QString>> OpenAnswers;
     std::deque<std::optional<QString>> SaveAnswers;
+    std::deque<std::optional<QString>> PictureAnswers;
     std::vector<TShownFailure> Failures;
 
     QPushButton* AnalyzeButton() const { return Window->findChild<QPushButton*>("Analyze"); }
@@ -245,6 +249,7 @@ private slots:
         QVERIFY(Folder->isValid());
         OpenAnswers.clear();
         SaveAnswers.clear();
+        PictureAnswers.clear();
         Failures.clear();
         TUserDialogs dialogs;
         dialogs.AskOpenFileName = [this](QWidget*) {
@@ -257,6 +262,12 @@ private slots:
             std::optional<QString> answer = SaveAnswers.empty() ? std::nullopt : SaveAnswers.front();
             if (!SaveAnswers.empty())
                 SaveAnswers.pop_front();
+            return answer;
+        };
+        dialogs.AskPictureFileName = [this](QWidget*) {
+            std::optional<QString> answer = PictureAnswers.empty() ? std::nullopt : PictureAnswers.front();
+            if (!PictureAnswers.empty())
+                PictureAnswers.pop_front();
             return answer;
         };
         dialogs.ShowFailure = [this](QWidget*, const QString& caption, const QString& text) {
@@ -1026,7 +1037,8 @@ private slots:
         for (QAction* action : menu->actions())
             if (!action->isSeparator())
                 texts << action->text();
-        QCOMPARE(texts, QStringList({"Align Levels in Time", "Show Whole Signal", "Copy as Command", "Export Coefficients..."}));
+        QCOMPARE(texts, QStringList({"Align Levels in Time", "Show Whole Signal", "Copy as Command",
+                                     "Export Coefficients...", "Export Picture..."}));
         auto* align = Window->findChild<QAction*>("mniAlignLevels");
         QVERIFY(align->isCheckable() && !align->isChecked());
         menu->hide();
@@ -1331,6 +1343,131 @@ private slots:
         QCOMPARE(saved.size(), qsizetype(500 * 25));
         QCOMPARE(ReadFile(Folder->filePath("my signal's-rebuilt.txt")), saved);
         QVERIFY(Failures.empty());
+    }
+
+    // Whether the chart menu offers the export: its state is set as the menu opens.
+    bool ExportOffered(QCustomPlot* chart)
+    {
+        auto* menu = Window->findChild<QMenu*>("ChartMenu");
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), chart->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(chart, &click);
+        const bool offered = Window->findChild<QAction*>("mniExportPicture")->isEnabled();
+        menu->hide();
+        return offered;
+    }
+
+    void exportPictureWritesTheWholeColumn_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("PNG image") << "column.png";
+        QTest::newRow("SVG drawing") << "column.svg";
+        QTest::newRow("PDF document, suffix in capitals") << "column.PDF";
+    }
+    void exportPictureWritesTheWholeColumn()
+    {
+        QFETCH(QString, name);
+        const QString path = WriteFile("wave.txt", NumbersText(600, [](int i) { return std::sin(i * 0.05) + 0.2 * std::sin(i * 1.9); }).toUtf8());
+        Load(path);
+        QVERIFY(ExportOffered(Charts()[0]));
+        ClickAnalyze();
+        const auto charts = Charts();  // signal, approximation 3, details 3 .. 1
+        QCOMPARE(charts.size(), std::size_t{5});
+        // The column is taller than the view: the picture holds all of it.
+        QVERIFY(ChartBox()->viewport()->height() < 1000);
+        const QString picture = Folder->filePath(name);
+        PictureAnswers.push_back(picture);
+        Trigger("mniExportPicture");
+        QVERIFY(Failures.empty());
+        const QByteArray bytes = ReadFile(picture);
+
+        if (name.endsWith(".png")) {
+            QImage image;
+            QVERIFY(image.loadFromData(bytes, "PNG"));
+            QCOMPARE(image.size(), QSize(charts[0]->width(), 1000));
+            // Every chart's band has something drawn on white.
+            for (std::size_t c = 0; c < charts.size(); ++c) {
+                bool drawn = false;
+                for (int y = int(c) * 200; y < int(c + 1) * 200 && !drawn; ++y)
+                    for (int x = 0; x < image.width() && !drawn; ++x)
+                        drawn = image.pixel(x, y) != qRgb(255, 255, 255);
+                QVERIFY2(drawn, qPrintable(ChartTitle(charts[c])));
+            }
+            QCOMPARE(image.pixel(image.width() - 1, image.height() - 1), qRgb(255, 255, 255));
+        } else if (name.endsWith(".svg")) {
+            QVERIFY(bytes.contains("<path") || bytes.contains("<polyline"));
+            // The titles, in the column's order from the top.
+            qsizetype at = 0;
+            for (const QString& title : Titles()) {
+                const qsizetype found = bytes.indexOf(title.toUtf8(), at);
+                QVERIFY2(found > at, qPrintable(title));
+                at = found;
+            }
+        } else {
+            QVERIFY(bytes.startsWith("%PDF"));
+            QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+        }
+    }
+
+    void exportPictureFailureLeavesTheTargetAlone_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("folder that does not exist") << "absent/column.png" << "Invalid filename.";
+        QTest::newRow("unknown suffix") << "column.jpg" << "Unknown picture type: use .png, .svg or .pdf.";
+    }
+    void exportPictureFailureLeavesTheTargetAlone()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        LoadNumbers("eight.txt", "1 2 3 4 5 6 7 8");
+        const QString target = Folder->filePath(name);
+        if (QFileInfo(target).dir().exists())
+            WriteFile(name, "an earlier picture");
+        PictureAnswers.push_back(target);
+        Trigger("mniExportPicture");
+        QCOMPARE(Failures.size(), std::size_t{1});
+        QCOMPARE(Failures[0].Text, text);
+        if (QFileInfo(target).dir().exists())
+            QCOMPARE(ReadFile(target), QByteArray("an earlier picture"));
+        QCOMPARE(QDir(Folder->path()).entryList(QDir::Files | QDir::Hidden).size(), qsizetype(QFile::exists(target) ? 2 : 1));
+
+        // A cancelled dialog writes nothing and says nothing.
+        Failures.clear();
+        PictureAnswers.push_back(std::nullopt);
+        Trigger("mniExportPicture");
+        QVERIFY(Failures.empty());
+    }
+
+    void pictureDialogOffersThreeTypesAndAddsTheSelectedSuffix_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("returned");
+        QTest::newRow("bare name, first filter") << QString() << "column" << "column.png";
+        QTest::newRow("bare name, SVG filter") << "SVG drawing (*.svg)" << "column" << "column.svg";
+        QTest::newRow("typed suffix kept") << "PDF document (*.pdf)" << "column.png" << "column.png";
+    }
+    void pictureDialogOffersThreeTypesAndAddsTheSelectedSuffix()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, typed);
+        QFETCH(QString, returned);
+        QStringList filters;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            filters = dialog->nameFilters();
+            dialog->setDirectory(Folder->path());
+            if (!filter.isEmpty())
+                dialog->selectNameFilter(filter);
+            dialog->selectFile(typed);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        const std::optional<QString> chosen = StandardUserDialogs().AskPictureFileName(Window.get());
+        QCOMPARE(filters, QStringList({"PNG image (*.png)", "SVG drawing (*.svg)", "PDF document (*.pdf)"}));
+        QVERIFY(chosen.has_value());
+        QCOMPARE(*chosen, Folder->filePath(returned));
     }
 
     void exitClosesAndDestroyFreesCharts()

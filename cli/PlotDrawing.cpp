@@ -1,0 +1,47 @@
+#include "PlotDrawing.h"
+
+#include <QApplication>
+
+#include <optional>
+
+#include "AnalysisCharts.h"
+
+namespace {
+
+// Qt's own notes (fonts, runtime folders) are no business of a script
+// reading standard error; the command's failures arrive as Failure.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+}  // namespace
+
+void DrawPlotPicture(const TPlotContent& plot)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QtMessageHandler previousHandler = qInstallMessageHandler(QuietMessages);
+    std::optional<QApplication> application;
+    static int argumentCount = 1;
+    static char programName[] = "wavelet-cli";
+    static char* arguments[] = {programName, nullptr};
+    if (QCoreApplication::instance() == nullptr)
+        application.emplace(argumentCount, arguments);
+
+    TAnalysisContent content;
+    content.SignalTitle = QString::fromStdString(plot.Request.Input);
+    content.Signal = SharedCopy(plot.Signal);
+    if (plot.Rebuilt != nullptr)
+        content.Rebuilt = SharedCopy(*plot.Rebuilt);
+    content.Analysis = std::move(plot.Analysis);
+    content.Aligned = plot.Request.Aligned;
+    try {
+        WriteAnalysisPicture(content, QSize(plot.Request.ChartWidth, plot.Request.ChartHeight),
+                             QString::fromStdString(*plot.Request.Output));
+    } catch (...) {
+        qInstallMessageHandler(previousHandler);
+        throw;
+    }
+    qInstallMessageHandler(previousHandler);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// How the charts of an analysis are made, for the window and for the
+// picture that `wavelet-cli plot` draws without one: the titles, the keys of
+// each level's points, the ticks, the axis labels, the scales and the margins
+// lined up across the column. The window adds what only a screen needs (the
+// readout, the context menu, the place in its scroll box).
+
+#include <QFont>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+#include "ChartPanels.h"
+#include "LevelGeometry.h"
+#include "WavUtils.h"
+
+class QWidget;
+class TChartNavigator;
+class TMarginLink;
+
+// The point size of the window's text, which the charts take from it.
+inline constexpr int kFormFontPointSize = 8;
+QFont FormFont(const QFont& base);
+
+QString ApproximationTitle(std::int32_t levels);
+QString DetailsTitle(std::int32_t level);
+
+// Where the points of a chart of `level` (0 for the signal) go for a signal
+// of `length` samples analysed at `order`: by coefficient index, or at the
+// sample positions their filters centre on when `aligned`. Level 0 is
+// always by sample index.
+TChartKeys AnalysisChartKeys(std::int32_t order, std::int32_t level, TLevelComponent component, std::size_t length,
+                             bool aligned);
+
+// A chart panel titled `title`, with whole-number ticks on its time axis,
+// joined to the column's margin link.
+TChartPanel* MakeAnalysisChart(QWidget* parent, const QString& title, TMarginLink& margins);
+
+// Adds the line of `values` laid out by `keys` (scaled by its level), labels
+// the time axis "sample" or "coefficient" accordingly, and joins the chart to
+// the navigator with those keys, which shows the group's view on it.
+TChartLine* AddAnalysisLine(TChartPanel* chart, TSharedVector values, const TChartKeys& keys,
+                            TChartNavigator& navigator);
+
+// What a whole column shows once a signal is analysed.
+struct TAnalysisContent {
+    QString SignalTitle;           // the window shows the file name
+    TSharedVector Signal;
+    TSharedVector Rebuilt;         // null while there is none
+    TDecomposition Analysis;
+    bool Aligned = false;
+};
+
+// Writes the column the window shows for `content` in its full view, each
+// chart `chartSize` pixels, top to bottom: the signal (with the rebuilt
+// signal over it), the approximation, the details from the deepest level up
+// to level 1; as WriteColumnPicture writes it, and with its failures. Needs a
+// QApplication; shows no window.
+void WriteAnalysisPicture(const TAnalysisContent& content, QSize chartSize, const QString& fileName);
