@@ -235,7 +235,14 @@ void TfmMain::FormCreate()
     OrderEdit->setFocus();
 
     // Every control exists now, so the drop reaches the window from any of them.
-    new TFileDrop(this, [this](const QString& path) { LoadFile(path); });
+    // A dropped file is what the user works on next: the window takes the
+    // keyboard, as it does after the Load dialog (without a window manager
+    // the focus would stay with the program the file came from).
+    new TFileDrop(this, [this](const QString& path) {
+        raise();
+        activateWindow();
+        LoadFile(path);
+    });
 }
 
 void TfmMain::FormDestroy()
@@ -496,6 +503,8 @@ void TfmMain::ExportPictureClick()
         const std::optional<QString> fileName = Dialogs.AskPictureFileName(this);
         if (!fileName)
             return;
+        // The read-out follows the pointer; it is no part of the charts.
+        Readout->Hide();
         WriteColumnPicture(charts, *fileName);
     });
 }

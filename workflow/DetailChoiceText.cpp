@@ -49,12 +49,15 @@ std::string ThresholdSummary(const std::vector<double>& thresholds)
     double greatest = -least;
     bool any = false;
     bool anyFinite = false;
+    bool anyInfinite = false;
     for (const double t : thresholds) {
         if (std::isnan(t))
             continue;
         any = true;
-        if (std::isinf(t))
+        if (std::isinf(t)) {
+            anyInfinite = true;
             continue;
+        }
         anyFinite = true;
         least = std::min(least, t);
         greatest = std::max(greatest, t);
@@ -67,7 +70,7 @@ std::string ThresholdSummary(const std::vector<double>& thresholds)
                                       [&](double t) { return !std::isnan(t) && t != least; });
     if (!perLevel)
         return "t = " + FourDigits(least);
-    return "t = " + FourDigits(least) + kEllipsis + FourDigits(greatest);
+    return "t = " + FourDigits(least) + kEllipsis + (anyInfinite ? std::string(kInfinity) : FourDigits(greatest));
 }
 
 std::string ThresholdDetails(const std::vector<double>& thresholds)

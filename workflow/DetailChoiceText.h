@@ -18,7 +18,8 @@ std::optional<double> ParseThresholdValue(std::string_view text);
 // every coefficient of a level was set to zero):
 //   nothing thresholded        ""
 //   one threshold for all      "t = 0.1234"
-//   thresholds per level       "t = 0.05 … 0.4" (least and greatest finite)
+//   thresholds per level       "t = 0.05 … 0.4" (least and greatest; "∞"
+//                              as the greatest where a level was zeroed)
 //   every level zeroed         "t = ∞"
 // Numbers have 4 significant digits; the tooltip has them all.
 std::string ThresholdSummary(const std::vector<double>& thresholds);

@@ -1376,8 +1376,13 @@ private slots:
         QVERIFY(ChartBox()->viewport()->height() < 1000);
         const QString picture = Folder->filePath(name);
         PictureAnswers.push_back(picture);
+        // The read-out showing where the menu was opened stays out of the picture.
+        MoveMouse(charts[1], InPlot(charts[1], 0.5));
+        QVERIFY(CursorItems(charts[1]).second->visible());
         Trigger("mniExportPicture");
         QVERIFY(Failures.empty());
+        for (QCustomPlot* chart : charts)
+            QVERIFY(!CursorItems(chart).first->visible());
         const QByteArray bytes = ReadFile(picture);
 
         if (name.endsWith(".png")) {

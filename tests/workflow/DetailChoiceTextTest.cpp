@@ -42,8 +42,9 @@ TEST(ThresholdText, SummaryAndDetailsPerKindOfSynthesis)
         // Universal: one threshold for every kept level.
         {{0.123456789, kNone, 0.123456789}, "t = 0.1235", "D3: t = 0.123456789\nD1: t = 0.123456789"},
         // BayesShrink: per level, one level zeroed entirely.
-        {{0.5, 0.05, kAllZeroed}, "t = 0.05 \xE2\x80\xA6 0.5",
+        {{0.5, 0.05, kAllZeroed}, "t = 0.05 \xE2\x80\xA6 \xE2\x88\x9E",
          "D3: every coefficient set to 0\nD2: t = 0.05\nD1: t = 0.5"},
+        {{0.5, 0.05, 0.25}, "t = 0.05 \xE2\x80\xA6 0.5", "D3: t = 0.25\nD2: t = 0.05\nD1: t = 0.5"},
         {{kAllZeroed, kAllZeroed}, "t = \xE2\x88\x9E", "D2: every coefficient set to 0\nD1: every coefficient set to 0"},
     };
     for (const TCase& c : cases) {
