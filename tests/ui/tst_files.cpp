@@ -32,6 +32,7 @@
 #include "AudioFiles.h"
 #include "ChartPanels.h"
 #include "SignalFiles.h"
+#include "WindowTesting.h"
 #include "unMain.h"
 
 namespace {
@@ -51,12 +52,9 @@ TVector ReadBack(const QString& path, TSignalSource* source = nullptr)
     return signal;
 }
 
-QString NumbersText(int count)
+QString WaveText(int count)
 {
-    QString text;
-    for (int i = 0; i < count; ++i)
-        text += QString::number(std::sin(i * 0.05) + 0.25 * std::cos(i * 1.3), 'g', 17) + "\r\n";
-    return text;
+    return NumbersText(count, [](int i) { return std::sin(i * 0.05) + 0.25 * std::cos(i * 1.3); });
 }
 
 }  // namespace
@@ -66,42 +64,17 @@ class TFilesTest : public QObject {
 
     std::unique_ptr<QTemporaryDir> Folder;
     std::unique_ptr<TfmMain> Window;
-    std::deque<std::optional<QString>> OpenAnswers;
-    std::deque<std::optional<QString>> SaveAnswers;
-    std::deque<std::optional<QString>> TableAnswers;
+    TDialogAnswers OpenAnswers;
+    TDialogAnswers SaveAnswers;
+    TDialogAnswers TableAnswers;
     QStringList Failures;
 
-    static std::optional<QString> Next(std::deque<std::optional<QString>>& answers)
-    {
-        std::optional<QString> answer = answers.empty() ? std::nullopt : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return answer;
-    }
+    static std::optional<QString> Next(TDialogAnswers& answers) { return NextAnswer(answers); }
     QPushButton* Button(const char* name) const { return Window->findChild<QPushButton*>(name); }
     void Trigger(const char* action) const { Window->findChild<QAction*>(action)->trigger(); }
-    std::vector<QCustomPlot*> Charts() const
-    {
-        auto found = Window->findChild<QScrollArea*>("ChartBox")->widget()->findChildren<QCustomPlot*>(
-            Qt::FindDirectChildrenOnly);
-        std::vector<QCustomPlot*> charts(found.begin(), found.end());
-        std::stable_sort(charts.begin(), charts.end(),
-                         [](QCustomPlot* a, QCustomPlot* b) { return a->geometry().y() < b->geometry().y(); });
-        return charts;
-    }
-    QString WriteFile(const QString& name, const QByteArray& bytes) const
-    {
-        const QString path = Folder->filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
-    }
-    QByteArray ReadFile(const QString& path) const
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    std::vector<QCustomPlot*> Charts() const { return LaidOutCharts(*Window); }
+    QString WriteFile(const QString& name, const QByteArray& bytes) const { return WriteTestFile(*Folder, name, bytes); }
+    static QByteArray ReadFile(const QString& path) { return ReadTestFile(path); }
     void Load(const QString& path)
     {
         OpenAnswers.push_back(path);
@@ -214,7 +187,7 @@ private slots:
         }
 
         // A text signal has no source to tell and saves audio at the text rate.
-        Load(WriteFile("plain.txt", NumbersText(64).toUtf8()));
+        Load(WriteFile("plain.txt", WaveText(64).toUtf8()));
         charts = Charts();
         QCOMPARE(charts.size(), std::size_t{1});
         QCOMPARE(charts[0]->toolTip(), "");
@@ -238,7 +211,7 @@ private slots:
         const QByteArray whole = ReadFile(path);
         WriteFile("cut.wav", whole.left(whole.size() - 1001));
 
-        Load(WriteFile("first.txt", NumbersText(64).toUtf8()));
+        Load(WriteFile("first.txt", WaveText(64).toUtf8()));
         Click("Analyze");
         Load(path);
         QCOMPARE(Failures.size(), qsizetype(1));
@@ -260,7 +233,7 @@ private slots:
     {
         QFETCH(bool, aligned);
         QFETCH(bool, synthesizedFirst);
-        const QString input = WriteFile("wave.txt", NumbersText(300).toUtf8());
+        const QString input = WriteFile("wave.txt", WaveText(300).toUtf8());
         const QString table = Folder->filePath("table.csv");
         auto* exportAction = Window->findChild<QAction*>("mniExportCoefficients");
         auto* menu = Window->findChild<QMenu*>("ChartMenu");
@@ -349,7 +322,7 @@ private slots:
         QFETCH(QString, loaded);
         WriteFile("one.txt", "1 2 3 4");
         WriteFile("two.txt", "5 6 7 8 9");
-        const QString shown = WriteFile("shown.txt", NumbersText(64).toUtf8());
+        const QString shown = WriteFile("shown.txt", WaveText(64).toUtf8());
         Load(shown);
         Click("Analyze");
         // The threshold value's editor takes drops of its own once enabled.

@@ -54,6 +54,7 @@
 #include "LevelEnergy.h"
 #include "LevelGeometry.h"
 #include "ReadingLog.h"
+#include "WindowTesting.h"
 #include "SignalFiles.h"
 #include "SpinEdit.h"
 #include "WavUtils.h"
@@ -106,13 +107,6 @@ private:
     rlimit Previous{};
 };
 
-QString NumbersText(int count, double (*value)(int))
-{
-    QString text;
-    for (int i = 0; i < count; ++i)
-        text += QString::number(value(i), 'g', 17) + "\r\n";
-    return text;
-}
 
 }  // namespace
 
@@ -121,9 +115,9 @@ class TMainWindowTest : public QObject {
 
     std::unique_ptr<QTemporaryDir> Folder;
     std::unique_ptr<TfmMain> Window;
-    std::deque<std::optional<QString>> OpenAnswers;
-    std::deque<std::optional<QString>> SaveAnswers;
-    std::deque<std::optional<QString>> PictureAnswers;
+    TDialogAnswers OpenAnswers;
+    TDialogAnswers SaveAnswers;
+    TDialogAnswers PictureAnswers;
     std::vector<TShownFailure> Failures;
 
     QPushButton* AnalyzeButton() const { return Window->findChild<QPushButton*>("Analyze"); }
@@ -135,14 +129,7 @@ class TMainWindowTest : public QObject {
     void Trigger(const char* menuItem) const { Window->findChild<QAction*>(menuItem)->trigger(); }
 
     // The charts from top to bottom, as laid out.
-    std::vector<QCustomPlot*> Charts() const
-    {
-        auto found = ChartBox()->widget()->findChildren<QCustomPlot*>(Qt::FindDirectChildrenOnly);
-        std::vector<QCustomPlot*> charts(found.begin(), found.end());
-        std::stable_sort(charts.begin(), charts.end(),
-                         [](QCustomPlot* a, QCustomPlot* b) { return a->geometry().y() < b->geometry().y(); });
-        return charts;
-    }
+    std::vector<QCustomPlot*> Charts() const { return LaidOutCharts(*Window); }
     QStringList Titles() const
     {
         QStringList titles;
@@ -151,19 +138,8 @@ class TMainWindowTest : public QObject {
         return titles;
     }
 
-    QString WriteFile(const QString& name, const QByteArray& bytes) const
-    {
-        const QString path = Folder->filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
-    }
-    QByteArray ReadFile(const QString& path) const
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    QString WriteFile(const QString& name, const QByteArray& bytes) const { return WriteTestFile(*Folder, name, bytes); }
+    static QByteArray ReadFile(const QString& path) { return ReadTestFile(path); }
 
     void Load(const QString& path)
     {
@@ -252,24 +228,9 @@ private slots:
         PictureAnswers.clear();
         Failures.clear();
         TUserDialogs dialogs;
-        dialogs.AskOpenFileName = [this](QWidget*) {
-            std::optional<QString> answer = OpenAnswers.empty() ? std::nullopt : OpenAnswers.front();
-            if (!OpenAnswers.empty())
-                OpenAnswers.pop_front();
-            return answer;
-        };
-        dialogs.AskSaveFileName = [this](QWidget*) {
-            std::optional<QString> answer = SaveAnswers.empty() ? std::nullopt : SaveAnswers.front();
-            if (!SaveAnswers.empty())
-                SaveAnswers.pop_front();
-            return answer;
-        };
-        dialogs.AskPictureFileName = [this](QWidget*) {
-            std::optional<QString> answer = PictureAnswers.empty() ? std::nullopt : PictureAnswers.front();
-            if (!PictureAnswers.empty())
-                PictureAnswers.pop_front();
-            return answer;
-        };
+        dialogs.AskOpenFileName = [this](QWidget*) { return NextAnswer(OpenAnswers); };
+        dialogs.AskSaveFileName = [this](QWidget*) { return NextAnswer(SaveAnswers); };
+        dialogs.AskPictureFileName = [this](QWidget*) { return NextAnswer(PictureAnswers); };
         dialogs.ShowFailure = [this](QWidget*, const QString& caption, const QString& text) {
             Failures.push_back({caption, text, AnalyzeButton()->isEnabled(), SynthesizeButton()->isEnabled()});
         };
