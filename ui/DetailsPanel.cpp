@@ -1,6 +1,7 @@
 #include "DetailsPanel.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -10,6 +11,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <initializer_list>
 
 #include "DetailChoiceText.h"
 
@@ -120,7 +124,25 @@ TDetailsPanel::TDetailsPanel(QWidget* parent) : QGroupBox("Details", parent)
     connect(Value, &QLineEdit::textEdited, this, &TDetailsPanel::ChoiceChanged);
     connect(Shifts, &QSpinBox::valueChanged, this, &TDetailsPanel::ChoiceChanged);
     connect(this, &TDetailsPanel::ChoiceChanged, this, &TDetailsPanel::UpdateEnabled);
+    // The wheel over a box the user is not working in scrolls the controls,
+    // rather than changing a choice by the way.
+    for (QWidget* box : std::initializer_list<QWidget*>{Threshold, Rule, Shifts}) {
+        box->setFocusPolicy(Qt::StrongFocus);
+        box->installEventFilter(this);
+    }
     UpdateEnabled();
+}
+
+bool TDetailsPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* box = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Wheel && !box->hasFocus() && box->parentWidget() != nullptr) {
+        // Passed on as the box's own ignored wheel would be: up to the
+        // scroll box around the controls.
+        QCoreApplication::sendEvent(box->parentWidget(), event);
+        return true;
+    }
+    return QGroupBox::eventFilter(watched, event);
 }
 
 void TDetailsPanel::UpdateEnabled()

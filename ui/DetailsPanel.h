@@ -42,6 +42,9 @@ public:
     void ShowThresholds(const std::vector<double>& thresholds);
     void ClearThresholds();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // Any control changed (also to a value that does not parse yet).
     void ChoiceChanged();

@@ -134,6 +134,10 @@ void TfmMain::BuildComponents()
     ControlBox->setFixedWidth(kControlBoxWidth);
     ControlBox->setFocusPolicy(Qt::NoFocus);
     ControlBox->setWidgetResizable(true);
+    // The controls scroll up and down once they no longer fit (a deep
+    // analysis' energy table); a vertical scroll bar must not bring a
+    // horizontal one for the pixel or two it takes.
+    ControlBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* controls = new QWidget;
     controls->setObjectName("ControlPanel");
     WaveletOrderLabel = MakeLabel(controls, formFont, "Wavelet <u>O</u>rder", 12, 8);

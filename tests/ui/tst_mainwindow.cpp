@@ -1196,6 +1196,19 @@ private slots:
         auto* used = group->findChild<QLabel*>("ThresholdsUsed");
         QVERIFY(group->findChild<QRadioButton*>("KeepNone")->isChecked());
         QVERIFY(!threshold->isEnabled());
+        // The wheel changes a box only while the user works in it; otherwise
+        // it scrolls the controls.
+        const auto wheelOver = [](QWidget* box) {
+            QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &wheel);
+        };
+        wheelOver(shifts);
+        QCOMPARE(shifts->value(), 1);
+        shifts->setFocus();
+        wheelOver(shifts);
+        QCOMPARE(shifts->value(), 2);
+        shifts->setValue(1);
         QTest::mouseClick(SynthesizeButton(), Qt::LeftButton);
         QCOMPARE(Charts()[0]->graphCount(), 2);
 
