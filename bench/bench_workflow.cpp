@@ -82,12 +82,6 @@ double SecondsSince(TClock::time_point start)
     return std::chrono::duration<double>(TClock::now() - start).count();
 }
 
-class TQuietSink : public TStatusSink {
-public:
-    void Progress(const std::string&, std::int64_t, std::int64_t) override {}
-    void Ready() override {}
-};
-
 bool SameBytes(const std::string& a, const std::string& b)
 {
     std::ifstream first(a, std::ios::binary);
@@ -399,7 +393,7 @@ void RunBare(const std::string& input, const std::string& written, TTimes& times
 {
     TClock::time_point start = TClock::now();
     TVector signal;
-    TQuietSink quiet;
+    TQuietStatus quiet;
     ReadSignalFile(input, signal, quiet);
     times.Read = SecondsSince(start);
 

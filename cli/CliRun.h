@@ -15,10 +15,11 @@
 // throws Failure; it is the only part of wavelet-cli that needs Qt, so the
 // program hands it in and this library stays free of it.
 struct TPlotContent {
+    // The drawer may take the vectors: they are of no further use.
     const TCliRequest& Request;
-    const TVector& Signal;
-    TDecomposition& Analysis;  // the drawer may take its vectors
-    const TVector* Rebuilt;
+    TVector& Signal;
+    TDecomposition& Analysis;
+    TVector* Rebuilt;
 };
 using TPlotDrawer = std::function<void(const TPlotContent&)>;
 

@@ -31,13 +31,13 @@ void DrawPlotPicture(const TPlotContent& plot)
 
     TAnalysisContent content;
     content.SignalTitle = QString::fromStdString(plot.Request.Input);
-    content.Signal = SharedCopy(plot.Signal);
+    content.Signal = std::make_shared<const TVector>(std::move(plot.Signal));
     if (plot.Rebuilt != nullptr)
-        content.Rebuilt = SharedCopy(*plot.Rebuilt);
+        content.Rebuilt = std::make_shared<const TVector>(std::move(*plot.Rebuilt));
     content.Analysis = std::move(plot.Analysis);
     content.Aligned = plot.Request.Aligned;
     try {
-        WriteAnalysisPicture(content, QSize(plot.Request.ChartWidth, plot.Request.ChartHeight),
+        WriteAnalysisPicture(std::move(content), QSize(plot.Request.ChartWidth, plot.Request.ChartHeight),
                              QString::fromStdString(*plot.Request.Output));
     } catch (...) {
         qInstallMessageHandler(previousHandler);

@@ -32,6 +32,13 @@ public:
     virtual void Ready() = 0;
 };
 
+// The sink of a reader that reports its progress to nobody.
+class TQuietStatus : public TStatusSink {
+public:
+    void Progress(const std::string&, std::int64_t, std::int64_t) override {}
+    void Ready() override {}
+};
+
 // "Loading file %s: %d of %d bytes", filled in.
 std::string LoadingProgressText(const std::string& fileName, std::int64_t position, std::int64_t size);
 

@@ -59,7 +59,7 @@ TChartLine* AddAnalysisLine(TChartPanel* chart, TSharedVector values, const TCha
     return line;
 }
 
-void WriteAnalysisPicture(const TAnalysisContent& content, QSize chartSize, const QString& fileName)
+void WriteAnalysisPicture(TAnalysisContent content, QSize chartSize, const QString& fileName)
 {
     // A wrong name fails before the charts are built.
     PictureTypeOf(fileName.toStdString());
@@ -70,7 +70,8 @@ void WriteAnalysisPicture(const TAnalysisContent& content, QSize chartSize, cons
     auto* margins = new TMarginLink(&column);
     auto* navigator = new TChartNavigator(&column);
     const std::size_t length = content.Signal ? content.Signal->size() : 0;
-    const TDecomposition& analysis = content.Analysis;
+    TDecomposition& analysis = content.Analysis;
+    const auto take = [](TVector& values) { return std::make_shared<const TVector>(std::move(values)); };
     const auto levels = static_cast<std::int32_t>(analysis.Details.size());
     const auto keys = [&](std::int32_t level, TLevelComponent component) {
         return AnalysisChartKeys(analysis.Order, level, component, length, content.Aligned);
@@ -87,10 +88,9 @@ void WriteAnalysisPicture(const TAnalysisContent& content, QSize chartSize, cons
     TChartPanel* signalChart = addChart(content.SignalTitle, content.Signal, keys(0, TLevelComponent::Approximation));
     if (content.Rebuilt)
         AddAnalysisLine(signalChart, content.Rebuilt, keys(0, TLevelComponent::Approximation), *navigator);
-    addChart(ApproximationTitle(levels), SharedCopy(analysis.Approximation), keys(levels, TLevelComponent::Approximation));
+    addChart(ApproximationTitle(levels), take(analysis.Approximation), keys(levels, TLevelComponent::Approximation));
     for (std::int32_t k = levels; k >= 1; --k)
-        addChart(DetailsTitle(k), SharedCopy(analysis.Details[static_cast<std::size_t>(k - 1)]),
-                 keys(k, TLevelComponent::Details));
+        addChart(DetailsTitle(k), take(analysis.Details[static_cast<std::size_t>(k - 1)]), keys(k, TLevelComponent::Details));
 
     // The full view, then a replot of each chart, which lines up the margins
     // of the column as the window's first paint does.

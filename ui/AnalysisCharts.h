@@ -59,4 +59,5 @@ struct TAnalysisContent {
 // signal over it), the approximation, the details from the deepest level up
 // to level 1; as WriteColumnPicture writes it, and with its failures. Needs a
 // QApplication; shows no window.
-void WriteAnalysisPicture(const TAnalysisContent& content, QSize chartSize, const QString& fileName);
+// The charts share the content's vectors, taken without a copy.
+void WriteAnalysisPicture(TAnalysisContent content, QSize chartSize, const QString& fileName);

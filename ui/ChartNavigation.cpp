@@ -57,14 +57,15 @@ void TChartNavigator::Leave(QObject* chart)
 void TChartNavigator::Show(const TMember& member) const
 {
     QCustomPlot* chart = member.Chart;
+    // Drawn at signal positions, a level's points begin and end a little
+    // inside the signal: in the full view the whole signal's extent keeps its
+    // time axis under the signal's.
+    const bool atPositions = member.Keys.KeysArePositions() && member.Keys.Placement().Level() != 0;
+    const std::optional<QCPRange> extent = !View && atPositions ? SignalExtent() : std::nullopt;
     if (View) {
         chart->xAxis->setRange(member.Keys.KeyAt(View->lower), member.Keys.KeyAt(View->upper));
         FitValueAxisToView(chart);
-    } else if (const std::optional<QCPRange> extent = SignalExtent();
-               member.Keys.KeysArePositions() && member.Keys.Placement().Level() != 0 && extent) {
-        // Drawn at signal positions, a level's points begin and end a little
-        // inside the signal: the whole signal's extent keeps its time axis
-        // under the signal's.
+    } else if (extent) {
         chart->xAxis->setRange(*extent);
         FitValueAxisToView(chart);
     } else {

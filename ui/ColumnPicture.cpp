@@ -34,10 +34,13 @@ int ColumnDpi(const std::vector<QCustomPlot*>& charts)
     return charts.empty() ? 96 : charts.front()->logicalDpiY();
 }
 
-// Draws the charts on an active painter, top to bottom from (0, 0). Vector
-// devices keep each line a single path (the chart library's vector mode).
-void DrawColumn(QCPPainter& painter, const std::vector<QCustomPlot*>& charts, bool vector)
+// Draws the charts on `device`, top to bottom from (0, 0). Vector devices
+// keep each line a single path (the chart library's vector mode).
+void DrawColumn(QPaintDevice& device, const std::vector<QCustomPlot*>& charts, bool vector)
 {
+    QCPPainter painter;
+    if (!painter.begin(&device))
+        throw Failure(kOutOfMemory);
     if (vector)
         painter.setMode(QCPPainter::pmVectorized);
     int top = 0;
@@ -48,6 +51,7 @@ void DrawColumn(QCPPainter& painter, const std::vector<QCustomPlot*>& charts, bo
         painter.restore();
         top += chart->height();
     }
+    painter.end();
 }
 
 QByteArray PngBytes(const std::vector<QCustomPlot*>& charts)
@@ -59,10 +63,7 @@ QByteArray PngBytes(const std::vector<QCustomPlot*>& charts)
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     image.fill(Qt::white);
-    {
-        QCPPainter painter(&image);
-        DrawColumn(painter, charts, false);
-    }
+    DrawColumn(image, charts, false);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -83,11 +84,7 @@ QByteArray SvgBytes(const std::vector<QCustomPlot*>& charts)
     drawing.setViewBox(QRect(QPoint(0, 0), size));
     drawing.setResolution(ColumnDpi(charts));
     drawing.setTitle("Wavelet Demo charts");
-    QCPPainter painter;
-    if (!painter.begin(&drawing))
-        throw Failure(kOutOfMemory);
-    DrawColumn(painter, charts, true);
-    painter.end();
+    DrawColumn(drawing, charts, true);
     return bytes;
 }
 
@@ -106,11 +103,7 @@ QByteArray PdfBytes(const std::vector<QCustomPlot*>& charts)
         // ExactMatch: a size near a standard one must not be rounded to it.
         const QPageSize page(QSizeF(size) * 72.0 / dpi, QPageSize::Point, QString(), QPageSize::ExactMatch);
         document.setPageLayout(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        QCPPainter painter;
-        if (!painter.begin(&document))
-            throw Failure(kOutOfMemory);
-        DrawColumn(painter, charts, true);
-        painter.end();
+        DrawColumn(document, charts, true);
     }
     return bytes;
 }

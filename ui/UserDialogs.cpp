@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "UserSettings.h"
+
 namespace {
 
 // Gives the window that owned a modal dialog its activation back once the
@@ -23,10 +25,6 @@ void ReactivateOwner(QWidget* parent)
     owner->raise();
     owner->activateWindow();
 }
-
-// The same settings as the window's own choices.
-const char* const kSettingsOrganization = "wavelet-demo";
-const char* const kSettingsApplication = "wavelet-demo";
 
 // A name filter and the suffix added to a name typed without one while that
 // filter is chosen (none: the name stays as typed).

@@ -35,5 +35,3 @@ struct TUserDialogs {
 // closed, gives its parent's window the activation back.
 TUserDialogs StandardUserDialogs();
 
-// The settings key of the folder the file dialogs start in.
-inline constexpr const char* kLastFolderKey = "dialogs/lastFolder";

@@ -23,8 +23,8 @@
 #include <optional>
 #include <utility>
 
-#include "AudioFiles.h"
 #include "AnalysisCharts.h"
+#include "AudioFiles.h"
 #include "ChartAxes.h"
 #include "ChartNavigation.h"
 #include "ChartReadout.h"
@@ -33,14 +33,15 @@
 #include "DetailsPanel.h"
 #include "EnergyTable.h"
 #include "FileDrop.h"
-#include "LevelEnergy.h"
 #include "Failure.h"
 #include "FailureDisplay.h"
 #include "FailureText.h"
+#include "LevelEnergy.h"
 #include "SignalFiles.h"
 #include "SignalSourceText.h"
 #include "SpinEdit.h"
 #include "StatusBarSink.h"
+#include "UserSettings.h"
 
 namespace {
 
@@ -58,11 +59,6 @@ constexpr int kBelowButtonsWidth = 145;
 constexpr int kBelowButtonsGap = 8;
 
 const char* const kThresholdValueInvalid = "The threshold value must be a positive number";
-
-// Where the window keeps the user's choices between runs.
-const char* const kSettingsOrganization = "wavelet-demo";
-const char* const kSettingsApplication = "wavelet-demo";
-const char* const kAlignLevelsKey = "charts/alignLevels";
 
 QLabel* MakeLabel(QWidget* parent, const QFont& font, const QString& underlinedText, int left, int top)
 {
@@ -452,7 +448,6 @@ void TfmMain::ShowChartMenu(TChartPanel*, const QPoint& globalPos)
     // The command reproduces an analysis: there is none to reproduce before.
     mniCopyAsCommand->setEnabled(Workflow.HasAnalysis());
     mniExportCoefficients->setEnabled(Workflow.HasAnalysis());
-    mniExportPicture->setEnabled(!LaidOutCharts().empty());
     ChartMenu->popup(globalPos);
 }
 

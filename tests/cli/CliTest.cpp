@@ -106,10 +106,7 @@ TEST_F(WaveletCli, SynthesizeWithDefaultsWritesWhatTheWindowSaves)
 
     // The window: load, Analyze at order 3 and level 3, Synthesize, Save.
     TVector signal;
-    struct : TStatusSink {
-        void Progress(const std::string&, std::int64_t, std::int64_t) override {}
-        void Ready() override {}
-    } quiet;
+    TQuietStatus quiet;
     ReadSignalFile(input, signal, quiet);
     TDecomposition record;
     Decompose(signal, 3, 3, record);
@@ -148,10 +145,7 @@ TEST_F(WaveletCli, SynthesizeReadsAudioAndWritesBySuffixAtTheInputRate)
         ASSERT_EQ(sf_writef_short(file, frames.data(), 256), 256);
         sf_close(file);
     }
-    struct : TStatusSink {
-        void Progress(const std::string&, std::int64_t, std::int64_t) override {}
-        void Ready() override {}
-    } quiet;
+    TQuietStatus quiet;
     const auto load = [&](const fs::path& path, TVector& signal) { return ReadSignal(path, signal, quiet); };
 
     for (const char* name : {"rebuilt.wav", "rebuilt.FLAC"}) {

@@ -327,10 +327,7 @@ TEST(CommandText, RunByTheShellWritesTheWindowsFile)
     std::ofstream(input, std::ios::binary) << text;
 
     TVector signal;
-    struct : TStatusSink {
-        void Progress(const std::string&, std::int64_t, std::int64_t) override {}
-        void Ready() override {}
-    } quiet;
+    TQuietStatus quiet;
     ReadSignalFile(input, signal, quiet);
 
     // The window's Synthesize with every detail dropped.

@@ -37,11 +37,6 @@
 
 namespace {
 
-struct TQuietStatus : TStatusSink {
-    void Progress(const std::string&, std::int64_t, std::int64_t) override {}
-    void Ready() override {}
-};
-
 TVector ReadBack(const QString& path, TSignalSource* source = nullptr)
 {
     TVector signal;

@@ -151,10 +151,7 @@ class TMainWindowTest : public QObject {
         const QString path = WriteFile(name, text.toUtf8());
         Load(path);
         TVector signal;
-        struct : TStatusSink {
-            void Progress(const std::string&, std::int64_t, std::int64_t) override {}
-            void Ready() override {}
-        } quiet;
+        TQuietStatus quiet;
         ReadSignalFile(path.toStdString(), signal, quiet);
         return signal;
     }

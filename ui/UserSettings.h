@@ -1,0 +1,15 @@
+#pragma once
+
+// Where the program keeps the user's choices between runs: the settings of
+// organization and application "wavelet-demo", on Linux
+// ~/.config/wavelet-demo/wavelet-demo.conf (below $XDG_CONFIG_HOME if set).
+// The application itself gets no name (see main.cpp), so every reader and
+// writer names them.
+
+inline constexpr const char* kSettingsOrganization = "wavelet-demo";
+inline constexpr const char* kSettingsApplication = "wavelet-demo";
+
+// Whether level charts are aligned in time.
+inline constexpr const char* kAlignLevelsKey = "charts/alignLevels";
+// The folder the file dialogs start in.
+inline constexpr const char* kLastFolderKey = "dialogs/lastFolder";
