@@ -148,7 +148,7 @@ TEST_P(RebuildAtScale, ThresholdsAndResultScaleWithTheSignal)
 
 INSTANTIATE_TEST_SUITE_P(
     Scales, RebuildAtScale,
-    testing::Values(TScaleCase{"BayesSoftTimes1e155", 1e155, TThresholdRule::BayesShrink, TThresholdKind::Soft},
+    testing::Values(TScaleCase{"BayesSoftTimes1e160", 1e160, TThresholdRule::BayesShrink, TThresholdKind::Soft},
                     TScaleCase{"BayesHardTimes1e300", 1e300, TThresholdRule::BayesShrink, TThresholdKind::Hard},
                     TScaleCase{"BayesSoftTimes1eMinus160", 1e-160, TThresholdRule::BayesShrink, TThresholdKind::Soft},
                     TScaleCase{"BayesHardTimes1eMinus300", 1e-300, TThresholdRule::BayesShrink, TThresholdKind::Hard},
