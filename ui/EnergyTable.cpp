@@ -14,6 +14,8 @@ namespace {
 // Room around the bar, so bars of neighbouring rows do not touch.
 constexpr int kBarInsetX = 2;
 constexpr int kBarInsetY = 3;
+// Room beside a text column's widest text.
+constexpr int kTextPadding = 8;
 
 // Paints the bar column: the bar over the cell's background, no text.
 class TShareBarDelegate : public QStyledItemDelegate {
@@ -24,7 +26,15 @@ public:
         const QRect bar = ShareBarRect(option.rect, index.data(TEnergyTable::kBarFractionRole).toDouble());
         if (bar.width() <= 0)
             return;
-        painter->fillRect(bar, option.palette.color(QPalette::Highlight));
+        const QColor colour = option.palette.color(QPalette::Highlight);
+        if (!index.data(TEnergyTable::kInflatedRole).toBool()) {
+            painter->fillRect(bar, colour);
+            return;
+        }
+        // Hatched and outlined: a share that is no part of the signal's energy.
+        painter->fillRect(bar, QBrush(colour, Qt::BDiagPattern));
+        painter->setPen(colour);
+        painter->drawRect(bar.adjusted(0, 0, -1, -1));
     }
 };
 
@@ -38,21 +48,9 @@ QRect ShareBarRect(const QRect& cell, double fraction)
                  inner.height());
 }
 
-QString EnergyTableToolTip()
-{
-    return QStringLiteral(
-        "Each component's share of the signal's energy (the sum of the squares of its values). "
-        "The transform keeps energy, so the shares add up to 100 % (up to rounding) when the "
-        "length stays even at every level. Where a level's input has an odd length, one sample "
-        "(the mean of its last and first values) is added before it is split; that sample's "
-        "energy goes into the components of that level and the deeper ones, so the shares may "
-        "add up to slightly more than 100 %.");
-}
-
 TEnergyTable::TEnergyTable(QWidget* parent) : QTableWidget(0, kColumnCount, parent)
 {
     setObjectName("EnergyTable");
-    setToolTip(EnergyTableToolTip());
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
@@ -70,19 +68,24 @@ TEnergyTable::TEnergyTable(QWidget* parent) : QTableWidget(0, kColumnCount, pare
     verticalHeader()->setDefaultSectionSize(kRowHeight);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
-    // Name and percent as wide as their widest texts ("D9", "100.00 %"), the
-    // bar takes the rest.
+    // Name and percent as wide as their widest usual texts ("D9*",
+    // "100.00 %"; Show widens the percent for larger shares), the bar takes
+    // the rest.
     const QFontMetrics metrics(font());
-    constexpr int kTextPadding = 8;
     horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->resizeSection(kComponentColumn, metrics.horizontalAdvance("D9") + kTextPadding);
-    horizontalHeader()->resizeSection(kPercentColumn, metrics.horizontalAdvance("100.00 %") + kTextPadding);
+    horizontalHeader()->resizeSection(kComponentColumn, metrics.horizontalAdvance("D9*") + kTextPadding);
+    horizontalHeader()->resizeSection(kPercentColumn, PercentColumnWidth(QStringLiteral("100.00 %")));
     horizontalHeader()->setStretchLastSection(true);
     setItemDelegateForColumn(kBarColumn, new TShareBarDelegate(this));
 
     setFixedHeight(HeightFor(0));
     hide();
+}
+
+int TEnergyTable::PercentColumnWidth(const QString& text) const
+{
+    return QFontMetrics(font()).horizontalAdvance(text) + kTextPadding;
 }
 
 int TEnergyTable::HeightFor(int rows) const
@@ -96,24 +99,30 @@ void TEnergyTable::Show(const std::vector<TEnergyShare>& shares)
         Clear();
         return;
     }
-    const QString tip = EnergyTableToolTip();
-    const auto cell = [&tip](const QString& text, Qt::Alignment alignment) {
-        auto* item = new QTableWidgetItem(text);
-        item->setFlags(Qt::ItemIsEnabled);
-        item->setTextAlignment(alignment | Qt::AlignVCenter);
-        // The view shows an item's own tooltip, not the table's, over a row.
-        item->setToolTip(tip);
-        return item;
-    };
+    setToolTip(QString::fromStdString(EnergySharesToolTip(shares)));
     setRowCount(static_cast<int>(shares.size()));
+    int percentWidth = PercentColumnWidth(QStringLiteral("100.00 %"));
     for (int row = 0; row < rowCount(); ++row) {
         const TEnergyShare& share = shares[static_cast<std::size_t>(row)];
-        setItem(row, kComponentColumn, cell(QString::fromStdString(share.Component), Qt::AlignLeft));
-        setItem(row, kPercentColumn, cell(QString::fromStdString(EnergyShareText(share.Percent)), Qt::AlignRight));
+        // The view shows an item's own tooltip, not the table's, over a row.
+        const QString tip = QString::fromStdString(EnergyShareToolTip(share, shares));
+        const auto cell = [&tip](const QString& text, Qt::Alignment alignment) {
+            auto* item = new QTableWidgetItem(text);
+            item->setFlags(Qt::ItemIsEnabled);
+            item->setTextAlignment(alignment | Qt::AlignVCenter);
+            item->setToolTip(tip);
+            return item;
+        };
+        const QString percent = QString::fromStdString(EnergyShareText(share.Percent));
+        percentWidth = std::max(percentWidth, PercentColumnWidth(percent));
+        setItem(row, kComponentColumn, cell(QString::fromStdString(EnergyComponentText(share)), Qt::AlignLeft));
+        setItem(row, kPercentColumn, cell(percent, Qt::AlignRight));
         QTableWidgetItem* bar = cell(QString(), Qt::AlignLeft);
         bar->setData(kBarFractionRole, EnergyShareBarFraction(share.Percent));
+        bar->setData(kInflatedRole, share.InflatedByPadding());
         setItem(row, kBarColumn, bar);
     }
+    horizontalHeader()->resizeSection(kPercentColumn, percentWidth);
     setFixedHeight(HeightFor(rowCount()));
     updateGeometry();
     show();
@@ -122,6 +131,7 @@ void TEnergyTable::Show(const std::vector<TEnergyShare>& shares)
 void TEnergyTable::Clear()
 {
     setRowCount(0);
+    setToolTip(QString());
     setFixedHeight(HeightFor(0));
     hide();
 }

@@ -2,10 +2,12 @@
 
 // The energy of each component of an analysis, as a compact table for the
 // narrow column under the buttons: one row per component in the order given
-// (A<L>, D<L>, ..., D1), with its name, its share as text (EnergyShareText)
-// and a bar filled to the share (EnergyShareBarFraction). Read only: nothing
-// is selected or edited and the table never takes the keyboard focus. Its
-// height fits its rows, so it never scrolls.
+// (A<L>, D<L>, ..., D1), with its name (EnergyComponentText, marked "*" when
+// padding inflated it), its share as text (EnergyShareText) and a bar filled
+// to the share (EnergyShareBarFraction), hatched for a marked share. The
+// table's and each row's tooltips are those of EnergyShareText.h. Read only:
+// nothing is selected or edited and the table never takes the keyboard focus.
+// Its height fits its rows, so it never scrolls.
 
 #include <QTableWidget>
 
@@ -17,8 +19,10 @@ class TEnergyTable : public QTableWidget {
     Q_OBJECT
 public:
     enum TColumn { kComponentColumn, kPercentColumn, kBarColumn, kColumnCount };
-    // The bar column's items carry their fraction (0..1) under this role.
+    // The bar column's items carry their fraction (0..1) under this role,
+    // and whether padding inflated the share under the next.
     static constexpr int kBarFractionRole = Qt::UserRole;
+    static constexpr int kInflatedRole = Qt::UserRole + 1;
     static constexpr int kRowHeight = 16;
     static constexpr int kPreferredWidth = 156;
 
@@ -38,12 +42,9 @@ public:
 
 private:
     int HeightFor(int rows) const;
+    int PercentColumnWidth(const QString& text) const;
 };
 
 // The filled part of a share's bar drawn in `cell`: the cell less a small
 // inset, as wide as `fraction` (0..1) of that, rounded to whole pixels.
 QRect ShareBarRect(const QRect& cell, double fraction);
-
-// What the table's tooltip says: what a share is and when the shares add up
-// to 100 %.
-QString EnergyTableToolTip();

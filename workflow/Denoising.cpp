@@ -5,10 +5,12 @@
 #include <exception>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace {
 
 constexpr double kNotThresholded = std::numeric_limits<double>::quiet_NaN();
+constexpr const char* kInvalidFloatingPointOperation = "Invalid floating point operation";
 // The median absolute deviation of Gaussian noise is 0.6745 sigma.
 constexpr double kGaussianMadRatio = 0.6745;
 
@@ -21,13 +23,42 @@ TVector RotatedLeft(const TVector& x, std::size_t s)
     return y;
 }
 
-// Adds y rotated right by s (the inverse of RotatedLeft) to `sum`.
-void AddRotatedRight(const TVector& y, std::size_t s, TVector& sum)
-{
-    const std::size_t n = y.size();
-    for (std::size_t i = 0; i < n; ++i)
-        sum[i] += y[(i + n - s % n) % n];
-}
+// The sum of the shifts' results, for their mean. The sum runs in double,
+// in order of s, as the mean has always been formed; beside it runs the same
+// sum in Extended, whose exponent range no sum of doubles can leave, for the
+// elements whose double sum overflows (samples near the double's limit).
+class TShiftSum {
+public:
+    explicit TShiftSum(TVector first) : Sum(std::move(first)), WideSum(Sum.begin(), Sum.end()) {}
+
+    // Adds y rotated right by s (the inverse of RotatedLeft).
+    void AddRotatedRight(const TVector& y, std::size_t s)
+    {
+        const std::size_t n = y.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const double v = y[(i + n - s % n) % n];
+            Sum[i] += v;
+            WideSum[i] += v;
+        }
+    }
+
+    // The sum divided by `shifts`, element by element.
+    TVector Mean(std::size_t shifts) &&
+    {
+        const auto divisor = static_cast<double>(shifts);
+        for (std::size_t i = 0; i < Sum.size(); ++i) {
+            const double mean = std::isfinite(Sum[i]) ? Sum[i] / divisor : static_cast<double>(WideSum[i] / divisor);
+            if (!std::isfinite(mean))
+                throw Failure(kFloatingPointOverflow);
+            Sum[i] = mean;
+        }
+        return std::move(Sum);
+    }
+
+private:
+    TVector Sum;
+    std::vector<Extended> WideSum;
+};
 
 // A choice the rules cannot apply: no shift at all, or a typed threshold
 // that is not a positive number.
@@ -51,6 +82,22 @@ TRebuilt RebuildUnshifted(TDecomposition& record, const TDetailChoice& choice)
     rebuilt.Thresholds = ChangeDetails(record, choice);
     Reconstruct(record, rebuilt.Signal);
     return rebuilt;
+}
+
+// 0, or a value a double holds with all its digits.
+bool FitsNormalDouble(Extended x)
+{
+    return x == 0 || (x >= std::numeric_limits<double>::min() && x <= std::numeric_limits<double>::max());
+}
+
+// BayesShrink's formula from the mean square of the details, in double.
+double BayesShrinkFormula(double meanSquare, double sigma)
+{
+    const double variance = sigma * sigma;
+    const double signalSigma = std::sqrt(std::max(meanSquare - variance, 0.0));
+    if (signalSigma == 0)
+        return std::numeric_limits<double>::infinity();
+    return variance / signalSigma;
 }
 
 }  // namespace
@@ -95,19 +142,36 @@ double UniversalThreshold(double sigma, std::size_t signalLength)
 
 double BayesShrinkThreshold(const TVector& details, double sigma)
 {
+    if (std::isnan(sigma))
+        return sigma;
+    // Noise beyond the double range: sigma^2 / sigma_x exceeds every double,
+    // since sigma_x cannot.
+    if (std::isinf(sigma))
+        return std::numeric_limits<double>::infinity();
     Extended sumOfSquares = 0;
     for (const double d : details)
         sumOfSquares += Extended{d} * d;
-    const double meanSquare = details.empty() ? 0.0 : static_cast<double>(sumOfSquares / details.size());
-    const double variance = sigma * sigma;
-    const double signalSigma = std::sqrt(std::max(meanSquare - variance, 0.0));
-    if (signalSigma == 0)
-        return std::numeric_limits<double>::infinity();
-    return variance / signalSigma;
+    const Extended meanSquare = details.empty() ? Extended{0} : sumOfSquares / details.size();
+    if (FitsNormalDouble(meanSquare) && FitsNormalDouble(Extended{sigma} * sigma))
+        return BayesShrinkFormula(static_cast<double>(meanSquare), sigma);
+
+    // The squares overflow a double, or fall where it loses digits: the same
+    // formula on everything scaled by the power of two that brings the
+    // largest magnitude to [1, 2). Scaling by a power of two is exact, so this
+    // is the threshold of the scaled coefficients scaled back.
+    double largest = sigma;
+    for (const double d : details)
+        largest = std::max(largest, std::abs(d));
+    const int exponent = std::ilogb(largest);
+    const double scaled = BayesShrinkFormula(static_cast<double>(std::ldexp(meanSquare, -2 * exponent)),
+                                             std::ldexp(sigma, -exponent));
+    return std::ldexp(scaled, exponent);
 }
 
 void ApplyThreshold(TVector& values, double threshold, TThresholdKind kind)
 {
+    if (std::isnan(threshold) && kind != TThresholdKind::Off)
+        throw Failure(kInvalidFloatingPointOperation);
     switch (kind) {
     case TThresholdKind::Off:
         return;
@@ -146,6 +210,10 @@ std::vector<double> DetailThresholds(const TDecomposition& decomposition, const 
             thresholds[k - 1] = choice.Value;
             break;
         }
+        // NaN marks a level left alone; a rule that made one must not pass
+        // for "keep everything".
+        if (std::isnan(thresholds[k - 1]))
+            throw Failure(kInvalidFloatingPointOperation);
     }
     return thresholds;
 }
@@ -157,7 +225,7 @@ std::vector<double> ChangeDetails(TDecomposition& decomposition, const TDetailCh
         TVector& details = decomposition.Details[k - 1];
         if (!choice.KeepsLevel(k))
             std::fill(details.begin(), details.end(), 0.0);
-        else if (!std::isnan(thresholds[k - 1]))
+        else if (choice.Threshold != TThresholdKind::Off)
             ApplyThreshold(details, thresholds[k - 1], choice.Threshold);
     }
     return thresholds;
@@ -181,7 +249,7 @@ TRebuilt RebuildFromRecord(const TVector& signal, TDecomposition& record, const 
     // whatever the batch size.
     const auto shifts = static_cast<std::size_t>(choice.Shifts);
     const std::size_t batch = std::max(1u, std::thread::hardware_concurrency());
-    TVector sum = std::move(rebuilt.Signal);
+    TShiftSum sum(std::move(rebuilt.Signal));
     std::vector<TVector> results(batch);
     std::vector<std::exception_ptr> failures(batch);
     const auto rebuildShift = [&](std::size_t s, std::size_t slot) {
@@ -209,13 +277,10 @@ TRebuilt RebuildFromRecord(const TVector& signal, TDecomposition& record, const 
         for (std::size_t slot = 0; slot < count; ++slot) {
             if (failures[slot])
                 std::rethrow_exception(failures[slot]);
-            AddRotatedRight(results[slot], first + slot, sum);
+            sum.AddRotatedRight(results[slot], first + slot);
         }
     }
-    const auto divisor = static_cast<double>(shifts);
-    for (double& v : sum)
-        v /= divisor;
-    rebuilt.Signal = std::move(sum);
+    rebuilt.Signal = std::move(sum).Mean(shifts);
     return rebuilt;
 }
 

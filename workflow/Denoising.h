@@ -13,15 +13,25 @@
 //    sigma^2, 0)), t_k = sigma^2 / sigma_x; sigma_x = 0 gives t_k = infinity,
 //    so every D_k becomes 0;
 //  - hard: d is kept when |d| > t, else 0; soft: sign(d) * max(|d| - t, 0).
-// The thresholds are formed in double, in this order of operations; the
-// rebuilt signal is Reconstruct of the changed copy of the record, with the
-// engine's exact arithmetic.
+// The thresholds are formed in double, in this order of operations (the sum
+// of squares in Extended); where a square would leave the range of normal
+// doubles, BayesShrink forms them on the values scaled by a power of two (see
+// its declaration), so every rule is scale-equivariant from the subnormal
+// range to the largest doubles. A threshold is never NaN: an infinite one
+// zeroes its level, and one beyond the double range is infinite (it exceeds
+// every coefficient). The rebuilt signal is Reconstruct of the changed copy of
+// the record, with the engine's exact arithmetic.
 //
 // Shift averaging over K shifts: for s = 0 .. K-1 the signal is rotated left
 // by s samples (y[i] = x[(i + s) mod n]), decomposed, changed and rebuilt as
 // above and rotated back; the K results are added in order of s and the sum
-// divided by K, each in double. With K = 1 the result is that of the record
-// alone, bit for bit.
+// divided by K, each in double. Where that double sum leaves the double range
+// (results near the largest doubles), the sample is instead the same sum
+// formed in Extended, divided by K there and rounded once to double; so a
+// mean of finite results is finite, and a sample whose mean still does not
+// fit a double throws Failure(kFloatingPointOverflow): no infinity or NaN is
+// ever returned. With K = 1 the result is that of the record alone, bit for
+// bit.
 
 #include <cstdint>
 #include <limits>
@@ -48,19 +58,35 @@ struct TDetailChoice {
     bool KeepsLevel(std::size_t level) const;
 };
 
-// median(|values|) / 0.6745; 0 for an empty vector.
+// median(|values|) / 0.6745; 0 for an empty vector. The two middle values
+// of an even count are halved before they are added where their sum would
+// overflow; a median above 0.6745 times the largest double gives infinity.
 double NoiseSigma(const TVector& finestDetails);
-// sigma * sqrt(2 ln n); 0 for n <= 1.
+// sigma * sqrt(2 ln n), one rounding per operation; 0 for n <= 1; infinity
+// when the product is beyond the double range.
 double UniversalThreshold(double sigma, std::size_t signalLength);
-// sigma^2 / sqrt(max(mean of d^2 - sigma^2, 0)), infinity when that root is 0.
+// sigma^2 / sqrt(max(s^2 - sigma^2, 0)) with s^2 the mean of d^2, infinity
+// when that root is 0 or sigma is infinite. The sum of squares is formed in
+// Extended and divided by the count there; then, in double, with s^2 rounded
+// once. When s^2 or sigma^2 is neither 0 nor a normal double (|d| or sigma
+// beyond about 1.3e154 or below about 1.5e-154), the double part runs on s^2
+// and sigma scaled by 2^-2e and 2^-e, with 2^e the largest of sigma and |d|
+// rounded down to a power of two, and the result is scaled back by 2^e: the
+// bits the unscaled formula would give if a double had the range (but for
+// values so far below the largest that they leave it when scaled).
+// NaN only for a NaN sigma.
 double BayesShrinkThreshold(const TVector& details, double sigma);
-// Applies the threshold to every element, in place.
+// Applies the threshold to every element, in place. A NaN threshold throws
+// Failure("Invalid floating point operation") before any element changes
+// (with kind Off nothing is applied).
 void ApplyThreshold(TVector& values, double threshold, TThresholdKind kind);
 
 // The thresholds a choice applies to the record's levels (index k - 1 for
 // level k), NaN for a level it does not threshold (dropped, or thresholding
 // off). Throws Failure(kRangeCheckError) for a choice of fewer than one
-// shift or a Value rule whose value is not a positive finite number.
+// shift or a Value rule whose value is not a positive finite number, and
+// Failure("Invalid floating point operation") should a rule give NaN for a
+// level it thresholds (it never takes that for "no threshold").
 std::vector<double> DetailThresholds(const TDecomposition& decomposition, const TDetailChoice& choice);
 
 // Changes the record's details in place as the choice says: dropped levels
@@ -77,7 +103,9 @@ struct TRebuilt {
 // Rebuilds `signal` as the choice says, decomposing it at `order` and
 // `level` once per shift. With DropsAllDetails() this is
 // ReconstructApproximation of the decomposition, bit for bit; Shifts must be
-// at least 1 (Failure(kRangeCheckError) otherwise). Failures are the engine's.
+// at least 1 (Failure(kRangeCheckError) otherwise). Failures are the engine's,
+// and Failure(kFloatingPointOverflow) for a mean over shifts beyond the
+// double range (see shift averaging above): the result is always finite.
 TRebuilt RebuildSignal(const TVector& signal, std::int32_t order, std::int32_t level, const TDetailChoice& choice);
 
 // The same from a record already made of the unshifted signal (the one the

@@ -1,8 +1,13 @@
 #pragma once
 
-// How one component's share of the energy reads in the window's energy table.
+// How the components' shares of the energy read in the window's energy table:
+// the share, the component's name with its mark, and the tooltips that say
+// what the shares are and why a marked one is no part of the signal's energy.
 
 #include <string>
+#include <vector>
+
+#include "LevelEnergy.h"
 
 // The share as text with two decimals, "12.34 %", rounded to nearest (ties to
 // even on the exact binary value), independent of the locale. Two decimals
@@ -14,6 +19,18 @@
 std::string EnergyShareText(double percent);
 
 // The filled fraction of a share's bar: percent / 100 clamped to [0, 1] (a
-// share may exceed 100 slightly after padding), 0 for a share that is not a
-// number.
+// share may exceed 100 after padding), 0 for a share that is not a number.
 double EnergyShareBarFraction(double percent);
+
+// The component's name, followed by "*" when padding inflated its share.
+std::string EnergyComponentText(const TEnergyShare& share);
+
+// What the table as a whole says about `shares` (as EnergyShares gives
+// them): what a share is, and what they add up to: 100 % when none is
+// inflated by padding, else their actual sum and why, and nothing of the
+// kind for a signal without energy (every share 0).
+std::string EnergySharesToolTip(const std::vector<TEnergyShare>& shares);
+
+// The tooltip of one row: the table's, and for an inflated share a first
+// paragraph saying which padding it holds.
+std::string EnergyShareToolTip(const TEnergyShare& share, const std::vector<TEnergyShare>& shares);

@@ -26,7 +26,11 @@ number it prints with its peer, bit for bit unless said otherwise below:
                   running sum in np.longdouble (x87 extended, as `Extended`),
                   added in order (np.cumsum, where np.sum would pair), divided
                   by the count there and rounded to float64 once; the rest in
-                  float64 as the declaration states.
+                  float64 as the declaration states. Where the mean square
+                  or sigma^2 is neither 0 nor a normal float64 (the huge and
+                  subnormal sets), that float64 part runs on values scaled by
+                  a power of two and is scaled back, as declared: numpy's
+                  plain float64 formula gives nan or inf there.
   hard            pywt.threshold(d, t', 'hard') with t' the next double above t.
                   PyWavelets keeps |d| >= t, ours keeps |d| > t only (a
                   coefficient at the threshold goes); for doubles |d| > t is
@@ -88,16 +92,31 @@ def universal(sigma, n, log):
     return sigma * np.sqrt(np.float64(2.0) * np.float64(log(n)))
 
 
-def bayes_shrink(level, sigma):
-    extended = level.astype(np.longdouble)
-    total = np.cumsum(extended * extended)[-1] if len(level) else np.longdouble(0)
-    mean_square = np.float64(total / np.longdouble(len(level))) if len(level) else np.float64(0.0)
+def bayes_shrink_formula(mean_square, sigma):
     variance = sigma * sigma
     excess = mean_square - variance
     signal_sigma = np.sqrt(excess if not excess < 0.0 else np.float64(0.0))
     if signal_sigma == 0:
         return np.float64(np.inf)
     return variance / signal_sigma
+
+
+def fits_normal_double(x):
+    return x == 0 or np.finfo(np.float64).tiny <= x <= np.finfo(np.float64).max
+
+
+def bayes_shrink(level, sigma):
+    if np.isinf(sigma):
+        return np.float64(np.inf)
+    extended = level.astype(np.longdouble)
+    total = np.cumsum(extended * extended)[-1] if len(level) else np.longdouble(0)
+    mean_square = total / np.longdouble(len(level)) if len(level) else np.longdouble(0)
+    if fits_normal_double(mean_square) and fits_normal_double(np.longdouble(sigma) * np.longdouble(sigma)):
+        return bayes_shrink_formula(np.float64(mean_square), sigma)
+    largest = max(sigma, np.max(np.abs(level))) if len(level) else sigma
+    exponent = int(np.frexp(largest)[1]) - 1
+    scaled = bayes_shrink_formula(np.float64(np.ldexp(mean_square, -2 * exponent)), np.ldexp(sigma, -exponent))
+    return np.ldexp(scaled, exponent)
 
 
 def noisy_details(name, length, mode, seed):

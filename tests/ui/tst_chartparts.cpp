@@ -17,6 +17,8 @@
 #include "ColumnPicture.h"
 #include "EnergyShareText.h"
 #include "EnergyTable.h"
+#include "LevelEnergy.h"
+#include "WavUtils.h"
 
 Q_DECLARE_METATYPE(QCPRange)
 
@@ -218,6 +220,46 @@ private slots:
         column.Link.Leave(column.Charts[0]);
         column.Charts[0]->replot();
         QCOMPARE(column.Charts[0]->axisRect()->left(), OwnEdges(values[0], column.Charts[0]->yAxis->range()).first);
+    }
+
+    void energyTableMarksSharesInflatedByPadding()
+    {
+        // 16 samples at order 1, level 9: A9 and D9 .. D5 hold a padded sample
+        // doubled again and again (A9 reads hundreds of per cent).
+        TVector signal(16);
+        for (std::size_t i = 0; i < signal.size(); ++i)
+            signal[i] = 1 + double(i % 5);
+        TDecomposition d;
+        Decompose(signal, 1, 9, d);
+        const std::vector<TEnergyShare> shares = EnergyShares(signal, d);
+
+        QWidget controls;
+        controls.resize(172, 400);
+        auto* table = new TEnergyTable(&controls);
+        table->setGeometry(8, 100, 156, table->sizeHint().height());
+        controls.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&controls));
+        table->Show(shares);
+
+        QCOMPARE(table->toolTip(), QString::fromStdString(EnergySharesToolTip(shares)));
+        const QFontMetrics metrics(table->font());
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const TEnergyShare& share = shares[std::size_t(row)];
+            const bool inflated = row <= 5;
+            QCOMPARE(share.InflatedByPadding(), inflated);
+            QCOMPARE(table->item(row, TEnergyTable::kComponentColumn)->text(),
+                     QString::fromStdString(share.Component) + (inflated ? "*" : ""));
+            QCOMPARE(table->item(row, TEnergyTable::kBarColumn)->data(TEnergyTable::kInflatedRole).toBool(), inflated);
+            for (int column = 0; column < TEnergyTable::kColumnCount; ++column)
+                QCOMPARE(table->item(row, column)->toolTip(), QString::fromStdString(EnergyShareToolTip(share, shares)));
+            // A share of hundreds of per cent is shown in full.
+            const QString percent = table->item(row, TEnergyTable::kPercentColumn)->text();
+            QVERIFY2(metrics.horizontalAdvance(percent) < table->columnWidth(TEnergyTable::kPercentColumn), qPrintable(percent));
+        }
+        QVERIFY(table->item(1, 0)->toolTip().startsWith("D9* holds energy of samples added by padding"));
+
+        table->Clear();
+        QVERIFY(table->toolTip().isEmpty());
     }
 
     void energyTableShowsEveryShareWithoutScrolling_data()

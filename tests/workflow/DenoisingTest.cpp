@@ -58,6 +58,104 @@ TEST(Threshold, NoiseEstimateAndRules)
     EXPECT_EQ(BayesShrinkThreshold({1, -1}, 3.0), std::numeric_limits<double>::infinity());
 }
 
+TEST(Threshold, RulesAtExtremeScales)
+{
+    const TVector finest = NoisyRamp(257, 5);
+    TVector level = NoisyRamp(64, 6);
+    for (double& d : level)
+        d *= 3;
+    const double sigma = NoiseSigma(finest);
+    const double bayes = BayesShrinkThreshold(level, sigma);
+    ASSERT_TRUE(std::isfinite(bayes) && bayes > 0);
+    // Scaling by a power of two is exact, so each rule must give the scaled
+    // threshold to the bit, also where the squares leave the double range.
+    for (const int e : {-1000, -600, -520, 520, 600, 900}) {
+        TVector scaledFinest = finest, scaledLevel = level;
+        for (double& d : scaledFinest)
+            d = std::ldexp(d, e);
+        for (double& d : scaledLevel)
+            d = std::ldexp(d, e);
+        const double scaledSigma = NoiseSigma(scaledFinest);
+        EXPECT_EQ(scaledSigma, std::ldexp(sigma, e)) << e;
+        EXPECT_EQ(UniversalThreshold(scaledSigma, 4096), std::ldexp(UniversalThreshold(sigma, 4096), e)) << e;
+        EXPECT_EQ(BayesShrinkThreshold(scaledLevel, scaledSigma), std::ldexp(bayes, e)) << e;
+    }
+
+    const double inf = std::numeric_limits<double>::infinity();
+    // No noise: nothing to remove, at any scale; no details and no noise: all goes.
+    EXPECT_EQ(BayesShrinkThreshold({1e-200, -3e-200}, 0.0), 0.0);
+    EXPECT_EQ(BayesShrinkThreshold({1e200, -3e200}, 0.0), 0.0);
+    EXPECT_EQ(BayesShrinkThreshold({0, 0, -0.0}, 0.0), inf);
+    EXPECT_EQ(NoiseSigma({0, -0.0, 0, 0}), 0.0);
+    EXPECT_EQ(UniversalThreshold(0.0, 1000), 0.0);
+    // Noise beyond the double range: a threshold above every coefficient.
+    const double big = std::numeric_limits<double>::max();
+    EXPECT_EQ(NoiseSigma({big, -big, big}), inf);
+    EXPECT_EQ(UniversalThreshold(inf, 1000), inf);
+    EXPECT_EQ(BayesShrinkThreshold({big, -big}, inf), inf);
+    EXPECT_EQ(UniversalThreshold(big, 1000), inf);
+}
+
+TEST(Threshold, NotANumberIsNeverNoThreshold)
+{
+    for (const TThresholdKind kind : {TThresholdKind::Hard, TThresholdKind::Soft}) {
+        TVector values{3.0, -1.0};
+        EXPECT_THAT([&] { ApplyThreshold(values, std::nan(""), kind); },
+                    ThrowsMessage<Failure>("Invalid floating point operation"));
+        EXPECT_TRUE(SameBits(values, {3.0, -1.0}));
+    }
+    EXPECT_TRUE(std::isnan(BayesShrinkThreshold({1.0}, std::nan(""))));
+}
+
+// A signal times a scale must give the thresholds and the rebuilt signal
+// times that scale, from the subnormal edge to the largest doubles. The engine
+// rounds each sample once and the rules compare and subtract at the
+// threshold, so the results agree to a few units in the last place of the
+// largest sample; 1e-9 of it leaves room for none of a rule's failures.
+struct TScaleCase {
+    const char* Name;
+    double Scale;
+    TThresholdRule Rule;
+    TThresholdKind Kind;
+};
+
+class RebuildAtScale : public testing::TestWithParam<TScaleCase> {};
+
+TEST_P(RebuildAtScale, ThresholdsAndResultScaleWithTheSignal)
+{
+    const TScaleCase& c = GetParam();
+    const TVector x = NoisyRamp(999, 7);
+    TVector scaled = x;
+    for (double& v : scaled)
+        v *= c.Scale;
+    TDetailChoice choice;
+    choice.Kept = TKeptDetails::All;
+    choice.Threshold = c.Kind;
+    choice.Rule = c.Rule;
+    const TRebuilt plain = RebuildSignal(x, 4, 4, choice);
+    const TRebuilt rebuilt = RebuildSignal(scaled, 4, 4, choice);
+
+    ASSERT_EQ(rebuilt.Thresholds.size(), plain.Thresholds.size());
+    for (std::size_t k = 0; k < plain.Thresholds.size(); ++k)
+        EXPECT_NEAR(rebuilt.Thresholds[k] / c.Scale, plain.Thresholds[k], 1e-9 * plain.Thresholds[k]) << "level " << k + 1;
+    double largest = 0, worst = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        largest = std::max(largest, std::abs(plain.Signal[i]));
+        worst = std::max(worst, std::abs(rebuilt.Signal[i] / c.Scale - plain.Signal[i]));
+    }
+    EXPECT_LE(worst, 1e-9 * largest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, RebuildAtScale,
+    testing::Values(TScaleCase{"BayesSoftTimes1e160", 1e160, TThresholdRule::BayesShrink, TThresholdKind::Soft},
+                    TScaleCase{"BayesHardTimes1e300", 1e300, TThresholdRule::BayesShrink, TThresholdKind::Hard},
+                    TScaleCase{"BayesSoftTimes1eMinus160", 1e-160, TThresholdRule::BayesShrink, TThresholdKind::Soft},
+                    TScaleCase{"BayesHardTimes1eMinus300", 1e-300, TThresholdRule::BayesShrink, TThresholdKind::Hard},
+                    TScaleCase{"UniversalSoftTimes1e300", 1e300, TThresholdRule::Universal, TThresholdKind::Soft},
+                    TScaleCase{"UniversalHardTimes1eMinus300", 1e-300, TThresholdRule::Universal, TThresholdKind::Hard}),
+    [](const testing::TestParamInfo<TScaleCase>& info) { return std::string(info.param.Name); });
+
 TEST(RebuildSignal, PlainChoicesAreTheEnginesOwnRoutines)
 {
     const TVector x = NoisyRamp(999, 1);
@@ -139,6 +237,34 @@ TEST(RebuildSignal, ShiftAveragingFollowsItsDefinition)
     const TVector back = RebuildSignal(x, 5, 3, all).Signal;
     for (std::size_t i = 0; i < n; ++i)
         ASSERT_NEAR(back[i], x[i], 5e-11 * 1.5) << i;
+}
+
+TEST(RebuildSignal, ShiftMeansOfSamplesNearTheLargestDoubleStayFinite)
+{
+    // The double sum of two such results is beyond the range; their mean is not.
+    const double big = std::numeric_limits<double>::max();
+    struct TCase {
+        const char* Name;
+        TVector Signal;
+        std::int32_t Order;
+        std::int32_t Shifts;
+    };
+    const TCase cases[] = {
+        {"64 times 1e308, Haar, 2 shifts", TVector(64, 1e308), 1, 2},
+        {"alternating 0.6 max, Haar, 3 shifts", {0.6 * big, -0.6 * big, 0.6 * big, -0.6 * big, 0.6 * big, -0.6 * big}, 1, 3},
+        {"16 times 0.5 max, order 2, 5 shifts", TVector(16, 0.5 * big), 2, 5},
+    };
+    for (const TCase& c : cases) {
+        TDetailChoice all;
+        all.Kept = TKeptDetails::All;
+        all.Shifts = c.Shifts;
+        TVector rebuilt;
+        ASSERT_NO_THROW(rebuilt = RebuildSignal(c.Signal, c.Order, 1, all).Signal) << c.Name;
+        ASSERT_EQ(rebuilt.size(), c.Signal.size()) << c.Name;
+        // Each shift gives the signal back within the filters' inaccuracy.
+        for (std::size_t i = 0; i < rebuilt.size(); ++i)
+            ASSERT_NEAR(rebuilt[i] / big, c.Signal[i] / big, 5e-11) << c.Name << ", sample " << i;
+    }
 }
 
 TEST(RebuildSignal, BadChoicesFailBeforeAnyWork)
