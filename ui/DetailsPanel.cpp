@@ -77,20 +77,19 @@ TDetailsPanel::TDetailsPanel(QWidget* parent) : QGroupBox("Details", parent)
     Threshold->addItems({"No threshold", "Hard threshold", "Soft threshold"});
     Threshold->setToolTip("Threshold the kept details: hard keeps each |d| > t, soft shrinks every |d| by t");
     column->addWidget(Threshold);
-    auto* ruleRow = new QHBoxLayout;
-    ruleRow->setSpacing(2);
     Rule = new QComboBox;
     Rule->setObjectName("ThresholdRule");
     Rule->addItems({"Universal", "BayesShrink", "Value"});
     Rule->setToolTip("Universal: sigma * sqrt(2 ln n) for every level; BayesShrink: one per level; "
                      "Value: the number typed beside it, in units of the unscaled coefficients");
+    // The typed threshold takes a row of its own, as wide as the group, so a
+    // value such as -0.05 or 0.005327 shows whole beside no other control.
     Value = new QLineEdit;
     Value->setObjectName("ThresholdValue");
-    Value->setPlaceholderText("t");
-    Value->setMinimumWidth(30);
-    ruleRow->addWidget(Rule, 3);
-    ruleRow->addWidget(Value, 2);
-    column->addLayout(ruleRow);
+    Value->setPlaceholderText("threshold t, e.g. 0.05");
+    Value->setToolTip("The threshold of the Value rule, in units of the unscaled coefficients");
+    column->addWidget(Rule);
+    column->addWidget(Value);
     auto* shiftsRow = new QHBoxLayout;
     shiftsRow->setSpacing(4);
     Shifts = new QSpinBox;

@@ -4,7 +4,7 @@
 // analysis' details. None (every detail dropped, the default), All, or the
 // checked Levels; optionally thresholded, Hard or Soft, by the Universal
 // rule, BayesShrink or a typed value; optionally averaged over K shifts of
-// the signal. Beside the rule, the thresholds the last synthesis used (per
+// the signal. Under them, the thresholds the last synthesis used (per
 // level in the tooltip).
 //
 // The panel only reads its controls into a TDetailChoice; what a choice

@@ -1,23 +1,31 @@
 #include "FileDrop.h"
 
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
 
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace {
 
-// The first local file a drag carries; nothing for text and remote addresses.
-std::optional<QString> FirstLocalFile(const QMimeData* data)
+// The first local file a drag carries, as bytes; nothing for text and
+// remote addresses. The path is taken percent-encoded and decoded to bytes:
+// decoded to text, a name that is not UTF-8 would lose its bytes.
+std::optional<std::string> FirstLocalFile(const QMimeData* data)
 {
     if (data == nullptr || !data->hasUrls())
         return std::nullopt;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile())
-            return url.toLocalFile();
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        if (!url.host().isEmpty())  // a share: //host/path
+            return QFile::encodeName(url.toLocalFile()).toStdString();
+        return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    }
     return std::nullopt;
 }
 
@@ -45,7 +53,7 @@ bool TFileDrop::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const std::optional<QString> path = FirstLocalFile(drop->mimeData());
+        const std::optional<std::string> path = FirstLocalFile(drop->mimeData());
         if (!path)
             break;
         drop->acceptProposedAction();

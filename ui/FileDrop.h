@@ -8,19 +8,20 @@
 // window ignores it.
 
 #include <QObject>
-#include <QString>
 
 #include <functional>
+#include <string>
 
 class QWidget;
 
 class TFileDrop : public QObject {
     Q_OBJECT
 public:
-    using TOpen = std::function<void(const QString& path)>;
+    using TOpen = std::function<void(const std::string& path)>;
 
     // Makes `window` accept drops and watches it and its widgets that accept
-    // drops now; `open` receives the first dropped file's local path.
+    // drops now; `open` receives the first dropped file's local path, as the
+    // file system's bytes.
     TFileDrop(QWidget* window, TOpen open);
 
 protected:

@@ -1,5 +1,6 @@
 #include "UserDialogs.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -34,10 +35,16 @@ struct TFileFilter {
 };
 
 // Text first, so a name typed without extension stays a text file as it
-// always was; an audio name says its format by its own suffix.
-const std::vector<TFileFilter> kSignalFilters = {
+// always was; an audio name says its format by its own suffix. Save offers
+// only the audio it writes.
+const std::vector<TFileFilter> kOpenSignalFilters = {
     {"Text files (*.txt)", "txt"},
     {"Audio files (*.wav *.flac *.ogg)", ""},
+    {"All files (*)", ""},
+};
+const std::vector<TFileFilter> kSaveSignalFilters = {
+    {"Text files (*.txt)", "txt"},
+    {"Audio files (*.wav *.flac)", ""},
     {"All files (*)", ""},
 };
 const std::vector<TFileFilter> kCoefficientFilters = {
@@ -76,8 +83,34 @@ private:
     const std::vector<TFileFilter>& Filters;
 };
 
-std::optional<QString> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
-                                     const std::vector<TFileFilter>& filters)
+// Whether a name filter such as "Audio files (*.wav *.flac)" shows `name`.
+bool FilterShows(const QString& filter, const QString& name)
+{
+    const qsizetype open = filter.lastIndexOf('(');
+    const qsizetype close = filter.lastIndexOf(')');
+    if (open < 0 || close < open)
+        return false;
+    for (const QString& pattern : filter.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts))
+        if (pattern == "*" || (pattern.startsWith("*.") && name.endsWith(pattern.mid(1), Qt::CaseInsensitive)))
+            return true;
+    return false;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return "";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+QString DecodedName(const std::string& bytes)
+{
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
+                                         const std::vector<TFileFilter>& filters, const std::string& proposed = "")
 {
     const auto reactivate = qScopeGuard([parent] { ReactivateOwner(parent); });
     TFilteredFileDialog dialog(parent, filters);
@@ -87,17 +120,35 @@ std::optional<QString> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mo
     dialog.setFileMode(QFileDialog::AnyFile);
     // A platform dialog may insist on an existing file when opening.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (mode == QFileDialog::AcceptSave)
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     QSettings settings(kSettingsOrganization, kSettingsApplication);
-    const QString lastFolder = settings.value(kLastFolderKey).toString();
-    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir())
-        dialog.setDirectory(lastFolder);
+    const QString startFolder = DecodedName(
+        proposed.empty() ? settings.value(kLastFolderKey).toByteArray().toStdString() : FolderOf(proposed));
+    const bool inStartFolder = !startFolder.isEmpty() && QFileInfo(startFolder).isDir();
+    if (inStartFolder)
+        dialog.setDirectory(startFolder);
+    const QString proposedName = DecodedName(proposed);
+    if (!proposed.empty()) {
+        const QString name = QFileInfo(proposedName).fileName();
+        for (const TFileFilter& filter : filters)
+            if (FilterShows(filter.Filter, name)) {
+                dialog.selectNameFilter(filter.Filter);
+                dialog.setDefaultSuffix(filter.Suffix);
+                break;
+            }
+        // A folder whose name is not UTF-8 cannot be shown: the whole name
+        // stands in the name field instead.
+        dialog.selectFile(inStartFolder ? name : proposedName);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().constFirst();
-    settings.setValue(kLastFolderKey, QFileInfo(chosen).absolutePath());
-    return chosen;
+    // The proposal taken as it stands keeps its exact bytes, which its text
+    // may not hold.
+    const std::string bytes = !proposed.empty() && QFileInfo(chosen).absoluteFilePath() == QFileInfo(proposedName).absoluteFilePath()
+                                  ? proposed
+                                  : QFile::encodeName(chosen).toStdString();
+    settings.setValue(kLastFolderKey, QByteArray::fromStdString(FolderOf(bytes)));
+    return bytes;
 }
 
 }  // namespace
@@ -106,16 +157,16 @@ TUserDialogs StandardUserDialogs()
 {
     TUserDialogs dialogs;
     dialogs.AskOpenFileName = [](QWidget* parent) {
-        return RunFileDialog(parent, QFileDialog::AcceptOpen, kSignalFilters);
+        return RunFileDialog(parent, QFileDialog::AcceptOpen, kOpenSignalFilters);
     };
-    dialogs.AskSaveFileName = [](QWidget* parent) {
-        return RunFileDialog(parent, QFileDialog::AcceptSave, kSignalFilters);
+    dialogs.AskSaveFileName = [](QWidget* parent, const std::string& proposed) {
+        return RunFileDialog(parent, QFileDialog::AcceptSave, kSaveSignalFilters, proposed);
     };
-    dialogs.AskCoefficientFileName = [](QWidget* parent) {
-        return RunFileDialog(parent, QFileDialog::AcceptSave, kCoefficientFilters);
+    dialogs.AskCoefficientFileName = [](QWidget* parent, const std::string& proposed) {
+        return RunFileDialog(parent, QFileDialog::AcceptSave, kCoefficientFilters, proposed);
     };
-    dialogs.AskPictureFileName = [](QWidget* parent) {
-        return RunFileDialog(parent, QFileDialog::AcceptSave, kPictureFilters);
+    dialogs.AskPictureFileName = [](QWidget* parent, const std::string& proposed) {
+        return RunFileDialog(parent, QFileDialog::AcceptSave, kPictureFilters, proposed);
     };
     dialogs.ShowFailure = [](QWidget* parent, const QString& caption, const QString& text) {
         const auto reactivate = qScopeGuard([parent] { ReactivateOwner(parent); });

@@ -11,5 +11,7 @@ inline constexpr const char* kSettingsApplication = "wavelet-demo";
 
 // Whether level charts are aligned in time.
 inline constexpr const char* kAlignLevelsKey = "charts/alignLevels";
-// The folder the file dialogs start in.
+// The folder the file dialogs start in, as the file system's bytes.
 inline constexpr const char* kLastFolderKey = "dialogs/lastFolder";
+// The main window's size and place (QWidget::saveGeometry), kept on closing.
+inline constexpr const char* kWindowGeometryKey = "window/geometry";

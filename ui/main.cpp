@@ -14,6 +14,8 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <string>
+
 #include "unMain.h"
 
 namespace {
@@ -39,8 +41,9 @@ int main(int argc, char* argv[])
     // A window manager activates a new window by itself; without one the
     // window would take no key or shortcut until clicked.
     fmMain.activateWindow();
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1)
-        QTimer::singleShot(0, &fmMain, [&fmMain, file = arguments.at(1)] { fmMain.LoadFile(file); });
+    // argv, not arguments(): a file name is bytes, and text would not keep
+    // one that is not UTF-8. QApplication has taken its own options out.
+    if (argc > 1)
+        QTimer::singleShot(0, &fmMain, [&fmMain, file = std::string(argv[1])] { fmMain.LoadFile(file); });
     return application.exec();
 }

@@ -2,7 +2,8 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QFileInfo>
+#include <QCloseEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -37,6 +39,7 @@
 #include "FailureDisplay.h"
 #include "FailureText.h"
 #include "LevelEnergy.h"
+#include "ProposedFileNames.h"
 #include "SignalFiles.h"
 #include "SignalSourceText.h"
 #include "SpinEdit.h"
@@ -209,6 +212,13 @@ void TfmMain::BuildComponents()
     connect(mniExportPicture, &QAction::triggered, this, &TfmMain::ExportPictureClick);
 
     resize(kClientWidth, MainMenu->sizeHint().height() + kChartAreaHeight + kStatusBarHeight);
+    restoreGeometry(QSettings(kSettingsOrganization, kSettingsApplication).value(kWindowGeometryKey).toByteArray());
+}
+
+void TfmMain::closeEvent(QCloseEvent* event)
+{
+    QSettings(kSettingsOrganization, kSettingsApplication).setValue(kWindowGeometryKey, saveGeometry());
+    QMainWindow::closeEvent(event);
 }
 
 void TfmMain::FormCreate()
@@ -238,7 +248,7 @@ void TfmMain::FormCreate()
     // A dropped file is what the user works on next: the window takes the
     // keyboard, as it does after the Load dialog (without a window manager
     // the focus would stay with the program the file came from).
-    new TFileDrop(this, [this](const QString& path) {
+    new TFileDrop(this, [this](const std::string& path) {
         raise();
         activateWindow();
         LoadFile(path);
@@ -316,7 +326,7 @@ void TfmMain::SignalCleared()
 
 void TfmMain::SignalShown(const std::string& fileName)
 {
-    SignalChart = CreateChart(TAlign::alClient, QString::fromStdString(fileName));
+    SignalChart = CreateChart(TAlign::alClient, QFile::decodeName(QByteArray::fromStdString(fileName)));
     SignalChart->setToolTip(QString::fromStdString(SignalSourceText(Workflow.Source())));
     SignalSeries = AddSeries(SignalChart, Workflow.SharedSignal(), LevelKeys(0, TLevelComponent::Approximation));
 }
@@ -373,7 +383,7 @@ void TfmMain::DetailsChanged()
 {
     // A value still being typed gives no choice yet: the rebuilt signal goes
     // all the same, and Synthesize says what is wrong.
-    Workflow.SetDetailChoice(DetailsPanel->Choice().value_or(Workflow.DetailChoice()));
+    Workflow.SetDetailChoice(DetailsPanel->Choice().value_or(Workflow.ChosenDetails()));
 }
 
 bool TfmMain::LevelsAligned() const
@@ -470,10 +480,11 @@ void TfmMain::ExportCoefficientsClick()
     RunHandler([this] {
         if (!Workflow.HasAnalysis())
             return;
-        const std::optional<QString> fileName = Dialogs.AskCoefficientFileName(this);
+        const std::optional<std::string> fileName =
+            Dialogs.AskCoefficientFileName(this, ProposedCoefficientName(Workflow.FileName()));
         if (!fileName)
             return;
-        WriteTextFile(fileName->toStdString(),
+        WriteTextFile(*fileName,
                       [this](const TTextSink& sink) { Workflow.WriteCoefficients(LevelsAligned(), sink); });
     });
 }
@@ -499,12 +510,13 @@ void TfmMain::ExportPictureClick()
         const std::vector<QCustomPlot*> charts = LaidOutCharts();
         if (charts.empty())
             return;
-        const std::optional<QString> fileName = Dialogs.AskPictureFileName(this);
+        const std::optional<std::string> fileName =
+            Dialogs.AskPictureFileName(this, ProposedPictureName(Workflow.FileName()));
         if (!fileName)
             return;
         // The read-out follows the pointer; it is no part of the charts.
         Readout->Hide();
-        WriteColumnPicture(charts, *fileName);
+        WriteColumnPicture(charts, QFile::decodeName(QByteArray::fromStdString(*fileName)));
     });
 }
 
@@ -542,7 +554,7 @@ void TfmMain::ShowFailure(const QString& message)
 
 void TfmMain::FileOpenAccept()
 {
-    std::optional<QString> fileName;
+    std::optional<std::string> fileName;
     RunHandler([this, &fileName] {
         Workflow.BeginLoad();
         fileName = Dialogs.AskOpenFileName(this);
@@ -551,14 +563,16 @@ void TfmMain::FileOpenAccept()
         LoadFile(*fileName);
 }
 
-void TfmMain::LoadFile(const QString& path)
+void TfmMain::LoadFile(const std::string& path)
 {
     RunHandler([this, &path] {
         Workflow.BeginLoad();
         // An empty name stays empty, so the file code says what is wrong with
-        // it rather than reading the current folder.
-        const QString fileName = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
-        Workflow.Load(fileName.toStdString(), [this](const std::string& name, TVector& signal) {
+        // it rather than reading the current folder. The name is completed as
+        // bytes: text would not hold a name that is not UTF-8.
+        const std::string fileName =
+            path.empty() ? path : (std::filesystem::current_path() / path).lexically_normal().native();
+        Workflow.Load(fileName, [this](const std::string& name, TVector& signal) {
             TSignalSource source;
             try {
                 source = ReadSignal(name, signal, *Status);
@@ -576,10 +590,11 @@ void TfmMain::LoadFile(const QString& path)
 void TfmMain::FileSaveAsAccept()
 {
     RunHandler([this] {
-        const std::optional<QString> fileName = Dialogs.AskSaveFileName(this);
+        const std::optional<std::string> fileName =
+            Dialogs.AskSaveFileName(this, ProposedRebuiltName(Workflow.FileName(), Workflow.Source()));
         if (!fileName)
             return;
-        Workflow.Save(fileName->toStdString(), [](const std::string& name, const TVector& values, int sampleRate) {
+        Workflow.Save(*fileName, [](const std::string& name, const TVector& values, int sampleRate) {
             WriteSignal(name, values, sampleRate);
         });
     });

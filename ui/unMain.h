@@ -23,6 +23,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AnalysisWorkflow.h"
@@ -55,10 +56,15 @@ public:
     explicit TfmMain(TUserDialogs dialogs = StandardUserDialogs(), QWidget* parent = nullptr);
     ~TfmMain() override;
 
-    // Loads `path` as File > Load does once its dialog has a name (text or
-    // audio, by content); a relative path is taken from the current
-    // directory. A failure shows its box and leaves the window empty.
-    void LoadFile(const QString& path);
+    // Loads `path` (bytes, as the file system names it) as File > Load does
+    // once its dialog has a name (text or audio, by content); a relative path
+    // is taken from the current directory. A failure shows its box and leaves
+    // the window empty.
+    void LoadFile(const std::string& path);
+
+protected:
+    // The window's size and place are kept for the next run.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Components, in the order they are built.

@@ -87,7 +87,8 @@ void TAnalysisWorkflow::Synthesize()
     SetButtons(CurrentButtons.Analyze, false);
     SetButtons(false, false);
     try {
-        if (DetailsZeroed && Choice.Kept != TKeptDetails::None) {
+        const TDetailChoice choice = DetailChoice();
+        if (DetailsZeroed && choice.Kept != TKeptDetails::None) {
             // An approximation-only synthesis zeroed the details; the same
             // analysis gives them again.
             TDecomposition again;
@@ -95,9 +96,9 @@ void TAnalysisWorkflow::Synthesize()
             Analysis = std::move(again);
             DetailsZeroed = false;
         }
-        if (Choice.Kept == TKeptDetails::None)
+        if (choice.Kept == TKeptDetails::None)
             DetailsZeroed = true;
-        TRebuilt rebuilt = RebuildFromRecord(*SignalSamples, Analysis, Choice);
+        TRebuilt rebuilt = RebuildFromRecord(*SignalSamples, Analysis, choice);
         RestoredSamples = std::make_shared<const TVector>(std::move(rebuilt.Signal));
         UsedThresholds = std::move(rebuilt.Thresholds);
         Rebuilt = true;
@@ -125,6 +126,14 @@ void TAnalysisWorkflow::SetDetailChoice(const TDetailChoice& choice)
     }
     if (Analysed)
         SetButtons(CurrentButtons.Analyze, true);
+}
+
+TDetailChoice TAnalysisWorkflow::DetailChoice() const
+{
+    TDetailChoice applied = Choice;
+    if (Analysed && applied.KeptLevels.size() > Analysis.Details.size())
+        applied.KeptLevels.resize(Analysis.Details.size());
+    return applied;
 }
 
 int TAnalysisWorkflow::SampleRate() const

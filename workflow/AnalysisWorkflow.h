@@ -102,7 +102,15 @@ public:
     // The choice of details for Synthesize; changing it discards the rebuilt
     // signal and enables Synthesize again when an analysis is on show.
     void SetDetailChoice(const TDetailChoice& choice);
-    const TDetailChoice& DetailChoice() const { return Choice; }
+    // The choice as last set, whatever the analysis: levels it keeps beyond
+    // the analysis on show still count for a deeper analysis later.
+    const TDetailChoice& ChosenDetails() const { return Choice; }
+    // The choice as it applies to the analysis on show, the one Synthesize
+    // uses and a command reproducing the window states: its kept levels end
+    // at the analysis' level (KeptLevels no longer than the level count), so
+    // a level the analysis does not have is kept nowhere. Without an
+    // analysis, the choice as set.
+    TDetailChoice DetailChoice() const;
 
     // Writes the rebuilt signal (empty when there is none) through `write`,
     // handing it SampleRate() so an audio file plays at the loaded speed.

@@ -21,9 +21,6 @@ std::string FourDigits(double value)
     return std::string(text, written.ptr);
 }
 
-const char* const kInfinity = "\xE2\x88\x9E";  // ∞
-const char* const kEllipsis = " \xE2\x80\xA6 ";  // " … "
-
 }  // namespace
 
 std::optional<double> ParseThresholdValue(std::string_view text)
@@ -47,30 +44,33 @@ std::string ThresholdSummary(const std::vector<double>& thresholds)
 {
     double least = std::numeric_limits<double>::infinity();
     double greatest = -least;
-    bool any = false;
-    bool anyFinite = false;
-    bool anyInfinite = false;
-    for (const double t : thresholds) {
+    std::vector<std::string> zeroed;
+    for (std::size_t k = 1; k <= thresholds.size(); ++k) {
+        const double t = thresholds[k - 1];
         if (std::isnan(t))
             continue;
-        any = true;
         if (std::isinf(t)) {
-            anyInfinite = true;
+            zeroed.push_back("D" + std::to_string(k));
             continue;
         }
-        anyFinite = true;
         least = std::min(least, t);
         greatest = std::max(greatest, t);
     }
-    if (!any)
-        return "";
-    if (!anyFinite)
-        return std::string("t = ") + kInfinity;
-    const bool perLevel = std::any_of(thresholds.begin(), thresholds.end(),
-                                      [&](double t) { return !std::isnan(t) && t != least; });
-    if (!perLevel)
-        return "t = " + FourDigits(least);
-    return "t = " + FourDigits(least) + kEllipsis + (anyInfinite ? std::string(kInfinity) : FourDigits(greatest));
+    std::string text;
+    if (least == greatest)
+        text = "Threshold " + FourDigits(least);
+    else if (least < greatest)
+        text = "Thresholds " + FourDigits(least) + " to " + FourDigits(greatest);
+    if (zeroed.empty())
+        return text;
+    if (!text.empty())
+        text += "; ";
+    for (std::size_t i = 0; i < zeroed.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == zeroed.size() ? " and " : ", ";
+        text += zeroed[i];
+    }
+    return text + " set to zero";
 }
 
 std::string ThresholdDetails(const std::vector<double>& thresholds)

@@ -13,14 +13,14 @@
 // correctly rounded, whatever the locale.
 std::optional<double> ParseThresholdValue(std::string_view text);
 
-// The short text beside the rule for the thresholds of a synthesis (index
+// The short text under the rule for the thresholds of a synthesis (index
 // k - 1 for level k, NaN where a level was not thresholded, infinity where
-// every coefficient of a level was set to zero):
+// every coefficient of a level was set to zero), in words:
 //   nothing thresholded        ""
-//   one threshold for all      "t = 0.1234"
-//   thresholds per level       "t = 0.05 … 0.4" (least and greatest; "∞"
-//                              as the greatest where a level was zeroed)
-//   every level zeroed         "t = ∞"
+//   one threshold for all      "Threshold 0.1234"
+//   thresholds per level       "Thresholds 0.05 to 0.4" (least and greatest)
+//   levels zeroed entirely     "; D1 set to zero" after either, or alone
+//                              ("D1 and D2 set to zero", "D1, D3 and D4 ...")
 // Numbers have 4 significant digits; the tooltip has them all.
 std::string ThresholdSummary(const std::vector<double>& thresholds);
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The answers a test queues for one file dialog, taken in order; an empty
@@ -26,6 +27,19 @@ inline std::optional<QString> NextAnswer(TDialogAnswers& answers)
     if (!answers.empty())
         answers.pop_front();
     return answer;
+}
+
+// A path as the window takes a file name: the file system's bytes.
+inline std::string FileName(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// The next answer as a file dialog gives it.
+inline std::optional<std::string> NextFileName(TDialogAnswers& answers)
+{
+    const std::optional<QString> answer = NextAnswer(answers);
+    return answer ? std::optional<std::string>(FileName(*answer)) : std::nullopt;
 }
 
 // Writes `bytes` to `name` in `folder` and gives its path; a test cannot go

@@ -26,11 +26,14 @@
 
 #include <cmath>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 
 #include "AudioFiles.h"
 #include "ChartPanels.h"
+#include "ProposedFileNames.h"
 #include "SignalFiles.h"
 #include "WindowTesting.h"
 #include "unMain.h"
@@ -64,7 +67,10 @@ class TFilesTest : public QObject {
     TDialogAnswers TableAnswers;
     QStringList Failures;
 
-    static std::optional<QString> Next(TDialogAnswers& answers) { return NextAnswer(answers); }
+    // The names the save dialogs were asked with, in order.
+    std::vector<std::string> Proposed;
+
+    static std::optional<std::string> Next(TDialogAnswers& answers) { return NextFileName(answers); }
     QPushButton* Button(const char* name) const { return Window->findChild<QPushButton*>(name); }
     void Trigger(const char* action) const { Window->findChild<QAction*>(action)->trigger(); }
     std::vector<QCustomPlot*> Charts() const { return LaidOutCharts(*Window); }
@@ -103,6 +109,24 @@ class TFilesTest : public QObject {
         return path;
     }
 
+    // A mono sound of `frames` frames in libsndfile's `format`, written by
+    // libsndfile itself.
+    QString WriteSound(const QString& name, int format, int frames) const
+    {
+        const QString path = Folder->filePath(name);
+        std::vector<float> samples;
+        for (int i = 0; i < frames; ++i)
+            samples.push_back(0.5f * static_cast<float>(std::sin(i * 0.05)));
+        SF_INFO info{};
+        info.format = format;
+        info.channels = 1;
+        info.samplerate = 8000;
+        SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+        if (file == nullptr || sf_writef_float(file, samples.data(), frames) != frames || sf_close(file) != 0)
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
     // Sends a drag of `data` over `widget` and drops it there, to whichever
     // widget takes drops at that point, as the platform's drag handling does.
     static void DragAndDrop(QWidget* widget, const QMimeData& data)
@@ -132,9 +156,16 @@ private slots:
         TableAnswers.clear();
         Failures.clear();
         TUserDialogs dialogs;
+        Proposed.clear();
         dialogs.AskOpenFileName = [this](QWidget*) { return Next(OpenAnswers); };
-        dialogs.AskSaveFileName = [this](QWidget*) { return Next(SaveAnswers); };
-        dialogs.AskCoefficientFileName = [this](QWidget*) { return Next(TableAnswers); };
+        dialogs.AskSaveFileName = [this](QWidget*, const std::string& proposed) {
+            Proposed.push_back(proposed);
+            return Next(SaveAnswers);
+        };
+        dialogs.AskCoefficientFileName = [this](QWidget*, const std::string& proposed) {
+            Proposed.push_back(proposed);
+            return Next(TableAnswers);
+        };
         dialogs.ShowFailure = [this](QWidget*, const QString&, const QString& text) { Failures << text; };
         QSettings("wavelet-demo", "wavelet-demo").clear();
         Window = std::make_unique<TfmMain>(dialogs);
@@ -282,14 +313,14 @@ private slots:
         QVERIFY(QDir::setCurrent(Folder->path()));
         WriteFile("here.txt", "1 2 3 4 5 6 7 8");
         Window->LoadFile("here.txt");
-        Window->LoadFile(Folder->filePath("here.txt"));  // as the File menu hands it over
+        Window->LoadFile(FileName(Folder->filePath("here.txt")));  // as the File menu hands it over
         QDir::setCurrent(previous);
         QVERIFY2(Failures.empty(), qPrintable(Failures.join("; ")));
         QCOMPARE(Charts().size(), std::size_t{1});
         QCOMPARE(ChartTitle(Charts()[0]), Folder->filePath("here.txt"));
         QVERIFY(Button("Analyze")->isEnabled());
 
-        Window->LoadFile(Folder->filePath("missing.txt"));
+        Window->LoadFile(FileName(Folder->filePath("missing.txt")));
         QCOMPARE(Failures, QStringList({"File not found."}));
         QVERIFY(Charts().empty());
     }
@@ -382,13 +413,13 @@ private slots:
             static_cast<QDialog*>(dialog)->accept();
         });
         const TUserDialogs dialogs = StandardUserDialogs();
-        const std::optional<QString> chosen =
-            coefficients ? dialogs.AskCoefficientFileName(Window.get()) : dialogs.AskSaveFileName(Window.get());
+        const std::optional<std::string> chosen = coefficients ? dialogs.AskCoefficientFileName(Window.get(), "")
+                                                               : dialogs.AskSaveFileName(Window.get(), "");
+        // Save offers only the audio types it writes.
         QCOMPARE(filters, coefficients ? QStringList({"CSV files (*.csv)"})
-                                       : QStringList({"Text files (*.txt)", "Audio files (*.wav *.flac *.ogg)",
-                                                      "All files (*)"}));
+                                       : QStringList({"Text files (*.txt)", "Audio files (*.wav *.flac)", "All files (*)"}));
         QVERIFY(chosen.has_value());
-        QCOMPARE(*chosen, Folder->filePath(returned));
+        QCOMPARE(*chosen, FileName(Folder->filePath(returned)));
     }
 
     void dialogsStartInTheFolderUsedLast()
@@ -411,12 +442,110 @@ private slots:
         answerIn(sub);
         QVERIFY(dialogs.AskOpenFileName(Window.get()));
         answerIn(Folder->path());
-        QVERIFY(dialogs.AskSaveFileName(Window.get()));
+        QVERIFY(dialogs.AskSaveFileName(Window.get(), ""));
         answerIn(sub);
-        QVERIFY(dialogs.AskCoefficientFileName(Window.get()));
+        QVERIFY(dialogs.AskCoefficientFileName(Window.get(), ""));
         QCOMPARE(startedIn.mid(1), QStringList({sub, Folder->path()}));
         // Kept for the next run.
         QCOMPARE(QSettings("wavelet-demo", "wavelet-demo").value("dialogs/lastFolder").toString(), sub);
+    }
+
+    // A name that is not UTF-8 keeps its bytes whichever way it comes in or
+    // goes out; text would turn them into U+FFFD and name another file.
+    void namesThatAreNotUtf8KeepTheirBytes_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("loaded by name, as from the command line") << "name";
+        QTest::newRow("dropped on the window") << "drop";
+        QTest::newRow("saved through the dialog") << "save";
+        QTest::newRow("coefficients exported through the dialog") << "coefficients";
+    }
+    void namesThatAreNotUtf8KeepTheirBytes()
+    {
+        QFETCH(QString, way);
+        const std::string folder = FileName(Folder->path());
+        const std::string input = folder + "/signal \xff\xfe.txt";
+        const std::string output = folder + "/out \xe9.txt";  // Latin-1
+        std::ofstream(input, std::ios::binary) << WaveText(64).toStdString();
+        std::vector<std::string> proposed;
+        TUserDialogs dialogs;
+        dialogs.AskOpenFileName = [&](QWidget*) { return std::optional<std::string>(input); };
+        dialogs.AskSaveFileName = [&](QWidget*, const std::string& name) {
+            proposed.push_back(name);
+            return std::optional<std::string>(output);
+        };
+        dialogs.AskCoefficientFileName = dialogs.AskSaveFileName;
+        dialogs.ShowFailure = [this](QWidget*, const QString&, const QString& text) { Failures << text; };
+        Window = std::make_unique<TfmMain>(dialogs);
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+
+        if (way == "drop") {
+            QMimeData data;
+            data.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(input).toPercentEncoding("/"))});
+            DragAndDrop(Window.get(), data);
+        } else {
+            Window->LoadFile(input);
+        }
+        QVERIFY2(Failures.empty(), qPrintable(Failures.join("; ")));
+        QCOMPARE(Charts().size(), std::size_t{1});
+        if (way != "save" && way != "coefficients")
+            return;
+
+        Click("Analyze");
+        Click("Synthesize");
+        if (way == "save") {
+            Trigger("mniSave");
+        } else {
+            QCustomPlot* chart = Charts().front();
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), chart->mapToGlobal(QPoint(10, 10)));
+            QApplication::sendEvent(chart, &click);  // the menu enables the export as it opens
+            Window->findChild<QMenu*>("ChartMenu")->hide();
+            Trigger("mniExportCoefficients");
+        }
+        QVERIFY2(Failures.empty(), qPrintable(Failures.join("; ")));
+        const std::string ending = way == "save" ? "-rebuilt.txt" : "-coefficients.csv";
+        QCOMPARE(proposed, std::vector<std::string>({folder + "/signal \xff\xfe" + ending}));
+        QVERIFY(std::filesystem::exists(output));
+        QVERIFY(std::filesystem::file_size(output) > 0);
+    }
+
+    // Save and Export Coefficients start beside the loaded file, with its
+    // stem; Save with the type it was loaded as, if Save writes that type.
+    void saveDialogsProposeNamesBesideTheLoadedFile_data()
+    {
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("rebuilt");
+        QTest::newRow("text") << "wave.txt" << 0 << "wave-rebuilt.txt";
+        QTest::newRow("WAV") << "song.wav" << (SF_FORMAT_WAV | SF_FORMAT_PCM_16) << "song-rebuilt.wav";
+        QTest::newRow("FLAC") << "song.flac" << (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) << "song-rebuilt.flac";
+        QTest::newRow("Ogg, which Save does not write") << "song.ogg" << (SF_FORMAT_OGG | SF_FORMAT_VORBIS)
+                                                        << "song-rebuilt.wav";
+    }
+    void saveDialogsProposeNamesBesideTheLoadedFile()
+    {
+        QFETCH(QString, loaded);
+        QFETCH(int, format);
+        QFETCH(QString, rebuilt);
+        // Nothing loaded: nothing proposed, the dialog starts in the last folder.
+        Trigger("mniSave");
+        QCOMPARE(Proposed, std::vector<std::string>({""}));
+        Proposed.clear();
+
+        const QString path = format == 0 ? WriteFile(loaded, WaveText(300).toUtf8()) : WriteSound(loaded, format, 4000);
+        Load(path);
+        QVERIFY2(Failures.empty(), qPrintable(Failures.join("; ")));
+        Click("Analyze");
+        Trigger("mniSave");
+        QCustomPlot* chart = Charts().front();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), chart->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(chart, &click);
+        Window->findChild<QMenu*>("ChartMenu")->hide();
+        Trigger("mniExportCoefficients");
+        const QString stem = loaded.left(loaded.lastIndexOf('.'));
+        QCOMPARE(Proposed, std::vector<std::string>({FileName(Folder->filePath(rebuilt)),
+                                                     FileName(Folder->filePath(stem + "-coefficients.csv"))}));
     }
 };
 

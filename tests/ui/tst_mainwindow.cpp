@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -118,6 +119,8 @@ class TMainWindowTest : public QObject {
     TDialogAnswers OpenAnswers;
     TDialogAnswers SaveAnswers;
     TDialogAnswers PictureAnswers;
+    // The names the save dialogs were asked with, in order.
+    std::vector<std::string> Proposed;
     std::vector<TShownFailure> Failures;
 
     QPushButton* AnalyzeButton() const { return Window->findChild<QPushButton*>("Analyze"); }
@@ -225,9 +228,16 @@ private slots:
         PictureAnswers.clear();
         Failures.clear();
         TUserDialogs dialogs;
-        dialogs.AskOpenFileName = [this](QWidget*) { return NextAnswer(OpenAnswers); };
-        dialogs.AskSaveFileName = [this](QWidget*) { return NextAnswer(SaveAnswers); };
-        dialogs.AskPictureFileName = [this](QWidget*) { return NextAnswer(PictureAnswers); };
+        Proposed.clear();
+        dialogs.AskOpenFileName = [this](QWidget*) { return NextFileName(OpenAnswers); };
+        dialogs.AskSaveFileName = [this](QWidget*, const std::string& proposed) {
+            Proposed.push_back(proposed);
+            return NextFileName(SaveAnswers);
+        };
+        dialogs.AskPictureFileName = [this](QWidget*, const std::string& proposed) {
+            Proposed.push_back(proposed);
+            return NextFileName(PictureAnswers);
+        };
         dialogs.ShowFailure = [this](QWidget*, const QString& caption, const QString& text) {
             Failures.push_back({caption, text, AnalyzeButton()->isEnabled(), SynthesizeButton()->isEnabled()});
         };
@@ -777,7 +787,7 @@ private slots:
         // inside its own modal loop.
         TUserDialogs dialogs = StandardUserDialogs();
         const QString missing = Folder->filePath("missing.txt");
-        dialogs.AskOpenFileName = [missing](QWidget*) { return std::optional<QString>(missing); };
+        dialogs.AskOpenFileName = [missing](QWidget*) { return std::optional<std::string>(FileName(missing)); };
         TfmMain window(dialogs);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -811,54 +821,109 @@ private slots:
 
     void fileDialogsOfferTextFilesAndTakeAnyName_data()
     {
-        QTest::addColumn<bool>("saving");
+        const QStringList opening = {"Text files (*.txt)", "Audio files (*.wav *.flac *.ogg)", "All files (*)"};
+        const QStringList saving = {"Text files (*.txt)", "Audio files (*.wav *.flac)", "All files (*)"};
+        QTest::addColumn<bool>("save");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<bool>("asks");
         QTest::addColumn<QString>("returned");
-        QTest::newRow("open a name that does not exist") << false << "absent" << "absent.txt";
-        QTest::newRow("save over an existing file") << true << "existing.txt" << "existing.txt";
+        QTest::newRow("open a name that does not exist") << false << "absent" << opening << false << "absent.txt";
+        QTest::newRow("save a new name") << true << "new" << saving << false << "new.txt";
+        QTest::newRow("save over an existing file") << true << "existing.txt" << saving << true << "existing.txt";
     }
     void fileDialogsOfferTextFilesAndTakeAnyName()
     {
-        QFETCH(bool, saving);
+        QFETCH(bool, save);
         QFETCH(QString, typed);
+        QFETCH(QStringList, filters);
+        QFETCH(bool, asks);
         QFETCH(QString, returned);
         WriteFile("existing.txt", "1");
-        QStringList filters;
+        QStringList offered;
         QString suffix;
         bool anyFile = false;
-        bool asksBeforeReplacing = true;
-        bool asked = false;
+        QString question;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr)
                 return;
-            filters = dialog->nameFilters();
+            offered = dialog->nameFilters();
             suffix = dialog->defaultSuffix();
             anyFile = dialog->fileMode() == QFileDialog::AnyFile;
-            asksBeforeReplacing = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
             dialog->setDirectory(Folder->path());
             dialog->selectFile(typed);
-            // A question about replacing would be a second modal window.
-            QTimer::singleShot(0, Window.get(), [&asked] {
-                if (QWidget* question = QApplication::activeModalWidget()) {
-                    asked = true;
-                    question->close();
+            // A question about replacing is a second modal window: replace.
+            QTimer::singleShot(0, Window.get(), [&question] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    question = box->text();
+                    box->button(QMessageBox::Yes)->click();
                 }
             });
             static_cast<QDialog*>(dialog)->accept();  // the dialog's own checks run
         });
         const TUserDialogs dialogs = StandardUserDialogs();
-        const std::optional<QString> chosen =
-            saving ? dialogs.AskSaveFileName(Window.get()) : dialogs.AskOpenFileName(Window.get());
+        const std::optional<std::string> chosen =
+            save ? dialogs.AskSaveFileName(Window.get(), "") : dialogs.AskOpenFileName(Window.get());
         QCoreApplication::processEvents();  // the watch for a question has run by now
-        QCOMPARE(filters, QStringList({"Text files (*.txt)", "Audio files (*.wav *.flac *.ogg)", "All files (*)"}));
+        QCOMPARE(offered, filters);
         QCOMPARE(suffix, "txt");
         QVERIFY(anyFile);
-        if (saving)
-            QVERIFY(!asksBeforeReplacing);
-        QVERIFY(!asked);
+        QCOMPARE(!question.isEmpty(), asks);
+        if (asks)
+            QVERIFY2(question.contains("existing.txt"), qPrintable(question));
         QVERIFY(chosen.has_value());
-        QCOMPARE(*chosen, Folder->filePath(returned));
+        QCOMPARE(*chosen, FileName(Folder->filePath(returned)));
+    }
+
+    void copiedCommandKeepsOnlyTheAnalysedLevels()
+    {
+        LoadNumbers("wave.txt", NumbersText(256, [](int i) { return std::sin(i * 0.1) + 0.2 * std::sin(i * 2.3); }));
+        SetText(LevelEdit(), "3");
+        ClickAnalyze();
+        auto* group = Window->findChild<QGroupBox*>("DetailsGroup");
+        ClickOption(group->findChild<QRadioButton*>("KeepLevels"));
+        group->findChild<QCheckBox*>("KeepLevel2")->setChecked(false);
+        // Levels 4 to 9 stay ticked, greyed: the analysis has no such levels.
+        QVERIFY(group->findChild<QCheckBox*>("KeepLevel4")->isChecked());
+        QVERIFY(!group->findChild<QCheckBox*>("KeepLevel4")->isEnabled());
+        QTest::mouseClick(SynthesizeButton(), Qt::LeftButton);
+        Window->findChild<QAction*>("mniCopyAsCommand")->trigger();
+        const QString command = QGuiApplication::clipboard()->text();
+        QVERIFY2(command.startsWith("wavelet-cli synthesize --order 3 --level 3 --keep 1,3 '"), qPrintable(command));
+        QVERIFY(Failures.empty());
+    }
+
+    void thresholdValueFieldShowsATypicalValueWhole()
+    {
+        auto* group = Window->findChild<QGroupBox*>("DetailsGroup");
+        auto* value = group->findChild<QLineEdit*>("ThresholdValue");
+        ClickOption(group->findChild<QRadioButton*>("KeepAll"));
+        group->findChild<QComboBox*>("ThresholdKind")->setCurrentIndex(1);
+        group->findChild<QComboBox*>("ThresholdRule")->setCurrentIndex(2);
+        QVERIFY(value->isVisible() && value->isEnabled());
+        // What the text may take: the contents less the frame and the line
+        // editor's own margin of 2 on either side.
+        const int frame = value->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, value);
+        const int room = value->contentsRect().width() - 2 * frame - 2 * 2;
+        for (const QString typical : {"-0.05", "0.005327"})
+            QVERIFY2(value->fontMetrics().horizontalAdvance(typical) <= room,
+                     qPrintable(typical + " in " + QString::number(room)));
+    }
+
+    void windowOpensAtItsSpecifiedSizeFirstAndAtItsLastSizeAfterwards()
+    {
+        const QSize first = Window->size();
+        QCOMPARE(Window->centralWidget()->size(), QSize(688, 415));
+        Window->resize(900, 640);
+        QTRY_COMPARE(Window->size(), QSize(900, 640));
+        Window->close();
+        TfmMain again{TUserDialogs{}};
+        QCOMPARE(again.size(), QSize(900, 640));
+        // Without kept settings, the specified size again.
+        QSettings("wavelet-demo", "wavelet-demo").clear();
+        TfmMain fresh{TUserDialogs{}};
+        QCOMPARE(fresh.size(), first);
     }
 
     void chartsZoomPanAndResetTogether()
@@ -1239,7 +1304,7 @@ private slots:
         choice.Rule = TThresholdRule::BayesShrink;
         choice.Shifts = 4;
         synthesizeAs(choice);
-        QVERIFY(used->text().startsWith("t = "));
+        QVERIFY(!used->text().isEmpty());
 
         // Levels: only the analysed ones can be checked; level 1 dropped,
         // the others hard-thresholded at a typed value, and Save writes that.
@@ -1259,7 +1324,7 @@ private slots:
         choice.Value = 0.05;
         choice.Shifts = 1;
         synthesizeAs(choice);
-        QCOMPARE(used->text(), "t = 0.05");
+        QCOMPARE(used->text(), "Threshold 0.05");
         SaveAnswers.push_back(Folder->filePath("kept.txt"));
         Trigger("mniSave");
         WriteSignalFile(Folder->filePath("expected.txt").toStdString(), expected.Signal);
@@ -1352,6 +1417,7 @@ private slots:
         QVERIFY(CursorItems(charts[1]).second->visible());
         Trigger("mniExportPicture");
         QVERIFY(Failures.empty());
+        QCOMPARE(Proposed, std::vector<std::string>({FileName(Folder->filePath("wave.png"))}));
         for (QCustomPlot* chart : charts)
             QVERIFY(!CursorItems(chart).first->visible());
         const QByteArray bytes = ReadFile(picture);
@@ -1440,10 +1506,10 @@ private slots:
             dialog->selectFile(typed);
             static_cast<QDialog*>(dialog)->accept();
         });
-        const std::optional<QString> chosen = StandardUserDialogs().AskPictureFileName(Window.get());
+        const std::optional<std::string> chosen = StandardUserDialogs().AskPictureFileName(Window.get(), "");
         QCOMPARE(filters, QStringList({"PNG image (*.png)", "SVG drawing (*.svg)", "PDF document (*.pdf)"}));
         QVERIFY(chosen.has_value());
-        QCOMPARE(*chosen, Folder->filePath(returned));
+        QCOMPARE(*chosen, FileName(Folder->filePath(returned)));
     }
 
     void exitClosesAndDestroyFreesCharts()

@@ -18,6 +18,7 @@
 
 #include "ChartPanels.h"
 #include "SpinEdit.h"
+#include "WindowTesting.h"
 #include "unMain.h"
 
 namespace {
@@ -63,8 +64,8 @@ private slots:
         const QString saved = folder.filePath(QStringLiteral("rebuilt.txt"));
         QStringList failures;
         TUserDialogs dialogs;
-        dialogs.AskOpenFileName = [&](QWidget*) { return std::optional<QString>(path); };
-        dialogs.AskSaveFileName = [&](QWidget*) { return std::optional<QString>(saved); };
+        dialogs.AskOpenFileName = [&](QWidget*) { return std::optional<std::string>(FileName(path)); };
+        dialogs.AskSaveFileName = [&](QWidget*, const std::string&) { return std::optional<std::string>(FileName(saved)); };
         dialogs.ShowFailure = [&](QWidget*, const QString&, const QString& text) { failures << text; };
         TfmMain window(dialogs);
         window.show();

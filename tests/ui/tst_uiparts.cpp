@@ -26,6 +26,7 @@
 #include "Failure.h"
 #include "FailureDisplay.h"
 #include "LevelGeometry.h"
+#include "ProposedFileNames.h"
 #include "ReadingLog.h"
 #include "StatusBarSink.h"
 #include "WavUtils.h"
@@ -93,6 +94,48 @@ struct TChartPair {
 class TUiPartsTest : public QObject {
     Q_OBJECT
 private slots:
+    // The stem is the name without its last extension, in the loaded
+    // file's folder; the bytes need not be UTF-8.
+    void saveDialogsProposeTheLoadedStem_data()
+    {
+        QTest::addColumn<QByteArray>("loaded");
+        QTest::addColumn<QString>("format");  // none: a text signal
+        QTest::addColumn<QByteArray>("rebuilt");
+        QTest::addColumn<QByteArray>("coefficients");
+        QTest::addColumn<QByteArray>("picture");
+        QTest::newRow("text") << QByteArray("/data/ecg.txt") << QString() << QByteArray("/data/ecg-rebuilt.txt")
+                              << QByteArray("/data/ecg-coefficients.csv") << QByteArray("/data/ecg.png");
+        QTest::newRow("WAV") << QByteArray("/data/a.b/song.wav") << "WAV 16-bit PCM"
+                             << QByteArray("/data/a.b/song-rebuilt.wav") << QByteArray("/data/a.b/song-coefficients.csv")
+                             << QByteArray("/data/a.b/song.png");
+        QTest::newRow("FLAC") << QByteArray("/s/x.flac") << "FLAC 24-bit PCM" << QByteArray("/s/x-rebuilt.flac")
+                              << QByteArray("/s/x-coefficients.csv") << QByteArray("/s/x.png");
+        QTest::newRow("Ogg: saved as WAV") << QByteArray("/s/x.ogg") << "Ogg Vorbis" << QByteArray("/s/x-rebuilt.wav")
+                                           << QByteArray("/s/x-coefficients.csv") << QByteArray("/s/x.png");
+        QTest::newRow("no extension, dotted folder") << QByteArray("/v1.2/run") << QString()
+                                                     << QByteArray("/v1.2/run-rebuilt.txt")
+                                                     << QByteArray("/v1.2/run-coefficients.csv") << QByteArray("/v1.2/run.png");
+        QTest::newRow("hidden file") << QByteArray("/h/.signal") << QString() << QByteArray("/h/.signal-rebuilt.txt")
+                                     << QByteArray("/h/.signal-coefficients.csv") << QByteArray("/h/.signal.png");
+        QTest::newRow("not UTF-8") << QByteArray("/d\xff/s\xfe.txt") << QString() << QByteArray("/d\xff/s\xfe-rebuilt.txt")
+                                   << QByteArray("/d\xff/s\xfe-coefficients.csv") << QByteArray("/d\xff/s\xfe.png");
+        QTest::newRow("nothing loaded") << QByteArray() << QString() << QByteArray() << QByteArray() << QByteArray();
+    }
+    void saveDialogsProposeTheLoadedStem()
+    {
+        QFETCH(QByteArray, loaded);
+        QFETCH(QString, format);
+        QFETCH(QByteArray, rebuilt);
+        QFETCH(QByteArray, coefficients);
+        QFETCH(QByteArray, picture);
+        TSignalSource source;
+        if (!format.isEmpty())
+            source.Audio = TAudioInfo{format.toStdString(), 1, 1, 8000};
+        QCOMPARE(ProposedRebuiltName(loaded.toStdString(), source), rebuilt.toStdString());
+        QCOMPARE(ProposedCoefficientName(loaded.toStdString()), coefficients.toStdString());
+        QCOMPARE(ProposedPictureName(loaded.toStdString()), picture.toStdString());
+    }
+
     void levelScaleIsNearestDouble_data()
     {
         QTest::addColumn<int>("level");

@@ -215,6 +215,34 @@ TEST(WorkflowDetails, AnotherChoiceAfterAnApproximationOnlySynthesisStartsFromTh
         EXPECT_NEAR(w.Restored()[i], kSignal[i], 5e-11 * 2) << i;
 }
 
+TEST(WorkflowDetails, OnlyLevelsTheAnalysisHasAreKept)
+{
+    // The window hands over a box for every level it offers, 1 to 9, ticked
+    // or not, whatever the analysis' level.
+    TDetailChoice choice;
+    choice.Kept = TKeptDetails::Levels;
+    choice.KeptLevels = {true, false, true, true, true, true, true, true, true};
+    TRecordingDisplay display;
+    TAnalysisWorkflow w(display);
+    w.SetDetailChoice(choice);
+    EXPECT_EQ(w.DetailChoice().KeptLevels.size(), 9u);  // no analysis yet: as set
+
+    Bring(w, TState::Analysed);  // level 3
+    EXPECT_THAT(w.DetailChoice().KeptLevels, ElementsAre(true, false, true));
+    w.Synthesize();
+    EXPECT_THAT(w.DetailChoice().KeptLevels, ElementsAre(true, false, true));
+    // The levels beyond still count for a deeper analysis.
+    w.Analyze(2, 5);
+    EXPECT_THAT(w.DetailChoice().KeptLevels, ElementsAre(true, false, true, true, true));
+    EXPECT_EQ(w.ChosenDetails().KeptLevels, choice.KeptLevels);
+
+    // What Synthesize keeps is the analysis' levels 1 and 3, nothing else.
+    w.Synthesize();
+    TDetailChoice expected = choice;
+    expected.KeptLevels = {true, false, true, true, true};
+    EXPECT_EQ(w.Restored(), RebuildSignal(kSignal, 2, 5, expected).Signal);
+}
+
 TSignalSource StereoWav48k()
 {
     return TSignalSource{TAudioInfo{"WAV 16-bit PCM", 2, 1, 48000}};

@@ -40,12 +40,19 @@ TEST(ThresholdText, SummaryAndDetailsPerKindOfSynthesis)
         {{kNone, kNone}, "", ""},
         {{}, "", ""},
         // Universal: one threshold for every kept level.
-        {{0.123456789, kNone, 0.123456789}, "t = 0.1235", "D3: t = 0.123456789\nD1: t = 0.123456789"},
+        // Universal: one threshold for every kept level.
+        {{0.123456789, kNone, 0.123456789}, "Threshold 0.1235", "D3: t = 0.123456789\nD1: t = 0.123456789"},
         // BayesShrink: per level, one level zeroed entirely.
-        {{0.5, 0.05, kAllZeroed}, "t = 0.05 \xE2\x80\xA6 \xE2\x88\x9E",
+        {{0.5, 0.05, kAllZeroed}, "Thresholds 0.05 to 0.5; D3 set to zero",
          "D3: every coefficient set to 0\nD2: t = 0.05\nD1: t = 0.5"},
-        {{0.5, 0.05, 0.25}, "t = 0.05 \xE2\x80\xA6 0.5", "D3: t = 0.25\nD2: t = 0.05\nD1: t = 0.5"},
-        {{kAllZeroed, kAllZeroed}, "t = \xE2\x88\x9E", "D2: every coefficient set to 0\nD1: every coefficient set to 0"},
+        {{kAllZeroed, 0.005327, 0.04}, "Thresholds 0.005327 to 0.04; D1 set to zero",
+         "D3: t = 0.04\nD2: t = 0.005327\nD1: every coefficient set to 0"},
+        {{0.5, 0.05, 0.25}, "Thresholds 0.05 to 0.5", "D3: t = 0.25\nD2: t = 0.05\nD1: t = 0.5"},
+        {{kAllZeroed, 0.25, kAllZeroed, kNone}, "Threshold 0.25; D1 and D3 set to zero",
+         "D3: every coefficient set to 0\nD2: t = 0.25\nD1: every coefficient set to 0"},
+        {{kAllZeroed, kAllZeroed}, "D1 and D2 set to zero", "D2: every coefficient set to 0\nD1: every coefficient set to 0"},
+        {{kAllZeroed, kNone, kAllZeroed, kAllZeroed}, "D1, D3 and D4 set to zero",
+         "D4: every coefficient set to 0\nD3: every coefficient set to 0\nD1: every coefficient set to 0"},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(ThresholdSummary(c.Thresholds), c.Summary);
