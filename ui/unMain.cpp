@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QApplication>
@@ -504,7 +505,7 @@ void TfmMain::ExportPictureClick()
             return;
         // The read-out follows the pointer; it is no part of the charts.
         Readout->Hide();
-        WriteColumnPicture(charts, *fileName);
+        WriteColumnPicture(charts, QFile::encodeName(*fileName).toStdString());
     });
 }
 
