@@ -148,6 +148,8 @@ std::string FailureExplanation(const std::string& message, const TCliRequest& re
     const bool plots = request.Command == TCliCommand::Plot;
     switch (step.Step) {
     case TWorkStep::CheckingPicture:
+        if (message == kNoPlotDrawing)
+            return kNoPlotDrawingExplained;
         return "Nothing was read or written; the picture file was " + MessageQuoted(*request.Output) + ".";
     case TWorkStep::Reading:
         return "Reading the input file " + MessageQuoted(request.Input) + " failed.";

@@ -37,3 +37,5 @@ int RunWaveletCli(const std::vector<std::string>& arguments, std::FILE* output, 
                   const TPlotDrawer& drawPlot = {});
 
 inline constexpr const char* kNoPlotDrawing = "This wavelet-cli was built without charts: plot is not available";
+inline constexpr const char* kNoPlotDrawingExplained =
+    "Nothing was read or written: plot needs a build with the window (WAVELET_DEMO_BUILD_UI).";

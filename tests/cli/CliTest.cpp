@@ -404,7 +404,7 @@ TEST_F(WaveletCli, PlotWritesAPngOfOneChartSizePerChart)
     const int status = ::pclose(pipe);
 #ifndef WAVELET_CLI_PLOTS
     EXPECT_NE(status, 0);
-    EXPECT_EQ(said, std::string(kNoPlotDrawing) + ".\n");
+    EXPECT_EQ(said, std::string(kNoPlotDrawing) + ".\n" + kNoPlotDrawingExplained + "\n");
     GTEST_SKIP() << "built without the window's charts";
 #endif
     EXPECT_EQ(status, 0) << said;
