@@ -356,6 +356,7 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
             break;
         case 'k':
             keepGiven = synthesisOption = true;
+            keepLevels.reset();  // the last --keep counts
             if (value == "none") {
                 request.Choice.Kept = TKeptDetails::None;
             } else if (value == "all") {

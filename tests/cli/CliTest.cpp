@@ -352,6 +352,7 @@ TEST_F(WaveletCli, OptionValuesOutsideTheirRangesAreUsageErrors)
         {{"--order", "\n\xff"}, "--order takes a whole number from 1 to 10, not '\\x0a\\xff'"},
         {{"--order", "1", "--level", "9", "--keep", "9,1", "--shifts", "256"}, ""},
         {{"-n", "10", "-l", "1", "-k", "1", "-s", "1"}, ""},
+        {{"--keep", "7", "--keep", "all"}, ""},  // the last --keep counts
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments{"synthesize"};
