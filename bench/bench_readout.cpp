@@ -51,8 +51,8 @@ TAnalysedWindow& AnalysedWindow(bool aligned)
         return made;
     const std::string input = InputFile(kSamples);
     TUserDialogs dialogs;
-    dialogs.AskOpenFileName = [input](QWidget*) { return std::optional<QString>(QString::fromStdString(input)); };
-    dialogs.AskSaveFileName = [](QWidget*) { return std::optional<QString>(); };
+    dialogs.AskOpenFileName = [input](QWidget*) { return std::optional<std::string>(input); };
+    dialogs.AskSaveFileName = [](QWidget*, const std::string&) { return std::optional<std::string>(); };
     dialogs.ShowFailure = [&made](QWidget*, const QString&, const QString& text) { made.Error = text.toStdString(); };
     made.Window = std::make_unique<TfmMain>(dialogs);
     made.Window->resize(1280, 1024);

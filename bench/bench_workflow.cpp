@@ -312,18 +312,18 @@ bool MoveCharts(QWidget& window, TDrawWatch& watch, double& longest, std::string
 // One pass of the window workflow; false (with `error` set) on any failure.
 bool RunWindow(const std::string& input, const std::string& saved, TTimes& times, std::string& error)
 {
-    std::deque<QString> answers{QString::fromStdString(input), QString::fromStdString(saved)};
+    std::deque<std::string> answers{input, saved};
     std::vector<QString> failures;
     TUserDialogs dialogs;
-    const auto answer = [&answers](QWidget*) -> std::optional<QString> {
+    const auto answer = [&answers]() -> std::optional<std::string> {
         if (answers.empty())
             return std::nullopt;
-        QString name = answers.front();
+        std::string name = answers.front();
         answers.pop_front();
         return name;
     };
-    dialogs.AskOpenFileName = answer;
-    dialogs.AskSaveFileName = answer;
+    dialogs.AskOpenFileName = [answer](QWidget*) { return answer(); };
+    dialogs.AskSaveFileName = [answer](QWidget*, const std::string&) { return answer(); };
     dialogs.ShowFailure = [&failures](QWidget*, const QString&, const QString& text) { failures.push_back(text); };
 
     TfmMain window(dialogs);

@@ -81,7 +81,13 @@ void WriteTable(const TCliRequest& request, std::FILE* output, const std::functi
     WriteTextFile(*request.Output, table);
 }
 
-void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const TPlotDrawer& drawPlot)
+// How far the work got, for the line that explains a failure.
+struct TWorkStep {
+    enum { CheckingPicture, Reading, Working, Writing } Step = CheckingPicture;
+    std::size_t SignalLength = 0;
+};
+
+void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const TPlotDrawer& drawPlot, TWorkStep& step)
 {
     // A picture that cannot be written fails before a long read.
     if (request.Command == TCliCommand::Plot) {
@@ -89,35 +95,43 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
         if (!drawPlot)
             throw Failure(kNoPlotDrawing);
     }
+    step.Step = TWorkStep::Reading;
     TVector signal;
     TSignalSource source;
     {
         TTerminalProgress progress(errors);
         source = ReadSignal(request.Input, signal, progress);
     }
+    step.Step = TWorkStep::Working;
+    step.SignalLength = signal.size();
     switch (request.Command) {
     case TCliCommand::Decompose: {
         TDecomposition record;
         Decompose(signal, request.Order, request.Level, record);
+        step.Step = TWorkStep::Writing;
         WriteTable(request, output, [&](const TTextSink& sink) { WriteCoefficientTable(record, request.Aligned, sink); });
         break;
     }
     case TCliCommand::Energy: {
         TDecomposition record;
         Decompose(signal, request.Order, request.Level, record);
+        step.Step = TWorkStep::Writing;
         WriteTable(request, output, [&](const TTextSink& sink) { WriteEnergyTable(signal, record, sink); });
         break;
     }
-    case TCliCommand::Synthesize:
-        WriteSignal(*request.Output, RebuildSignal(signal, request.Order, request.Level, request.Choice).Signal,
-                    source.Audio ? source.Audio->SampleRate : kTextSignalSampleRate);
+    case TCliCommand::Synthesize: {
+        const TVector rebuilt = RebuildSignal(signal, request.Order, request.Level, request.Choice).Signal;
+        step.Step = TWorkStep::Writing;
+        WriteSignal(*request.Output, rebuilt, source.Audio ? source.Audio->SampleRate : kTextSignalSampleRate);
         break;
+    }
     case TCliCommand::Plot: {
         TDecomposition record;
         Decompose(signal, request.Order, request.Level, record);
         std::optional<TVector> rebuilt;
         if (request.PlotRebuilt)
             rebuilt = RebuildSignal(signal, request.Order, request.Level, request.Choice).Signal;
+        step.Step = TWorkStep::Writing;
         drawPlot(TPlotContent{request, signal, record, rebuilt ? &*rebuilt : nullptr});
         break;
     }
@@ -125,6 +139,37 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
     case TCliCommand::Version:
         break;
     }
+}
+
+// The English line under a failure's text: which file, or the numbers that
+// made the work fail.
+std::string FailureExplanation(const std::string& message, const TCliRequest& request, const TWorkStep& step)
+{
+    const bool plots = request.Command == TCliCommand::Plot;
+    switch (step.Step) {
+    case TWorkStep::CheckingPicture:
+        if (message == kNoPlotDrawing)
+            return kNoPlotDrawingExplained;
+        return "Nothing was read or written; the picture file was " + MessageQuoted(*request.Output) + ".";
+    case TWorkStep::Reading:
+        return "Reading the input file " + MessageQuoted(request.Input) + " failed.";
+    case TWorkStep::Working: {
+        const std::string signal = "The signal has " + std::to_string(step.SignalLength) + " samples";
+        const bool orderInRange = request.Order >= kMinWaveletOrder && request.Order <= kMaxWaveletOrder;
+        if (message == kSignalShorterThanFilter && orderInRange)
+            return signal + ", and level " + std::to_string(request.Level) +
+                   " was asked for: at order " + std::to_string(request.Order) + " the deepest level it allows is " +
+                   std::to_string(DeepestLevel(step.SignalLength, request.Order)) + ".";
+        return signal + "; the work at order " + std::to_string(request.Order) + " and level " +
+               std::to_string(request.Level) + " failed on it.";
+    }
+    case TWorkStep::Writing:
+        if (!request.Output)
+            return "Writing to standard output failed.";
+        return std::string(plots ? "Writing the picture " : "Writing the output file ") +
+               MessageQuoted(*request.Output) + " failed.";
+    }
+    return {};
 }
 
 }  // namespace
@@ -136,7 +181,7 @@ int RunWaveletCli(const std::vector<std::string>& arguments, std::FILE* output, 
     try {
         request = ParseCommandLine(arguments);
     } catch (const TUsageError& usage) {
-        std::fprintf(errors, "wavelet-cli: %s\n\n%s", usage.what(), UsageText().c_str());
+        std::fprintf(errors, "wavelet-cli: %s\nTry 'wavelet-cli --help' for more information.\n", usage.what());
         return 2;
     }
     if (request.Command == TCliCommand::Help) {
@@ -147,11 +192,14 @@ int RunWaveletCli(const std::vector<std::string>& arguments, std::FILE* output, 
         std::fprintf(output, "wavelet-cli (Wavelet Demo) %s\n", WAVELET_DEMO_VERSION);
         return std::fflush(output) == 0 ? 0 : 1;
     }
+    TWorkStep step;
     try {
-        Run(request, output, errors, drawPlot);
+        Run(request, output, errors, drawPlot, step);
         return 0;
     } catch (const std::exception& failure) {
-        std::fprintf(errors, "%s\n", FailureText(FailureMessage(failure)).c_str());
+        const std::string message = FailureMessage(failure);
+        std::fprintf(errors, "%s\n%s\n", FailureText(message).c_str(),
+                     FailureExplanation(message, request, step).c_str());
         return 1;
     }
 }

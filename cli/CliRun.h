@@ -24,12 +24,18 @@ struct TPlotContent {
 using TPlotDrawer = std::function<void(const TPlotContent&)>;
 
 // Runs wavelet-cli with argv[1 ..] and returns its exit status: 0 when the
-// work is done, 1 when it failed (the failure's text on `errors`, as the
-// window's failure box shows it), 2 for a command line that cannot be used
-// (the reason and the usage on `errors`). CSV without -o goes to `output`.
+// work is done; 1 when it failed, with two lines on `errors`: the failure's
+// text as the window's failure box shows it (scripts may match it), then an
+// English line that explains it (the file's name for a file that failed; the
+// signal's length, the order, the level asked for and the deepest level the
+// signal allows when it is too short); 2 for a command line that cannot be
+// used, with one line saying why and one pointing to --help. CSV without -o
+// goes to `output`.
 // `plot` checks the picture's suffix before reading the input and then draws
 // with `drawPlot`; without one it fails with kNoPlotDrawing.
 int RunWaveletCli(const std::vector<std::string>& arguments, std::FILE* output, std::FILE* errors,
                   const TPlotDrawer& drawPlot = {});
 
 inline constexpr const char* kNoPlotDrawing = "This wavelet-cli was built without charts: plot is not available";
+inline constexpr const char* kNoPlotDrawingExplained =
+    "Nothing was read or written: plot needs a build with the window (WAVELET_DEMO_BUILD_UI).";

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <getopt.h>
@@ -9,30 +10,88 @@
 
 namespace {
 
-std::int32_t ParseWhole(const std::string& option, const std::string& text)
+// The length of the valid UTF-8 sequence that starts at text[at], or 0 when
+// none does there: a stray continuation byte, an overlong form, a surrogate,
+// a code point above U+10FFFF, or a sequence cut short.
+std::size_t Utf8SequenceLength(const std::string& text, std::size_t at)
+{
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char secondLeast = 0x80;
+    unsigned char secondGreatest = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        secondLeast = lead == 0xE0 ? 0xA0 : 0x80;
+        secondGreatest = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        secondLeast = lead == 0xF0 ? 0x90 : 0x80;
+        secondGreatest = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length || byte(at + 1) < secondLeast || byte(at + 1) > secondGreatest)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+std::string OutOfRange(const std::string& option, std::int32_t least, std::int32_t greatest, const std::string& given)
+{
+    return option + " takes a whole number from " + std::to_string(least) + " to " + std::to_string(greatest) +
+           ", not " + MessageQuoted(given);
+}
+
+std::string KeptLevelsOutOfRange(std::int32_t level, const std::string& given)
+{
+    return "--keep takes none, all or a list of levels from 1 to " + std::to_string(level) + " (the --level), not " +
+           MessageQuoted(given);
+}
+
+// A whole number, with an optional '+', when it is from `least` to `greatest`.
+std::optional<std::int32_t> WholeInRange(const std::string& text, std::int32_t least, std::int32_t greatest)
 {
     std::int32_t value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, error] = std::from_chars(text.data() + (text.starts_with('+') ? 1 : 0), end, value);
-    if (text.empty() || error != std::errc() || ptr != end)
-        throw TUsageError(option + " takes a whole number, not '" + text + "'");
+    if (text.empty() || error != std::errc() || ptr != end || value < least || value > greatest)
+        return std::nullopt;
     return value;
 }
 
-std::vector<bool> ParseLevelList(const std::string& text)
+std::int32_t ParseWhole(const std::string& option, const std::string& text, std::int32_t least, std::int32_t greatest)
 {
-    std::vector<bool> kept;
+    const std::optional<std::int32_t> value = WholeInRange(text, least, greatest);
+    if (!value)
+        throw TUsageError(OutOfRange(option, least, greatest, text));
+    return *value;
+}
+
+// "1,3": KeptLevels of `level` entries. Each number is checked against the
+// level before it marks anything, so no value sizes the list.
+std::vector<bool> ParseLevelList(const std::string& text, std::int32_t level)
+{
+    std::vector<bool> kept(static_cast<std::size_t>(level), false);
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t comma = std::min(text.find(',', start), text.size());
-        const std::int32_t level = ParseWhole("--keep", text.substr(start, comma - start));
-        if (level < 1)
-            throw TUsageError("--keep lists levels from 1 on, not " + std::to_string(level));
-        if (kept.size() < static_cast<std::size_t>(level))
-            kept.resize(static_cast<std::size_t>(level), false);
-        kept[static_cast<std::size_t>(level - 1)] = true;
+        const std::optional<std::int32_t> k = WholeInRange(text.substr(start, comma - start), 1, level);
+        if (!k)
+            throw TUsageError(KeptLevelsOutOfRange(level, text));
+        kept[static_cast<std::size_t>(*k - 1)] = true;
         start = comma + 1;
     }
+    // Levels past the last kept one change nothing; the parsed request
+    // lists only up to it, as a hand-made list would.
+    while (!kept.empty() && !kept.back())
+        kept.pop_back();
     return kept;
 }
 
@@ -40,7 +99,7 @@ std::vector<bool> ParseLevelList(const std::string& text)
 void ParseChartSize(const std::string& text, TCliRequest& request)
 {
     const std::string problem = "--size takes WIDTHxHEIGHT in pixels, each from " + std::to_string(kMinChartSide) +
-                                " to " + std::to_string(kMaxChartSide) + ", not '" + text + "'";
+                                " to " + std::to_string(kMaxChartSide) + ", not " + MessageQuoted(text);
     const std::size_t x = text.find_first_of("xX");
     if (x == std::string::npos)
         throw TUsageError(problem);
@@ -62,7 +121,7 @@ double ParseThresholdValue(const std::string& text)
     const char* end = text.data() + text.size();
     const auto [ptr, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || ptr != end || !std::isfinite(value) || value <= 0)
-        throw TUsageError("--rule takes universal, bayes or a positive number, not '" + text + "'");
+        throw TUsageError("--rule takes universal, bayes or a positive number, not " + MessageQuoted(text));
     return value;
 }
 
@@ -102,6 +161,30 @@ std::string KeptLevelList(const std::vector<bool>& kept)
     return list;
 }
 
+enum { kAligned = 256, kSize };
+const option kOptions[] = {{"order", required_argument, nullptr, 'n'},
+                           {"level", required_argument, nullptr, 'l'},
+                           {"aligned", no_argument, nullptr, kAligned},
+                           {"keep", required_argument, nullptr, 'k'},
+                           {"threshold", required_argument, nullptr, 't'},
+                           {"rule", required_argument, nullptr, 'r'},
+                           {"shifts", required_argument, nullptr, 's'},
+                           {"size", required_argument, nullptr, kSize},
+                           {"output", required_argument, nullptr, 'o'},
+                           {"help", no_argument, nullptr, 'h'},
+                           {"version", no_argument, nullptr, 'V'},
+                           {nullptr, 0, nullptr, 0}};
+
+// "--level" for 'l': messages name an option by its long name, however it
+// was written.
+std::string OptionName(int code)
+{
+    for (const option* o = kOptions; o->name != nullptr; ++o)
+        if (o->val == code)
+            return std::string("--") + o->name;
+    return "an option";
+}
+
 // The words of the detail choice that differ from the parser's defaults.
 std::string DetailChoiceOptions(const TDetailChoice& choice)
 {
@@ -138,6 +221,29 @@ std::string DetailChoiceOptions(const TDetailChoice& choice)
 
 }  // namespace
 
+std::string MessageQuoted(const std::string& text)
+{
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    std::string shown = "'";
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = Utf8SequenceLength(text, i);
+        if (c == '\\') {
+            shown += "\\\\";
+            ++i;
+        } else if (length == 0 || c < 0x20 || c == 0x7F) {
+            shown += "\\x";
+            shown += kHexDigits[c >> 4];
+            shown += kHexDigits[c & 0xF];
+            ++i;
+        } else {
+            shown.append(text, i, length);
+            i += length;
+        }
+    }
+    return shown + "'";
+}
+
 std::string UsageText()
 {
     return R"(Usage: wavelet-cli COMMAND [OPTION]... INPUT [-o OUTPUT]
@@ -161,20 +267,20 @@ Commands:
 
 Options:
   -n, --order N         wavelet order, 1 to 10 (default 3)
-  -l, --level L         decomposition level (default 3)
+  -l, --level L         decomposition level, 1 to 9 (default 3)
       --aligned         decompose: each coefficient's position is the sample
                         its filters centre on, not 2^level * index;
                         plot: level charts draw their points there
   -k, --keep WHICH      synthesize, plot: the details kept: none, all, or a
-                        list of levels such as 1,3 (default none; all with
-                        --threshold)
+                        list of levels from 1 to L such as 1,3 (default none;
+                        all with --threshold)
   -t, --threshold KIND  synthesize, plot: hard or soft thresholding of the
                         kept details
   -r, --rule RULE       the threshold: universal (default), bayes (BayesShrink,
                         per level) or a positive number in the units of the
                         unscaled coefficients
   -s, --shifts K        synthesize, plot: average the rebuilt signal over K
-                        shifts of the signal (default 1)
+                        shifts of the signal, 1 to 256 (default 1)
       --size WxH        plot: the size of each chart in pixels, 50 to 10000
                         a side (default 800x200); the picture is W wide and
                         as high as all its charts together
@@ -189,8 +295,11 @@ written one number per line, as the window's Save writes it; with the default
 choices the two files are the same byte for byte. Audio is written at the
 input's sample rate, 44100 Hz for a text input; FLAC clips to [-1, 1].
 
-Exit status: 0 on success, 1 when the work fails (the message says why), 2 for
-a command line that cannot be used.
+Exit status: 0 on success; 1 when the work fails, with the message the
+window's failure box shows and a line that explains it (the file's name, or
+the signal's length and the deepest level it allows at the order); 2 for a
+command line that cannot be used, with one line naming the option, its value
+and what it takes.
 )";
 }
 
@@ -207,7 +316,8 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
         {"-V", TCliCommand::Version},          {"help", TCliCommand::Help}};
     const auto command = commands.find(arguments[0]);
     if (command == commands.end())
-        throw TUsageError("unknown command '" + arguments[0] + "'");
+        throw TUsageError("unknown command " + MessageQuoted(arguments[0]) +
+                          ": the commands are decompose, synthesize, energy and plot");
     request.Command = command->second;
     if (request.Command == TCliCommand::Help || request.Command == TCliCommand::Version)
         return request;
@@ -218,19 +328,7 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    enum { kAligned = 256, kSize };
-    static const option options[] = {{"order", required_argument, nullptr, 'n'},
-                                     {"level", required_argument, nullptr, 'l'},
-                                     {"aligned", no_argument, nullptr, kAligned},
-                                     {"keep", required_argument, nullptr, 'k'},
-                                     {"threshold", required_argument, nullptr, 't'},
-                                     {"rule", required_argument, nullptr, 'r'},
-                                     {"shifts", required_argument, nullptr, 's'},
-                                     {"size", required_argument, nullptr, kSize},
-                                     {"output", required_argument, nullptr, 'o'},
-                                     {"help", no_argument, nullptr, 'h'},
-                                     {"version", no_argument, nullptr, 'V'},
-                                     {nullptr, 0, nullptr, 0}};
+    std::optional<std::string> keepLevels;  // read once --level is known
     bool keepGiven = false;
     bool ruleGiven = false;
     bool synthesisOption = false;
@@ -239,29 +337,33 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
     optind = 0;  // a fresh scan, also when parsing runs more than once
     opterr = 0;
     for (;;) {
-        const int c = getopt_long(static_cast<int>(argv.size() - 1), argv.data(), ":n:l:k:t:r:s:o:hV", options, nullptr);
+        const int c = getopt_long(static_cast<int>(argv.size() - 1), argv.data(), ":n:l:k:t:r:s:o:hV", kOptions, nullptr);
         if (c == -1)
             break;
         const std::string value = optarg != nullptr ? optarg : "";
+        // The word getopt_long has just read.
+        const std::size_t wordAt = static_cast<std::size_t>(std::max(optind, 1) - 1);
+        const std::string word = wordAt < argv.size() - 1 ? argv[wordAt] : "";
         switch (c) {
         case 'n':
-            request.Order = ParseWhole("--order", value);
+            request.Order = ParseWhole("--order", value, kMinWaveletOrder, kMaxWaveletOrder);
             break;
         case 'l':
-            request.Level = ParseWhole("--level", value);
+            request.Level = ParseWhole("--level", value, kMinLevel, kMaxLevel);
             break;
         case kAligned:
             request.Aligned = true;
             break;
         case 'k':
             keepGiven = synthesisOption = true;
+            keepLevels.reset();  // the last --keep counts
             if (value == "none") {
                 request.Choice.Kept = TKeptDetails::None;
             } else if (value == "all") {
                 request.Choice.Kept = TKeptDetails::All;
             } else {
                 request.Choice.Kept = TKeptDetails::Levels;
-                request.Choice.KeptLevels = ParseLevelList(value);
+                keepLevels = value;
             }
             break;
         case 't':
@@ -286,9 +388,7 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
             break;
         case 's':
             synthesisOption = true;
-            request.Choice.Shifts = ParseWhole("--shifts", value);
-            if (request.Choice.Shifts < 1)
-                throw TUsageError("--shifts takes a count from 1 on");
+            request.Choice.Shifts = ParseWhole("--shifts", value, kMinShifts, kMaxShifts);
             break;
         case kSize:
             sizeGiven = true;
@@ -304,10 +404,16 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
             request.Command = TCliCommand::Version;
             return request;
         case ':':
-            throw TUsageError("an option is missing its value");
+            throw TUsageError(OptionName(optopt) + " needs a value");
         default:
-            throw TUsageError(optopt != 0 ? std::string("unknown option '-") + static_cast<char>(optopt) + "'"
-                                          : "unknown option '" + std::string(argv[static_cast<std::size_t>(optind - 1)]) + "'");
+            // A long option given a value it does not take has its code in
+            // optopt; an unknown long option has none, an unknown short one
+            // its letter.
+            if (word.starts_with("--") && optopt != 0)
+                throw TUsageError(OptionName(optopt) + " takes no value, not " + MessageQuoted(word));
+            if (optopt > 0 && optopt < 128)
+                throw TUsageError("unknown option " + MessageQuoted(std::string("-") + static_cast<char>(optopt)));
+            throw TUsageError("unknown option " + MessageQuoted(word));
         }
     }
     // getopt_long has moved the operands behind the options.
@@ -316,7 +422,7 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
     if (operands == 0)
         throw TUsageError("the input file is missing");
     if (operands > 1)
-        throw TUsageError(std::string("one input file only: '") + argv[firstOperand + 1] + "' is one too many");
+        throw TUsageError("one input file only: " + MessageQuoted(argv[firstOperand + 1]) + " is one too many");
     request.Input = argv[firstOperand];
 
     const bool rebuilds = request.Command == TCliCommand::Synthesize || request.Command == TCliCommand::Plot;
@@ -331,6 +437,8 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
             throw TUsageError("plot draws a picture: give its file with -o");
         request.PlotRebuilt = synthesisOption;
     }
+    if (keepLevels)
+        request.Choice.KeptLevels = ParseLevelList(*keepLevels, request.Level);
     if (rebuilds) {
         if (request.Command == TCliCommand::Synthesize && !request.Output)
             throw TUsageError("synthesize writes a signal file: give it with -o");
@@ -348,6 +456,10 @@ std::string CommandText(const TCliRequest& request)
         return "wavelet-cli --help";
     if (request.Command == TCliCommand::Version)
         return "wavelet-cli --version";
+    if (request.Order < kMinWaveletOrder || request.Order > kMaxWaveletOrder)
+        throw TUsageError(OutOfRange("--order", kMinWaveletOrder, kMaxWaveletOrder, std::to_string(request.Order)));
+    if (request.Level < kMinLevel || request.Level > kMaxLevel)
+        throw TUsageError(OutOfRange("--level", kMinLevel, kMaxLevel, std::to_string(request.Level)));
     const bool plots = request.Command == TCliCommand::Plot;
     const bool synthesizes = request.Command == TCliCommand::Synthesize || (plots && request.PlotRebuilt);
     if ((synthesizes || plots) && !request.Output)
@@ -359,8 +471,11 @@ std::string CommandText(const TCliRequest& request)
                           std::to_string(request.ChartHeight));
     if (synthesizes) {
         const TDetailChoice& choice = request.Choice;
-        if (choice.Shifts < 1)
-            throw TUsageError("--shifts takes a count from 1 on, not " + std::to_string(choice.Shifts));
+        if (choice.Shifts < kMinShifts || choice.Shifts > kMaxShifts)
+            throw TUsageError(OutOfRange("--shifts", kMinShifts, kMaxShifts, std::to_string(choice.Shifts)));
+        if (choice.Kept == TKeptDetails::Levels && choice.KeptLevels.size() > static_cast<std::size_t>(request.Level) &&
+            std::find(choice.KeptLevels.begin() + request.Level, choice.KeptLevels.end(), true) != choice.KeptLevels.end())
+            throw TUsageError(KeptLevelsOutOfRange(request.Level, KeptLevelList(choice.KeptLevels)));
         if (choice.Threshold != TThresholdKind::Off && choice.Rule == TThresholdRule::Value &&
             !(std::isfinite(choice.Value) && choice.Value > 0))
             throw TUsageError("--rule takes a positive number, not " + ShortestNumber(choice.Value));
@@ -407,6 +522,8 @@ TCliRequest WindowRequest(const std::string& input, std::int32_t order, std::int
     if (rebuiltWith) {
         request.Command = TCliCommand::Synthesize;
         request.Choice = *rebuiltWith;
+        if (request.Choice.KeptLevels.size() > static_cast<std::size_t>(std::max(level, 0)))
+            request.Choice.KeptLevels.resize(static_cast<std::size_t>(std::max(level, 0)));
         request.Output = RebuiltFileName(input);
     } else {
         request.Command = TCliCommand::Decompose;

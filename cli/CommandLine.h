@@ -1,8 +1,9 @@
 #pragma once
 
 // The command line of wavelet-cli, parsed into a request. Parsing checks the
-// words and the numbers' forms; what the engine rejects (an order outside
-// 1 to 10, a level the signal is too short for) is the work's failure.
+// words, the numbers' forms and their ranges, those of the window's controls:
+// nothing is sized by an option's value before it is checked. What only the
+// signal can tell (a level it is too short for) is the work's failure.
 
 #include <cstdint>
 #include <optional>
@@ -30,11 +31,19 @@ struct TCliRequest {
     std::int32_t ChartHeight = 200;
 };
 
+// The levels and the shifts the window's controls allow; --order takes
+// kMinWaveletOrder to kMaxWaveletOrder, and --keep levels from 1 to --level.
+inline constexpr std::int32_t kMinLevel = 1;
+inline constexpr std::int32_t kMaxLevel = 9;
+inline constexpr std::int32_t kMinShifts = 1;
+inline constexpr std::int32_t kMaxShifts = 256;
+
 // The least and greatest chart side that --size takes, in pixels.
 inline constexpr std::int32_t kMinChartSide = 50;
 inline constexpr std::int32_t kMaxChartSide = 10000;
 
-// A command line that cannot be used; the message says why.
+// A command line that cannot be used; the message says why on one line,
+// naming the option, the value given and what the option takes.
 class TUsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -42,6 +51,13 @@ public:
 
 // Parses argv[1 ..]; throws TUsageError.
 TCliRequest ParseCommandLine(const std::vector<std::string>& arguments);
+
+// `text` in single quotes for one line of a message. A file name or an
+// argument is bytes, not always UTF-8, and may hold a line end: its valid
+// UTF-8 (Cyrillic included) shows as it is, while a control byte, a byte
+// that is not part of valid UTF-8 and the backslash show as \xHH (\\ for
+// the backslash), so the line stays one line and tells the bytes apart.
+std::string MessageQuoted(const std::string& text);
 
 // The text of --help.
 std::string UsageText();
@@ -73,9 +89,10 @@ std::string UsageText();
 // "wavelet-cli --help" and "wavelet-cli --version".
 //
 // Throws TUsageError, before writing anything, for a request that no command
-// line makes: synthesize or plot without an output, fewer than one shift, a
-// Value rule in use whose value is not a positive finite number, or a plot
-// chart side outside kMinChartSide to kMaxChartSide.
+// line makes: an order or a level out of range, synthesize or plot without an
+// output, shifts outside kMinShifts to kMaxShifts, a kept level above the
+// level, a Value rule in use whose value is not a positive finite number, or
+// a plot chart side outside kMinChartSide to kMaxChartSide.
 std::string CommandText(const TCliRequest& request);
 
 // Where a command reproducing the window writes the rebuilt signal: beside
@@ -88,7 +105,9 @@ std::string RebuiltFileName(const std::string& input);
 // and `level` (decompose to standard output, with the charts' aligned
 // positions when they are aligned), or, once a rebuilt signal shows, its
 // synthesis with the details choice it was made with, written to
-// RebuiltFileName(input).
+// RebuiltFileName(input). Kept levels above `level` are left out of the
+// choice: the analysis has no such level, so they change nothing, and the
+// parser refuses them.
 TCliRequest WindowRequest(const std::string& input, std::int32_t order, std::int32_t level, bool aligned,
                           const std::optional<TDetailChoice>& rebuiltWith);
 

@@ -1,6 +1,7 @@
 #include "PlotDrawing.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <optional>
 
@@ -30,7 +31,8 @@ void DrawPlotPicture(const TPlotContent& plot)
         application.emplace(argumentCount, arguments);
 
     TAnalysisContent content;
-    content.SignalTitle = QString::fromStdString(plot.Request.Input);
+    // The title is only shown; the names stay bytes wherever a file is used.
+    content.SignalTitle = QFile::decodeName(QByteArray::fromStdString(plot.Request.Input));
     content.Signal = std::make_shared<const TVector>(std::move(plot.Signal));
     if (plot.Rebuilt != nullptr)
         content.Rebuilt = std::make_shared<const TVector>(std::move(*plot.Rebuilt));
@@ -38,7 +40,7 @@ void DrawPlotPicture(const TPlotContent& plot)
     content.Aligned = plot.Request.Aligned;
     try {
         WriteAnalysisPicture(std::move(content), QSize(plot.Request.ChartWidth, plot.Request.ChartHeight),
-                             QString::fromStdString(*plot.Request.Output));
+                             *plot.Request.Output);
     } catch (...) {
         qInstallMessageHandler(previousHandler);
         throw;

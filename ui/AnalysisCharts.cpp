@@ -59,10 +59,10 @@ TChartLine* AddAnalysisLine(TChartPanel* chart, TSharedVector values, const TCha
     return line;
 }
 
-void WriteAnalysisPicture(TAnalysisContent content, QSize chartSize, const QString& fileName)
+void WriteAnalysisPicture(TAnalysisContent content, QSize chartSize, const std::string& fileName)
 {
     // A wrong name fails before the charts are built.
-    PictureTypeOf(fileName.toStdString());
+    PictureTypeOf(fileName);
 
     // The column's widget owns the charts, the navigator and the margin link.
     QWidget column;

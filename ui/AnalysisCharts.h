@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ChartPanels.h"
@@ -58,6 +59,7 @@ struct TAnalysisContent {
 // chart `chartSize` pixels, top to bottom: the signal (with the rebuilt
 // signal over it), the approximation, the details from the deepest level up
 // to level 1; as WriteColumnPicture writes it, and with its failures. Needs a
-// QApplication; shows no window.
+// QApplication; shows no window. `fileName` is bytes, as WriteColumnPicture
+// takes it.
 // The charts share the content's vectors, taken without a copy.
-void WriteAnalysisPicture(TAnalysisContent content, QSize chartSize, const QString& fileName);
+void WriteAnalysisPicture(TAnalysisContent content, QSize chartSize, const std::string& fileName);

@@ -110,11 +110,10 @@ QByteArray PdfBytes(const std::vector<QCustomPlot*>& charts)
 
 }  // namespace
 
-void WriteColumnPicture(const std::vector<QCustomPlot*>& charts, const QString& fileName)
+void WriteColumnPicture(const std::vector<QCustomPlot*>& charts, const std::string& fileName)
 {
-    const std::string name = fileName.toStdString();
     QByteArray bytes;
-    switch (PictureTypeOf(name)) {
+    switch (PictureTypeOf(fileName)) {
     case TPictureType::Png:
         bytes = PngBytes(charts);
         break;
@@ -125,5 +124,5 @@ void WriteColumnPicture(const std::vector<QCustomPlot*>& charts, const QString& 
         bytes = PdfBytes(charts);
         break;
     }
-    WriteTextFile(name, [&bytes](const TTextSink& sink) { sink(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))); });
+    WriteTextFile(fileName, [&bytes](const TTextSink& sink) { sink(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))); });
 }

@@ -3,8 +3,7 @@
 // The chart column as one picture in a file: the whole column, not only what
 // a scroll box shows of it.
 
-#include <QString>
-
+#include <string>
 #include <vector>
 
 class QCustomPlot;
@@ -31,4 +30,9 @@ class QCustomPlot;
 // kUnknownPictureType before drawing; kOutOfMemory when no image of the
 // column's size can be had; the file messages ("Invalid filename" for a
 // missing folder, "File access denied", "I/O error 112" for a full disk).
-void WriteColumnPicture(const std::vector<QCustomPlot*>& charts, const QString& fileName);
+//
+// `fileName` is the file's name as bytes, as the system takes it: a name
+// from a dialog comes as QFile::encodeName of it, one from a command line as
+// it is. A QString on the way would turn bytes that are not UTF-8 into
+// U+FFFD and write, or replace, another file.
+void WriteColumnPicture(const std::vector<QCustomPlot*>& charts, const std::string& fileName);

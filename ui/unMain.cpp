@@ -516,7 +516,7 @@ void TfmMain::ExportPictureClick()
             return;
         // The read-out follows the pointer; it is no part of the charts.
         Readout->Hide();
-        WriteColumnPicture(charts, QFile::decodeName(QByteArray::fromStdString(*fileName)));
+        WriteColumnPicture(charts, *fileName);
     });
 }
 

@@ -113,7 +113,7 @@ void AnalysisStep(const TVector& signal, const TVector& filter, TVector& approx,
     wavelet_detail::CheckFilterLength(filter);
     const std::size_t n = signal.size();
     const std::size_t m = n + n % 2;
-    if (m < filter.size()) {
+    if (!SplitsWithFilter(n, filter.size())) {
         throw Failure(kSignalShorterThanFilter);
     }
     // Built apart and handed over once the signal has been read in full: the

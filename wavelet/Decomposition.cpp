@@ -71,8 +71,7 @@ void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCoun
 
     decomposition.Order = static_cast<std::int32_t>(h.size() / 2);
     decomposition.SignalLength = static_cast<std::int32_t>(source.size());
-    const std::size_t paddedLength = source.size() + source.size() % 2;
-    const bool firstLevelReplacesApproximation = levelCount > 0 && paddedLength >= h.size();
+    const bool firstLevelReplacesApproximation = levelCount > 0 && SplitsWithFilter(source.size(), h.size());
     if (!firstLevelReplacesApproximation) {
         decomposition.Approximation = source;
     }
@@ -89,7 +88,7 @@ void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCoun
     std::size_t length = source.size();
     for (std::size_t k = 0; k < decomposition.Details.size(); ++k) {
         const std::size_t half = (length + length % 2) / 2;
-        if (2 * half < h.size()) {
+        if (!SplitsWithFilter(length, h.size())) {
             if (k > 0) {
                 decomposition.Approximation = std::move(running[(k - 1) % 2]);
                 decomposition.Approximation.shrink_to_fit();
@@ -114,6 +113,21 @@ void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCoun
         // Only the deepest level's length is kept.
         decomposition.Approximation.shrink_to_fit();
     }
+}
+
+std::int32_t DeepestLevel(std::size_t length, std::int32_t order) {
+    const std::size_t filterLength = FilterForOrder(order).size();
+    std::int32_t levels = 0;
+    while (SplitsWithFilter(length, filterLength)) {
+        const std::size_t half = (length + length % 2) / 2;
+        // Only a single sample halves to itself, and it splits again forever.
+        if (half == length) {
+            return kAnyLevelCount;
+        }
+        length = half;
+        ++levels;
+    }
+    return levels;
 }
 
 void Reconstruct(const TDecomposition& decomposition, TVector& output) {

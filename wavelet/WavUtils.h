@@ -19,6 +19,7 @@
 //    holds every element before the failing one and 0.0 from there on.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -56,6 +57,24 @@ extern const std::array<TVector, kMaxWaveletOrder + 1>& WaveletFilters;
 
 // The filter of the given order; throws Failure(kInvalidWaveletOrder) outside 1..10.
 const TVector& FilterForOrder(std::int32_t order);
+
+// The engine's length rule: `length` samples, padded to an even count, split
+// with a filter of `filterLength` taps when the padded count is at least the
+// filter's. AnalysisStep and every level of Decompose decide by it.
+constexpr bool SplitsWithFilter(std::size_t length, std::size_t filterLength)
+{
+    return length + length % 2 >= filterLength;
+}
+
+// What DeepestLevel returns when every level count succeeds: order 1 splits a
+// one-sample approximation into one sample again, without end.
+inline constexpr std::int32_t kAnyLevelCount = std::numeric_limits<std::int32_t>::max();
+
+// The greatest level count that Decompose accepts for a signal of `length`
+// samples at `order` (SplitsWithFilter at every level): 0 when not even the
+// first level splits, kAnyLevelCount when none ever fails. Throws
+// Failure(kInvalidWaveletOrder) for an order outside 1..10.
+std::int32_t DeepestLevel(std::size_t length, std::int32_t order);
 
 // One level of analysis. `signal` may be the very object passed as `approx`
 // (or `detail`). Throws kSignalShorterThanFilter (outputs untouched) when the

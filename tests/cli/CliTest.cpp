@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <sndfile.h>
 
@@ -25,6 +31,54 @@ std::string Slurp(const fs::path& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// `count` whole numbers, one a line, that no wavelet makes smooth.
+std::string SignalText(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += std::to_string((i * 37) % 17 - 8) + "\n";
+    return text;
+}
+
+struct TProgramRun {
+    int Status = -1;
+    std::string Said;  // standard output and standard error together
+};
+
+// Runs the built wavelet-cli with these arguments, given to it as they are
+// (no shell between), so that every byte of a name arrives.
+TProgramRun RunProgram(const std::vector<std::string>& arguments)
+{
+    TProgramRun run;
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return run;
+    const std::string program = std::string(WAVELET_CLI_DIR) + "/wavelet-cli";
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    pid_t child = -1;
+    const int started = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        run.Said.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (started == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+        run.Status = WEXITSTATUS(status);
+    return run;
 }
 
 std::string Contents(std::FILE* stream)
@@ -176,7 +230,8 @@ TEST_F(WaveletCli, SynthesizeReadsAudioAndWritesBySuffixAtTheInputRate)
     // A damaged file fails as any file does, and writes nothing.
     Write("cut.wav", Slurp(input).substr(0, 600));
     EXPECT_EQ(Run({"synthesize", folder / "cut.wav", "-o", folder / "never.wav"}), 1);
-    EXPECT_EQ(err, std::string(kInvalidAudioFile) + ": the file is shorter than its header says.\n");
+    EXPECT_EQ(err, std::string(kInvalidAudioFile) + ": the file is shorter than its header says.\n"
+                   "Reading the input file '" + (folder / "cut.wav").string() + "' failed.\n");
     EXPECT_FALSE(fs::exists(folder / "never.wav"));
 }
 
@@ -188,16 +243,37 @@ TEST_F(WaveletCli, EnergyListsTheSharesOfEachComponent)
     EXPECT_EQ(out, "component,percent\r\nA2,83.33333333333336\r\nD2,13.333333333333334\r\nD1,3.333333333333334\r\n");
 }
 
-TEST_F(WaveletCli, FailuresSayWhatTheWindowSaysAndExitOne)
+// A failure of the work prints the window's text, which scripts may match,
+// then one English line: the file that failed, or the numbers of a signal
+// too short for the level.
+TEST_F(WaveletCli, FailuresSayWhatTheWindowSaysThenExplainAndExitOne)
 {
-    EXPECT_EQ(Run({"decompose", (folder / "missing.txt").string()}), 1);
-    EXPECT_EQ(err, "File not found.\n");
-    EXPECT_EQ(out, "");
-    const fs::path input = Write("short.txt", "1 2 3");
-    EXPECT_EQ(Run({"decompose", "--order", "15", input}), 1);
-    EXPECT_EQ(err, std::string(kInvalidWaveletOrder) + ".\n");
-    EXPECT_EQ(Run({"synthesize", "--level", "5", input, "-o", (folder / "x.txt").string()}), 1);
-    EXPECT_EQ(err, std::string(kSignalShorterThanFilter) + ".\n");
+    const std::string shorter = std::string(kSignalShorterThanFilter) + ".\n";
+    const fs::path input = Write("short.txt", "1 2 3 4 5 6 7 8 9 10");
+    const fs::path enough = Write("enough.txt", SignalText(64));
+    const std::string missing = (folder / "missing.txt").string();
+    const std::string noFolder = (folder / "no folder" / "x.txt").string();
+    const struct {
+        std::vector<std::string> Arguments;
+        std::string Error;
+    } cases[] = {
+        {{"decompose", missing}, "File not found.\nReading the input file '" + missing + "' failed.\n"},
+        {{"energy", enough, "-o", noFolder}, "Invalid filename.\nWriting the output file '" + noFolder + "' failed.\n"},
+        {{"synthesize", enough, "-o", noFolder}, "Invalid filename.\nWriting the output file '" + noFolder + "' failed.\n"},
+        // 10 samples: order 2 splits 10, 5 (padded to 6) and 3 (padded to
+        // 4), not 2; order 3 splits 10 and 5 (padded to 6) only.
+        {{"decompose", "--order", "2", "--level", "4", input},
+         shorter + "The signal has 10 samples, and level 4 was asked for: at order 2 the deepest level it allows is 3.\n"},
+        {{"synthesize", "--level", "3", input, "-o", (folder / "x.txt").string()},
+         shorter + "The signal has 10 samples, and level 3 was asked for: at order 3 the deepest level it allows is 2.\n"},
+        {{"energy", "--order", "10", "--level", "1", input},
+         shorter + "The signal has 10 samples, and level 1 was asked for: at order 10 the deepest level it allows is 0.\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.Arguments), 1) << testing::PrintToString(c.Arguments);
+        EXPECT_EQ(err, c.Error);
+        EXPECT_EQ(out, "");
+    }
     EXPECT_FALSE(fs::exists(folder / "x.txt"));
 }
 
@@ -231,10 +307,69 @@ TEST_F(WaveletCli, HelpVersionAndUsageErrors)
         {"plot", "--size", "800x200x3", "a.txt", "-o", "a.png"},
         {"decompose", "--size", "800x200", "a.txt"},
     };
+    // One line of why, one pointing to --help; never the whole usage.
+    const std::string pointer = "Try 'wavelet-cli --help' for more information.\n";
     for (const auto& arguments : unusable) {
         EXPECT_EQ(Run(arguments), 2) << testing::PrintToString(arguments);
         EXPECT_EQ(err.rfind("wavelet-cli: ", 0), 0u) << err;
-        EXPECT_NE(err.find("Usage:"), std::string::npos);
+        ASSERT_GE(err.size(), pointer.size());
+        EXPECT_EQ(err.substr(err.size() - pointer.size()), pointer);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    }
+}
+
+// Each option's value is checked against the range the window allows before
+// anything is made from it; the message names the option, the value and the
+// range. A value at either end of the range is taken.
+TEST_F(WaveletCli, OptionValuesOutsideTheirRangesAreUsageErrors)
+{
+    const fs::path input = Write("long.txt", SignalText(600));
+    const std::string o = (folder / "o.txt").string();
+    const struct {
+        std::vector<std::string> Options;
+        const char* Why;  // empty: accepted
+    } cases[] = {
+        {{"--order", "0"}, "--order takes a whole number from 1 to 10, not '0'"},
+        {{"--order", "11"}, "--order takes a whole number from 1 to 10, not '11'"},
+        {{"--order", "abc"}, "--order takes a whole number from 1 to 10, not 'abc'"},
+        {{"--order=-3"}, "--order takes a whole number from 1 to 10, not '-3'"},
+        {{"--level", "0"}, "--level takes a whole number from 1 to 9, not '0'"},
+        {{"--level", "10"}, "--level takes a whole number from 1 to 9, not '10'"},
+        {{"--level", "100000000"}, "--level takes a whole number from 1 to 9, not '100000000'"},
+        {{"-l", "99999999999"}, "--level takes a whole number from 1 to 9, not '99999999999'"},
+        {{"--keep", "5", "--level", "3"}, "--keep takes none, all or a list of levels from 1 to 3 (the --level), not '5'"},
+        {{"--level", "2", "--keep", "1,3"}, "--keep takes none, all or a list of levels from 1 to 2 (the --level), not '1,3'"},
+        {{"--keep", "2147483647"}, "--keep takes none, all or a list of levels from 1 to 3 (the --level), not '2147483647'"},
+        {{"--keep", "0"}, "--keep takes none, all or a list of levels from 1 to 3 (the --level), not '0'"},
+        {{"--keep", "1,,2"}, "--keep takes none, all or a list of levels from 1 to 3 (the --level), not '1,,2'"},
+        {{"--shifts", "0"}, "--shifts takes a whole number from 1 to 256, not '0'"},
+        {{"--shifts", "257"}, "--shifts takes a whole number from 1 to 256, not '257'"},
+        {{"-s", "2147483647"}, "--shifts takes a whole number from 1 to 256, not '2147483647'"},
+        {{"--aligned=1"}, "--aligned takes no value, not '--aligned=1'"},
+        {{"--help=yes"}, "--help takes no value, not '--help=yes'"},
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--order", "\n\xff"}, "--order takes a whole number from 1 to 10, not '\\x0a\\xff'"},
+        {{"--order", "1", "--level", "9", "--keep", "9,1", "--shifts", "256"}, ""},
+        {{"-n", "10", "-l", "1", "-k", "1", "-s", "1"}, ""},
+        {{"--keep", "7", "--keep", "all"}, ""},  // the last --keep counts
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments{"synthesize"};
+        arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
+        arguments.insert(arguments.end(), {input.string(), "-o", o});
+        if (*c.Why == '\0') {
+            EXPECT_EQ(Run(arguments), 0) << testing::PrintToString(arguments) << err;
+            continue;
+        }
+        EXPECT_EQ(Run(arguments), 2) << testing::PrintToString(arguments);
+        EXPECT_EQ(err, std::string("wavelet-cli: ") + c.Why + "\nTry 'wavelet-cli --help' for more information.\n");
+    }
+    // A missing value is named by its option, written short or long.
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"energy", "in.txt", "--level"},
+                                                       std::vector<std::string>{"energy", "in.txt", "-l"}}) {
+        EXPECT_EQ(Run(arguments), 2);
+        EXPECT_EQ(err, "wavelet-cli: --level needs a value\nTry 'wavelet-cli --help' for more information.\n");
     }
 }
 
@@ -243,9 +378,10 @@ TEST_F(WaveletCli, HelpVersionAndUsageErrors)
 TEST_F(WaveletCli, PlotRefusesAnUnknownPictureTypeAndExitsOne)
 {
     const fs::path existing = Write("charts.jpg", "a picture");
-    for (const fs::path& output : {existing, folder / "charts", folder / "charts.png.txt"}) {
+    for (const fs::path& output : {existing, folder / "charts", folder / "charts.png.txt", folder / "charts.svg\xff"}) {
         EXPECT_EQ(Run({"plot", (folder / "missing.txt").string(), "-o", output.string()}), 1) << output;
-        EXPECT_EQ(err, "Unknown picture type: use .png, .svg or .pdf.\n");
+        EXPECT_EQ(err, "Unknown picture type: use .png, .svg or .pdf.\n"
+                       "Nothing was read or written; the picture file was " + MessageQuoted(output) + ".\n");
         EXPECT_EQ(out, "");
     }
     EXPECT_EQ(Slurp(existing), "a picture");
@@ -269,7 +405,7 @@ TEST_F(WaveletCli, PlotWritesAPngOfOneChartSizePerChart)
     const int status = ::pclose(pipe);
 #ifndef WAVELET_CLI_PLOTS
     EXPECT_NE(status, 0);
-    EXPECT_EQ(said, std::string(kNoPlotDrawing) + ".\n");
+    EXPECT_EQ(said, std::string(kNoPlotDrawing) + ".\n" + kNoPlotDrawingExplained + "\n");
     GTEST_SKIP() << "built without the window's charts";
 #endif
     EXPECT_EQ(status, 0) << said;
@@ -286,6 +422,98 @@ TEST_F(WaveletCli, PlotWritesAPngOfOneChartSizePerChart)
     };
     EXPECT_EQ(bigEndian(16), 640u);
     EXPECT_EQ(bigEndian(20), 4u * 150u);  // signal, approximation, details 2 and 1
+}
+
+// A file name is bytes: every command reads its input and writes its -o at
+// the very name it is given, whatever the bytes, and never at a name that
+// looks the same after a trip through UTF-16 (U+FFFD for a byte that is not
+// UTF-8). `plot` runs the built program, which draws it.
+TEST_F(WaveletCli, EveryCommandKeepsTheBytesOfItsFileNames)
+{
+    const struct {
+        const char* Row;
+        std::string Name;
+        std::string Lossy;  // what a QString round trip makes of it
+    } names[] = {
+        {"NotUtf8", "r\xff", "r\xef\xbf\xbd"},
+        {"ReplacementCharacter", "r\xef\xbf\xbd", "r\xef\xbf\xbd"},
+        {"Newline", "r\nx", "r\nx"},
+        {"LeadingDash", "-r", "-r"},
+        {"Cyrillic", "сигнал", "сигнал"},
+    };
+    const std::string samples = SignalText(64);
+    const fs::path plainInput = Write("plain.txt", samples);
+    // What each command writes for the plain name, to compare with.
+    std::map<std::string, std::string> expected;
+    for (const char* command : {"decompose", "energy", "synthesize"}) {
+        ASSERT_EQ(Run({command, plainInput, "-o", folder / (std::string(command) + ".out")}), 0) << err;
+        expected[command] = Slurp(folder / (std::string(command) + ".out"));
+    }
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.Row);
+        const fs::path row = folder / name.Row;
+        fs::create_directory(row);
+        const fs::path input = row / (name.Name + ".txt");
+        std::ofstream(input, std::ios::binary) << samples;
+        const std::vector<std::string> kinds{"decompose", "energy", "synthesize", "plot"};
+        const auto outputOf = [&](const std::string& command, const std::string& base) {
+            return (row / (base + "-" + command + (command == "plot" ? ".svg" : ".out"))).string();
+        };
+        // A file at the lossy name must stay as it is.
+        if (name.Lossy != name.Name)
+            for (const std::string& command : kinds)
+                std::ofstream(outputOf(command, name.Lossy), std::ios::binary) << "keep me";
+
+        for (const std::string& command : kinds) {
+            const std::string output = outputOf(command, name.Name);
+            // The input after "--", so that a leading '-' is no option.
+            const std::vector<std::string> arguments{command, "-o", output, "--", input.string()};
+            if (command == "plot") {
+                const TProgramRun run = RunProgram(arguments);
+#ifdef WAVELET_CLI_PLOTS
+                EXPECT_EQ(run.Status, 0) << run.Said;
+                EXPECT_EQ(Slurp(output).substr(0, 5), "<?xml") << command;
+#else
+                EXPECT_EQ(run.Status, 1);
+#endif
+            } else {
+                EXPECT_EQ(Run(arguments), 0) << command << ": " << err;
+                EXPECT_EQ(Slurp(output), expected[command]) << command;
+            }
+            if (name.Lossy != name.Name) {
+                EXPECT_EQ(Slurp(outputOf(command, name.Lossy)), "keep me") << command;
+            }
+        }
+
+        // A failing name is shown, on one line, as its bytes.
+        const fs::path missing = row / (name.Name + "-missing.txt");
+        EXPECT_EQ(Run({"energy", "--", missing}), 1);
+        EXPECT_EQ(err, "File not found.\nReading the input file " + MessageQuoted(missing) + " failed.\n");
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    }
+}
+
+// The quoting of names and values in messages: UTF-8 as it is; control bytes,
+// bytes that are not UTF-8 and the backslash escaped.
+TEST(CommandLine, MessagesQuoteBytesOnOneLine)
+{
+    const struct {
+        std::string Text;
+        const char* Shown;
+    } cases[] = {
+        {"plain.txt", "'plain.txt'"},
+        {"сигнал \xef\xbf\xbd.txt", "'сигнал \xef\xbf\xbd.txt'"},
+        {"r\xff.svg", "'r\\xff.svg'"},
+        {"a\nb\tc\x7f", "'a\\x0ab\\x09c\\x7f'"},
+        {"back\\slash", "'back\\\\slash'"},
+        {"\xc3", "'\\xc3'"},                       // cut short
+        {"\xc0\xaf", "'\\xc0\\xaf'"},              // overlong '/'
+        {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},     // a surrogate
+        {"\xf4\x90\x80\x80", "'\\xf4\\x90\\x80\\x80'"},  // above U+10FFFF
+        {"\xf0\x9f\x8c\x8a", "'\xf0\x9f\x8c\x8a'"},  // U+1F30A
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageQuoted(c.Text), c.Shown) << c.Shown;
 }
 
 TEST(CommandLine, PlotDrawsTheRebuiltLineOnlyWhenASynthesisOptionAsks)

@@ -132,14 +132,24 @@ std::vector<TRoundTrip> RoundTrips()
         r.Level = 7;
         r.Aligned = true;
     });
-    add("NegativeOrderIsANumberNotAnOption", Request(Energy, "in.txt"), [](TCliRequest& r) { r.Order = -2; });
+    add("LowestOrderDeepestLevel", Request(Energy, "in.txt"), [](TCliRequest& r) {
+        r.Order = kMinWaveletOrder;
+        r.Level = kMaxLevel;
+    });
     add("EnergyToAFile", Request(Energy, "in.txt", "energy.csv"), [](TCliRequest& r) { r.Level = 1; });
     add("SynthesizeDefaults", Request(Synthesize, "in.txt", "out.txt"), as_is);
     add("KeepAll", Request(Synthesize, "in.txt", "out.txt"), [](TCliRequest& r) { r.Choice = Choice(TKeptDetails::All); });
     add("KeepLevelsOneAndThree", Request(Synthesize, "in.txt", "out.txt"),
         [](TCliRequest& r) { r.Choice = Choice(TKeptDetails::Levels, {true, false, true}); });
-    add("KeepALevelBeyondTheDecomposition", Request(Synthesize, "in.txt", "out.txt"),
-        [](TCliRequest& r) { r.Choice = Choice(TKeptDetails::Levels, {false, false, false, false, true}); });
+    add("KeepTheDeepestLevel", Request(Synthesize, "in.txt", "out.txt"), [](TCliRequest& r) {
+        r.Level = 5;
+        r.Choice = Choice(TKeptDetails::Levels, {false, false, false, false, true});
+    });
+    add("RangeEnds", Request(Synthesize, "in.txt", "out.txt"), [](TCliRequest& r) {
+        r.Order = kMaxWaveletOrder;
+        r.Level = kMinLevel;
+        r.Choice = Choice(TKeptDetails::Levels, {true}, TThresholdKind::Off, TThresholdRule::Universal, 0, kMaxShifts);
+    });
     add("ThresholdKeepsAllByDefault", Request(Synthesize, "in.txt", "out.txt"),
         [](TCliRequest& r) { r.Choice = Choice(TKeptDetails::All, {}, TThresholdKind::Hard); });
     add("ThresholdWithNoneKept", Request(Synthesize, "in.txt", "out.txt"), [](TCliRequest& r) {
@@ -305,6 +315,27 @@ TEST(CommandText, RefusesARequestNoCommandLineMakes)
     TCliRequest tallPlot = Request(TCliCommand::Plot, "in.txt", "c.png");
     tallPlot.ChartHeight = kMaxChartSide + 1;
     std::vector<TCliRequest> refused = {noOutput, noShift, plotWithoutOutput, narrowPlot, tallPlot};
+    // What the parser now refuses: orders and levels outside the window's
+    // ranges, too many shifts, a kept level the analysis does not have.
+    for (const std::int32_t order : {-2, 0, kMaxWaveletOrder + 1}) {
+        refused.push_back(Request(TCliCommand::Energy, "in.txt"));
+        refused.back().Order = order;
+    }
+    for (const std::int32_t level : {-1, 0, kMaxLevel + 1, 100000000}) {
+        refused.push_back(Request(TCliCommand::Decompose, "in.txt"));
+        refused.back().Level = level;
+    }
+    TCliRequest manyShifts = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
+    manyShifts.Choice.Shifts = kMaxShifts + 1;
+    refused.push_back(manyShifts);
+    TCliRequest keptDeeper = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
+    keptDeeper.Choice = Choice(TKeptDetails::Levels, {true, false, false, true});
+    refused.push_back(keptDeeper);
+    TCliRequest plotKeptDeeper = Request(TCliCommand::Plot, "in.txt", "c.svg");
+    plotKeptDeeper.PlotRebuilt = true;
+    plotKeptDeeper.Level = 1;
+    plotKeptDeeper.Choice = Choice(TKeptDetails::Levels, {false, true});
+    refused.push_back(plotKeptDeeper);
     for (const double value : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
         TCliRequest badValue = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
         badValue.Choice = Choice(TKeptDetails::All, {}, TThresholdKind::Soft, TThresholdRule::Value, value);
@@ -393,6 +424,14 @@ TEST(WindowCommand, DecomposesUntilARebuiltSignalShowsThenSynthesizesBesideTheIn
     const TCliRequest synthesis = WindowRequest("/data/ecg.txt", 4, 5, true, choice);
     EXPECT_EQ(CommandText(synthesis), "wavelet-cli synthesize --order 4 --level 5 --threshold soft --rule bayes "
                                       "--shifts 8 '/data/ecg.txt' -o '/data/ecg-rebuilt.txt'");
+
+    // Kept levels the analysis does not have rebuild nothing and are left
+    // out, so the copied command is never one the parser refuses.
+    TDetailChoice levels;
+    levels.Kept = TKeptDetails::Levels;
+    levels.KeptLevels = {true, false, false, true, false, true};
+    EXPECT_EQ(CommandText(WindowRequest("/data/ecg.txt", 4, 3, false, levels)),
+              "wavelet-cli synthesize --order 4 --level 3 --keep 1 '/data/ecg.txt' -o '/data/ecg-rebuilt.txt'");
 }
 
 }  // namespace

@@ -354,7 +354,7 @@ private slots:
         column.Add(TVector{1, 2, 3});
         QTemporaryDir folder;
         const QString path = folder.filePath(name);
-        WriteColumnPicture({column.Charts.begin(), column.Charts.end()}, path);
+        WriteColumnPicture({column.Charts.begin(), column.Charts.end()}, QFile::encodeName(path).toStdString());
         QFile picture(path);
         QVERIFY(picture.open(QIODevice::ReadOnly));
         QVERIFY2(picture.size() < 400'000, qPrintable(QString::number(picture.size())));

@@ -120,6 +120,40 @@ TEST(Decompose, AcceptsLevelsWhileTheApproximationIsAtLeastTwiceTheOrderMinusOne
     EXPECT_NO_THROW(Decompose({7.0}, 1, 5, record));
 }
 
+// DeepestLevel answers what Decompose does: the level count it names
+// succeeds and one more fails, for every order, for lengths around every
+// filter length and for the lengths of the table above.
+TEST(DeepestLevel, IsTheLastLevelCountDecomposeAccepts) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 80; ++n) {
+        lengths.push_back(n);
+    }
+    for (const std::size_t n : {100, 127, 128, 129, 1000, 1025}) {
+        lengths.push_back(n);
+    }
+    for (int order = kMinWaveletOrder; order <= kMaxWaveletOrder; ++order) {
+        for (const std::size_t n : lengths) {
+            const std::int32_t deepest = DeepestLevel(n, order);
+            const TVector signal = RandomSignal(n, n + 1);
+            TDecomposition record;
+            SCOPED_TRACE(testing::Message() << "order " << order << ", " << n << " samples");
+            if (deepest == kAnyLevelCount) {
+                EXPECT_EQ(order, 1);
+                EXPECT_NO_THROW(Decompose(signal, order, 40, record));
+                continue;
+            }
+            EXPECT_NO_THROW(Decompose(signal, order, deepest, record));
+            EXPECT_THAT([&] { Decompose(signal, order, deepest + 1, record); },
+                        ThrowsMessage<Failure>(kSignalShorterThanFilter));
+        }
+    }
+    EXPECT_EQ(DeepestLevel(0, 1), 0);
+    EXPECT_EQ(DeepestLevel(1, 1), kAnyLevelCount);
+    EXPECT_EQ(DeepestLevel(100, 3), 5);
+    EXPECT_EQ(DeepestLevel(1000, 9), 6);
+    EXPECT_THAT([] { DeepestLevel(100, 11); }, ThrowsMessage<Failure>(kInvalidWaveletOrder));
+}
+
 // A record made by Decompose rebuilds the signal within these fractions of
 // its largest magnitude at any level count: the filters' stated inaccuracy
 // for orders 2 to 10. They hold for random signals, not for worst cases: a
