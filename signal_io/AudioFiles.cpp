@@ -16,7 +16,8 @@
 // through is the pad byte after an odd-sized data chunk that ends the file,
 // which some writers count but leave out. A writer streaming to a pipe
 // cannot go back to fill in the sizes and leaves placeholders instead (all
-// ones, or sox's largest size, 0x7FFFF000 rounded down to whole frames);
+// ones, the largest signed size 0x7FFFFFFF, or sox's largest size,
+// 0x7FFFF000 rounded down to whole frames);
 // such a file holds its data up to its end and is read whole, as long as
 // that end falls between two frames.
 //
@@ -32,13 +33,15 @@
 // kAudioChunkSamples samples, whatever the number of channels.
 //
 // Writing hands libsndfile the temporary's descriptor (never closed by it),
-// so the replacement rules of ReplaceFileContents hold for audio as well.
+// so the replacement rules of ReplaceFileContents hold for audio as well; a
+// pipe or device gets a copy of a file made whole first.
 
 #include "AudioFiles.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -177,7 +180,7 @@ TWavLayout WavLayoutOf(const TPosixFile& file, TSignature signature, std::int64_
 bool IsStreamedDataSize(std::uint64_t dataSize, std::uint64_t blockAlign)
 {
     constexpr std::uint64_t kSoxLargestSize = 0x7FFFF000;
-    if (dataSize == 0xFFFFFFFFu || dataSize == ~std::uint64_t{0})
+    if (dataSize == 0xFFFFFFFFu || dataSize == 0x7FFFFFFFu || dataSize == ~std::uint64_t{0})
         return true;
     return blockAlign > 0 && dataSize == kSoxLargestSize / blockAlign * blockAlign;
 }
@@ -492,6 +495,34 @@ void WriteAudioStream(TPosixFile& file, const TVector& values, int sampleRate, T
         ThrowWriteError(nullptr, errno != 0 ? errno : EIO, fileName);
 }
 
+// libsndfile goes back at the close to fill in what it could not know
+// before: a WAV's sizes, FLAC's STREAMINFO (length, checksum). A pipe or a
+// device cannot go back: RF64 refuses it, and FLAC writes those bytes after
+// the end of the stream. For those the whole file is made in an unnamed
+// temporary of the system's temporary folder and then copied, so a FIFO
+// receives exactly the bytes a regular file would hold. Where no unnamed
+// temporary can be made, the stream is written straight to the device.
+void WriteAudioContents(TPosixFile& file, const TVector& values, int sampleRate, TSignalFileKind kind,
+                        const std::string& fileName)
+{
+    if (S_ISREG(file.Status().st_mode))
+        return WriteAudioStream(file, values, sampleRate, kind, fileName);
+    const char* temporaryFolder = std::getenv("TMPDIR");
+    TPosixFile whole;
+    if (whole.TryOpen(temporaryFolder != nullptr && *temporaryFolder != '\0' ? temporaryFolder : "/tmp",
+                      O_TMPFILE | O_RDWR, 0600) != 0)
+        return WriteAudioStream(file, values, sampleRate, kind, fileName);
+    WriteAudioStream(whole, values, sampleRate, kind, fileName);
+    std::vector<unsigned char> buffer(std::size_t{1} << 16);
+    for (std::int64_t offset = 0;;) {
+        const std::size_t got = ReadAt(whole, buffer.data(), buffer.size(), offset);
+        if (got == 0)
+            break;
+        file.WriteAll(reinterpret_cast<const char*>(buffer.data()), got);
+        offset += static_cast<std::int64_t>(got);
+    }
+}
+
 }  // namespace
 
 TSignalSource ReadSignal(const std::string& fileName, TVector& target, TStatusSink& status)
@@ -601,7 +632,7 @@ void WriteAudioFile(const std::string& fileName, const TVector& values, int samp
             throw Failure(FlacClippingMessage(outside, values.size()));
     }
     ReplaceFileContents(
-        fileName, [&](TPosixFile& file) { WriteAudioStream(file, values, sampleRate, kind, fileName); }, temporary);
+        fileName, [&](TPosixFile& file) { WriteAudioContents(file, values, sampleRate, kind, fileName); }, temporary);
 }
 
 void WriteSignal(const std::string& fileName, const TVector& values, int sampleRate)

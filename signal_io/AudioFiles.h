@@ -61,9 +61,9 @@ std::int64_t AudioChunkFrames(int channels);
 // odd-sized data chunk at its end), a stream that ends before its stated
 // length or fails to decode, or a non-finite sample fails with
 // "Invalid audio file: REASON". Files streamed to a pipe load whole: a WAV
-// with the size placeholders of a streaming writer (all ones, or sox's
-// largest size) holds its data up to its end, which must fall between two
-// frames; a FLAC whose STREAMINFO states 0 samples is decoded to the end of
+// with the size placeholders of a streaming writer (all ones, 0x7FFFFFFF,
+// or sox's largest size) holds its data up to its end, which must fall
+// between two frames; a FLAC whose STREAMINFO states 0 samples is decoded to the end of
 // its stream. A FLAC that holds more samples than it states loads them all. Open and read errors of the system are the
 // file messages of ReadSignalFile (a writer's lock or a change of the file
 // during the load is "I/O error 32"; memory, "I/O error 8"). After a

@@ -359,6 +359,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WavLengthTest, ::testing::Values(
     TWavLengthCase{"SoxStreamed",             PcmWav("RIFF", 1, 16, Pcm16(4), kSoxLargest + 36, kSoxLargest),          Pcm16Values(4),    ""},
     TWavLengthCase{"SoxStreamedThreeChannels",PcmWav("RIFF", 3, 16, Pcm16(6), 0x7FFFF024, kSoxLargest / 6 * 6),        Pcm16Values(6, 3), ""},
     TWavLengthCase{"AllOnesStreamed",         PcmWav("RIFF", 1, 16, Pcm16(4), 0xFFFFFFFF, 0xFFFFFFFF),                 Pcm16Values(4),    ""},
+    TWavLengthCase{"LargestSignedStreamed",   PcmWav("RIFF", 1, 16, Pcm16(4), 0x7FFFFFFF, 0x7FFFFFFF),                 Pcm16Values(4),    ""},
     TWavLengthCase{"StreamedEndsInAFrame",    PcmWav("RIFF", 2, 16, Pcm16(4), kSoxLargest + 36, kSoxLargest, "", 1),   {},                "the file ends inside an audio frame"},
     TWavLengthCase{"NearlySoxSizeIsNoStream", PcmWav("RIFF", 1, 16, Pcm16(4), kSoxLargest + 34, kSoxLargest - 2),      {},                kShorter}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -583,6 +584,31 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusedSave{"WavRateZero", ".wav", {0.5}, 0, kRangeCheckError},
         TRefusedSave{"FlacRateZero", ".flac", {0.5}, 0, kRangeCheckError}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A program reading a FIFO gets the very bytes a regular file would hold:
+// a whole WAV, and a FLAC that states its length, with nothing after it.
+class FifoAudioTest : public TScratchFolderTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FifoAudioTest, ReceivesWhatAFileHolds)
+{
+    const std::string fifo = PathOf(std::string("fifo") + GetParam());
+    const std::string file = PathOf(std::string("file") + GetParam());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const TVector values = Tone(1, 1000);
+    WriteSignal(file, values, 8000);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    WriteSignal(fifo, values, 8000);  // fits the FIFO's buffer
+    std::string received(1 << 16, '\0');
+    const ssize_t got = ::read(reader, received.data(), received.size());
+    ::close(reader);
+    ASSERT_GT(got, 0);
+    received.resize(static_cast<std::size_t>(got));
+    EXPECT_EQ(received, ReadBytes(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FifoAudioTest, ::testing::Values(".wav", ".flac"),
+                         [](const auto& info) { return std::string(info.param + 1); });
 
 // /dev/full under each kind's name: every kind says the disk is full, also
 // a FLAC, whose header is the first thing written.
