@@ -115,7 +115,8 @@ std::int64_t TryReadAt(const TPosixFile& file, unsigned char* buffer, std::size_
 {
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = ::pread(file.Descriptor(), buffer + got, size - got, static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+        const auto at = static_cast<off_t>(offset + static_cast<std::int64_t>(got));
+        const ssize_t n = ::pread(file.Descriptor(), buffer + got, size - got, at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -148,7 +149,9 @@ struct TWavLayout {
 TWavLayout WavLayoutOf(const TPosixFile& file, TSignature signature, std::int64_t fileSize)
 {
     const bool bigEndian = signature == TSignature::Rifx;
-    const auto field = [bigEndian](const unsigned char* p, int bytes) { return bigEndian ? Big(p, bytes) : Little(p, bytes); };
+    const auto field = [bigEndian](const unsigned char* p, int bytes) {
+        return bigEndian ? Big(p, bytes) : Little(p, bytes);
+    };
     TWavLayout layout;
     unsigned char header[8];
     if (ReadAt(file, header, 8, 0) == 8)
@@ -196,12 +199,15 @@ void CheckWavLength(const TPosixFile& file, TSignature signature, std::int64_t f
             ThrowInvalidAudio("the file ends inside an audio frame");
         return;
     }
-    if (layout.HasData && layout.DataOffset + layout.DataSize > size)
+    // Compared so that no sum can wrap: the file has at least the 12 bytes
+    // of its signature.
+    if (layout.HasData && (layout.DataOffset > size || layout.DataSize > size - layout.DataOffset))
         ThrowInvalidAudio("the file is shorter than its header says");
-    const bool riffPlaceholder = layout.RiffSize == 0 || layout.RiffSize == 0xFFFFFFFFu || layout.RiffSize == ~std::uint64_t{0};
-    if (riffPlaceholder || layout.RiffSize + 8 <= size)
+    const std::uint64_t riff = layout.RiffSize;
+    const bool riffPlaceholder = riff == 0 || riff == 0xFFFFFFFFu || riff == ~std::uint64_t{0};
+    if (riffPlaceholder || riff <= size - 8)
         return;
-    const bool onlyThePadMissing = layout.HasData && layout.RiffSize + 8 == size + 1 && layout.DataSize % 2 == 1 &&
+    const bool onlyThePadMissing = layout.HasData && riff == size - 7 && layout.DataSize % 2 == 1 &&
                                    layout.DataOffset + layout.DataSize == size;
     if (!onlyThePadMissing)
         ThrowInvalidAudio("the file is shorter than its header says");
@@ -217,11 +223,14 @@ std::int64_t FlacStreamStart(const TPosixFile& file, TSignature signature)
         if (ReadAt(file, tag, sizeof tag, 0) != sizeof tag)
             return -1;
         // The tag's size is "syncsafe": 7 bits a byte; a footer adds 10 bytes.
-        const std::int64_t body = (tag[6] & 0x7F) << 21 | (tag[7] & 0x7F) << 14 | (tag[8] & 0x7F) << 7 | (tag[9] & 0x7F);
+        const std::int64_t body =
+            (tag[6] & 0x7F) << 21 | (tag[7] & 0x7F) << 14 | (tag[8] & 0x7F) << 7 | (tag[9] & 0x7F);
         start = 10 + body + ((tag[5] & 0x10) != 0 ? 10 : 0);
     }
     unsigned char mark[5];
-    if (ReadAt(file, mark, sizeof mark, start) != sizeof mark || std::memcmp(mark, "fLaC", 4) != 0 || (mark[4] & 0x7F) != 0)
+    // "fLaC", then the first block's header: its type, 0, is STREAMINFO.
+    if (ReadAt(file, mark, sizeof mark, start) != sizeof mark || std::memcmp(mark, "fLaC", 4) != 0 ||
+        (mark[4] & 0x7F) != 0)
         return -1;
     return start;
 }
@@ -257,9 +266,8 @@ sf_count_t FlacViewRead(void* buffer, sf_count_t count, void* data)
     if (count <= 0 || view.Position >= view.Size)
         return 0;
     auto* bytes = static_cast<unsigned char*>(buffer);
-    const std::int64_t got = TryReadAt(*view.File, bytes,
-                                       static_cast<std::size_t>(std::min<std::int64_t>(count, view.Size - view.Position)),
-                                       view.Position);
+    const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(count, view.Size - view.Position));
+    const std::int64_t got = TryReadAt(*view.File, bytes, wanted, view.Position);
     if (got < 0) {
         view.Error = static_cast<int>(-got);
         return 0;
@@ -608,7 +616,8 @@ std::size_t SamplesOutsideUnitRange(const TVector& values)
 
 std::string FlacClippingMessage(std::size_t outside, std::size_t total)
 {
-    return std::to_string(outside) + " of " + std::to_string(total) + (outside == 1 ? " samples lies" : " samples lie") +
+    return std::to_string(outside) + " of " + std::to_string(total) +
+           (outside == 1 ? " samples lies" : " samples lie") +
            " outside −1…1, which FLAC cannot hold; .wav (32-bit float) or text keeps them";
 }
 
