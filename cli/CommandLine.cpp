@@ -293,7 +293,8 @@ ends) or an audio file (WAV, FLAC or Ogg/Vorbis, told by its contents), whose
 first channel becomes the signal, as samples in [-1, 1]. The rebuilt signal is
 written one number per line, as the window's Save writes it; with the default
 choices the two files are the same byte for byte. Audio is written at the
-input's sample rate, 44100 Hz for a text input; FLAC clips to [-1, 1].
+input's sample rate, 44100 Hz for a text input; FLAC holds only samples in
+[-1, 1] and rates up to 655350 Hz; Ogg names (.ogg, .oga, .opus) are refused.
 
 Exit status: 0 on success; 1 when the work fails, with the message the
 window's failure box shows and a line that explains it (the file's name, or

@@ -6,6 +6,7 @@
 // scaled into [-1, 1) and a float format taken as stored (values beyond 1 are
 // kept, never clipped). POSIX only; every failure is a Failure.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,9 +22,12 @@ struct TAudioInfo {
     int SampleRate = 0;      // frames per second, as the file states it
 };
 
-// Where a loaded signal came from: a text file (no audio info) or an audio file.
+// Where a loaded signal came from: a text file (no audio info) or an audio
+// file, and what the load took from it.
 struct TSignalSource {
     std::optional<TAudioInfo> Audio;
+    std::size_t Count = 0;              // numbers (text) or samples (audio) appended
+    std::optional<TTextStop> TextStop;  // text only: where reading stopped short of the end
 };
 
 // The rate a signal without one (a text signal) is saved at as audio.
@@ -33,8 +37,12 @@ inline constexpr int kTextSignalSampleRate = 44100;
 // read as one (corrupt, truncated); the reason follows after ": ".
 inline constexpr const char* kInvalidAudioFile = "Invalid audio file";
 
-// Frames read per libsndfile call, and so between two progress reports.
+// Frames read per libsndfile call, and so between two progress reports:
+// kAudioChunkFrames, or fewer for a file of more than two channels, so that
+// the buffer never holds more than kAudioChunkSamples samples (1 MB).
 inline constexpr std::int64_t kAudioChunkFrames = 1 << 16;
+inline constexpr std::int64_t kAudioChunkSamples = 2 * kAudioChunkFrames;
+std::int64_t AudioChunkFrames(int channels);
 
 // Reads `fileName` into `target`, choosing by content: a regular file whose
 // first bytes carry the signature of a WAV ("RIFF"/"RIFX"/"RF64" ... "WAVE"),
@@ -46,18 +54,26 @@ inline constexpr std::int64_t kAudioChunkFrames = 1 << 16;
 // before them, so no text signal is ever taken for audio.
 //
 // Audio: the first channel is appended to `target`; progress comes before
-// each chunk of kAudioChunkFrames frames with a byte position estimated from
+// each chunk of AudioChunkFrames() frames with a byte position estimated from
 // the frames read (never decreasing, the file's size as the total), and
 // "Ready" at the end. A file with a signature that libsndfile cannot open, a
-// WAV shorter than its RIFF header says, a stream that ends before its
-// stated length or fails to decode, or a non-finite sample fails with
-// "Invalid audio file: REASON". Open and read errors of the system are the
+// WAV or RF64 shorter than its header says (short of the pad byte after an
+// odd-sized data chunk at its end), a stream that ends before its stated
+// length or fails to decode, or a non-finite sample fails with
+// "Invalid audio file: REASON". Files streamed to a pipe load whole: a WAV
+// with the size placeholders of a streaming writer (all ones, 0x7FFFFFFF,
+// or sox's largest size) holds its data up to its end, which must fall
+// between two frames; a FLAC whose STREAMINFO states 0 samples is decoded to the end of
+// its stream. A FLAC that holds more samples than it states loads them all. Open and read errors of the system are the
 // file messages of ReadSignalFile (a writer's lock or a change of the file
 // during the load is "I/O error 32"; memory, "I/O error 8"). After a
 // failure `target` is as it was before the call.
 TSignalSource ReadSignal(const std::string& fileName, TVector& target, TStatusSink& status);
 
 // How a save writes a file, chosen by the name's suffix, case-insensitively.
+// Audio suffixes that the reader knows but a save cannot write (".ogg",
+// ".oga", ".opus", ".rf64") fail with "Cannot save as .ogg: signals are saved
+// as text, .wav or .flac": never text under an audio name.
 enum class TSignalFileKind {
     Text,  // the signal text file of WriteSignalFile
     Wav,   // ".wav": WAV, mono, 32-bit IEEE float (RF64 beyond 4 GB of data)
@@ -71,16 +87,25 @@ TSignalFileKind SignalFileKindForName(const std::string& fileName);
 // Wav: each value rounded to the nearest float, so values beyond [-1, 1] are
 // kept; a magnitude beyond the largest float fails with "Floating point
 // overflow" before anything is written.
-// Flac: each value clipped to [-1, 1] and rounded to the nearest multiple of
-// 2^-23, with +1 becoming 1 - 2^-23 (24-bit samples reach -2^23 .. 2^23 - 1):
-// reading back gives every value of [-1, 1] within 2^-23 (within 2^-24 below
-// 1 - 2^-24). Clipping is silent, as it is what a FLAC of PCM can hold.
-// Kind Text is WriteSignalFile and ignores the rate. A rate outside
-// 1 .. 655350 fails with "Range check error"; a system error while writing
-// is the file message ("I/O error 112" for a full disk).
+// WAV takes any rate from 1 up.
+// Flac: each value rounded to the nearest multiple of 2^-23, with +1
+// becoming 1 - 2^-23 (24-bit samples reach -2^23 .. 2^23 - 1): reading back
+// gives every value of [-1, 1] within 2^-23 (within 2^-24 below 1 - 2^-24).
+// That is rounding: -1 and +1 themselves count as inside. A value outside
+// [-1, 1] (or a NaN) fails the save before anything is written with
+// FlacClippingMessage(), and a rate beyond 655350 Hz, libFLAC's highest,
+// with "FLAC cannot hold a rate of N Hz (at most 655350 Hz); .wav or text
+// keeps it". Kind Text is WriteSignalFile and ignores the rate. A rate
+// below 1 fails with "Range check error"; a system error while writing is
+// the file message ("I/O error 112" for a full disk or /dev/full).
 void WriteAudioFile(const std::string& fileName, const TVector& values, int sampleRate, TSignalFileKind kind,
                     TSaveTemporary temporary = TSaveTemporary::Unnamed);
 
-// Saves by the name's suffix: WriteAudioFile for ".wav" and ".flac", and
+// "N of M samples lie outside −1…1, which FLAC cannot hold; .wav (32-bit
+// float) or text keeps them" ("1 of M samples lies" for one).
+std::string FlacClippingMessage(std::size_t outside, std::size_t total);
+
+// Saves by the name's suffix: WriteAudioFile for ".wav" and ".flac", a
+// failure for the refused audio suffixes (SignalFileKindForName), and
 // WriteSignalFile (byte for byte) for any other name.
 void WriteSignal(const std::string& fileName, const TVector& values, int sampleRate);

@@ -6,8 +6,10 @@
 // ("File not found", "File access denied", "I/O error 32", "Floating point
 // overflow", ...); the file is closed before a failure leaves these routines.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,14 +46,30 @@ std::string LoadingProgressText(const std::string& fileName, std::int64_t positi
 
 inline constexpr const char* kReadyText = "Ready";
 
+// Where reading a signal text file stopped short of the end of its bytes:
+// at a token that is not a number, or at the 0x1A end-of-data mark.
+struct TTextStop {
+    std::int64_t Offset = 0;  // bytes of the file before the token or the mark
+    bool EndMark = false;     // the 0x1A mark; otherwise `Token` is the word
+    std::string Token;        // the token's bytes as in the file (at most 64)
+};
+
+// What one load of a signal text file took from it: the count of numbers
+// appended, and where reading stopped when that was before the end.
+struct TTextReadResult {
+    std::size_t NumbersRead = 0;
+    std::optional<TTextStop> Stop;
+};
+
 // Appends every number of the file to `target`, in file order, up to the end
-// of the data or the first token that is not a number. The numbers are those
+// of the data or the first token that is not a number, and says how many
+// numbers it appended and where it stopped. The numbers are those
 // of the file as it was at one moment: when another program changes the file
 // during the load, the load fails with "I/O error 32". A FIFO that no program
 // writes to loads as empty. Memory follows the numbers read: the target ends
 // with at most 1 MB of spare capacity. More numbers than memory can hold fail
 // with "I/O error 8".
-void ReadSignalFile(const std::string& fileName, TVector& target, TStatusSink& status);
+TTextReadResult ReadSignalFile(const std::string& fileName, TVector& target, TStatusSink& status);
 
 // Writes `values` one per line (23 characters and CR LF each). A regular file
 // is replaced only once the new contents are safely on disk, and never written

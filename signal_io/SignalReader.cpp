@@ -146,7 +146,7 @@ void Grow(TVector& target, std::size_t numbersRead, std::int64_t consumed, std::
 
 }  // namespace
 
-void ReadSignalStream(TByteSource& source, std::int64_t fileSize, const std::string& fileName,
+TTextReadResult ReadSignalStream(TByteSource& source, std::int64_t fileSize, const std::string& fileName,
                       TVector& target, TStatusSink& status, std::size_t chunkBytes)
 {
     chunkBytes = std::max<std::size_t>(chunkBytes, 1);
@@ -161,6 +161,8 @@ void ReadSignalStream(TByteSource& source, std::int64_t fileSize, const std::str
     const char* p = buffer.get();
     const char* end = buffer.get();
     bool atEnd = false;
+    bool markSeen = false;
+    std::optional<TTextStop> stop;
     const auto offsetOf = [&](const char* at) { return bufferOffset + (at - buffer.get()); };
     const auto refill = [&] {
         const auto kept = static_cast<std::size_t>(end - p);  // at most a token
@@ -173,6 +175,7 @@ void ReadSignalStream(TByteSource& source, std::int64_t fileSize, const std::str
         if (const void* mark = std::memchr(arrived, kEndOfData, got)) {
             end = static_cast<const char*>(mark);
             atEnd = true;
+            markSeen = true;
         }
         atEnd = atEnd || got == 0;
     };
@@ -199,15 +202,21 @@ void ReadSignalStream(TByteSource& source, std::int64_t fileSize, const std::str
                 break;
             }
         }
-        if (p == end)
+        if (p == end) {
+            if (markSeen)
+                stop = TTextStop{offsetOf(end), true, {}};
             break;
+        }
         while (end - p < static_cast<std::ptrdiff_t>(kMaxTokenBytes) && !atEnd)
             refill();
         report(offsetOf(p));
         const char* limit = end - p > static_cast<std::ptrdiff_t>(kMaxTokenBytes) ? p + kMaxTokenBytes : end;
         const TScannedNumber number = ScanSignalNumber(p, limit);
-        if (number.outcome == TScanOutcome::NotANumber)
+        if (number.outcome == TScanOutcome::NotANumber) {
+            const char* tokenEnd = std::find_if(p, limit, IsSeparator);
+            stop = TTextStop{offsetOf(p), false, std::string(p, tokenEnd)};
             break;
+        }
         if (number.outcome == TScanOutcome::Overflow) {
             source.CheckUnchanged();
             throw Failure(kFloatingPointOverflow);
@@ -221,13 +230,15 @@ void ReadSignalStream(TByteSource& source, std::int64_t fileSize, const std::str
     if (target.capacity() - target.size() > kSpareNumbers)
         target.shrink_to_fit();
     status.Ready();
+    return TTextReadResult{target.size() - startSize, std::move(stop)};
 }
 
-void ReadSignalText(const char* bytes, std::size_t size, std::int64_t fileSize, const std::string& fileName,
-                    TVector& target, TStatusSink& status, std::size_t chunkBytes)
+TTextReadResult ReadSignalText(const char* bytes, std::size_t size, std::int64_t fileSize,
+                               const std::string& fileName, TVector& target, TStatusSink& status,
+                               std::size_t chunkBytes)
 {
     TMemorySource source(bytes, size);
-    ReadSignalStream(source, fileSize, fileName, target, status, chunkBytes);
+    return ReadSignalStream(source, fileSize, fileName, target, status, chunkBytes);
 }
 
 std::string LoadingProgressText(const std::string& fileName, std::int64_t position, std::int64_t size)
@@ -236,7 +247,7 @@ std::string LoadingProgressText(const std::string& fileName, std::int64_t positi
            " bytes";
 }
 
-void ReadSignalFile(const std::string& fileName, TVector& target, TStatusSink& status)
+TTextReadResult ReadSignalFile(const std::string& fileName, TVector& target, TStatusSink& status)
 {
     try {
         // Without waiting: a FIFO opens at once even when no program writes to it.
@@ -247,14 +258,16 @@ void ReadSignalFile(const std::string& fileName, TVector& target, TStatusSink& s
             ThrowFileError(EISDIR, fileName);
         // From here reads wait for data again; a FIFO without a writer is at its end.
         file.SetBlocking();
+        TTextReadResult result;
         if (S_ISREG(info.st_mode)) {
             TFileSource source(file, info);
-            ReadSignalStream(source, info.st_size, fileName, target, status);
+            result = ReadSignalStream(source, info.st_size, fileName, target, status);
         } else {
             TStreamSource source(file);
-            ReadSignalStream(source, kSizeUnknown, fileName, target, status);
+            result = ReadSignalStream(source, kSizeUnknown, fileName, target, status);
         }
         file.Close();
+        return result;
     } catch (const std::bad_alloc&) {
         // More numbers than memory: the caller knows only Failure.
         throw Failure(FileErrorMessage(kNotEnoughMemory));

@@ -327,7 +327,7 @@ void TfmMain::SignalCleared()
 void TfmMain::SignalShown(const std::string& fileName)
 {
     SignalChart = CreateChart(TAlign::alClient, QFile::decodeName(QByteArray::fromStdString(fileName)));
-    SignalChart->setToolTip(QString::fromStdString(SignalSourceText(Workflow.Source())));
+    SignalChart->setToolTip(QString::fromStdString(SignalSourceText(Workflow.FileName(), Workflow.Source())));
     SignalSeries = AddSeries(SignalChart, Workflow.SharedSignal(), LevelKeys(0, TLevelComponent::Approximation));
 }
 

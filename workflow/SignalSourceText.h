@@ -2,12 +2,24 @@
 
 // How the window describes where a loaded signal came from.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "AudioFiles.h"
 
-// For an audio file: its format, the channel that became the signal and the
-// rate, e.g. "WAV 16-bit PCM, channel 1 of 2, 48000 Hz" ("mono" in place of
-// the channel for a one-channel file). Empty for a text file: it has nothing
-// to say beyond its name.
-std::string SignalSourceText(const TSignalSource& source);
+// The signal chart's tooltip, one line each: the file name as loaded (its
+// bytes as they are: the chart's title may be shortened, this line is
+// not); for an audio file its format, the channel that became the signal and
+// the rate, e.g. "WAV 16-bit PCM, channel 1 of 2, 48000 Hz" ("mono" in place
+// of the channel for a one-channel file); and what was read: "4096 samples
+// read", "4096 numbers read", or for a text file that stopped short of its
+// end "3 numbers read; reading stopped at byte 6: "abc" is not a number"
+// (or ": the end-of-data mark 0x1A"). A partial or empty load is a normal
+// load, and this is where it shows.
+std::string SignalSourceText(const std::string& fileName, const TSignalSource& source);
+
+// At most `most` characters of `bytes` as text that can be shown: printable
+// ASCII and whole UTF-8 characters as they are, every other byte as \xNN,
+// and "…" when characters are left out.
+std::string PrintableToken(std::string_view bytes, std::size_t most);

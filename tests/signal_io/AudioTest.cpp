@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -107,6 +109,7 @@ TEST_P(AudioReadTest, FirstChannelInUnitRangeWithFormatAndRate)
     for (std::size_t i = 0; i < expected.size(); ++i)
         worst = std::max(worst, std::abs(signal[i] - expected[i]));
     EXPECT_LE(worst, c.tolerance);
+    EXPECT_EQ(source.Count, expected.size());
     ExpectProgressGrowsToTheEnd(sink, SizeOf(path));
     EXPECT_EQ(sink.texts.size(), 6u);  // before each of 4 chunks, once at the end, then Ready
 }
@@ -145,11 +148,18 @@ TEST_P(TextThroughReadSignalTest, SameAsTheTextReader)
     TVector viaDispatch{7.0};
     TRecordingSink textSink;
     TRecordingSink dispatchSink;
-    const std::string textFailure = FailureOf([&] { ReadSignalFile(path, viaText, textSink); });
-    std::optional<TAudioInfo> audio;
-    const std::string dispatchFailure = FailureOf([&] { audio = ReadSignal(path, viaDispatch, dispatchSink).Audio; });
-    EXPECT_FALSE(audio.has_value());
+    TTextReadResult text;
+    const std::string textFailure = FailureOf([&] { text = ReadSignalFile(path, viaText, textSink); });
+    TSignalSource source;
+    const std::string dispatchFailure = FailureOf([&] { source = ReadSignal(path, viaDispatch, dispatchSink); });
+    EXPECT_FALSE(source.Audio.has_value());
     EXPECT_EQ(dispatchFailure, textFailure);
+    EXPECT_EQ(source.Count, text.NumbersRead);
+    EXPECT_EQ(source.TextStop.has_value(), text.Stop.has_value());
+    if (source.TextStop && text.Stop) {
+        EXPECT_EQ(source.TextStop->Offset, text.Stop->Offset);
+        EXPECT_EQ(source.TextStop->Token, text.Stop->Token);
+    }
     EXPECT_EQ(dispatchSink.texts, textSink.texts);
     EXPECT_EQ(viaDispatch, viaText);
 }
@@ -238,6 +248,202 @@ INSTANTIATE_TEST_SUITE_P(
         TDamageCase{"OggCutInHalf", SF_FORMAT_OGG | SF_FORMAT_VORBIS, CutInHalf, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// WAV and RF64 built byte by byte, so that every size field is exactly
+// what a case needs.
+std::string Le(std::uint64_t value, int bytes)
+{
+    std::string text;
+    for (int i = 0; i < bytes; ++i)
+        text += static_cast<char>(value >> (8 * i) & 0xFF);
+    return text;
+}
+
+// A PCM WAV ("RIFF") or RF64 of `data` (a pad byte follows when it is odd)
+// and then `after`, whole chunks. The size fields are the true ones unless
+// given; `cut` bytes are then taken off the end.
+std::string PcmWav(const std::string& container, int channels, int bits, const std::string& data,
+                   std::optional<std::uint64_t> riffSize = {}, std::optional<std::uint64_t> dataSize = {},
+                   const std::string& after = "", std::size_t cut = 0)
+{
+    const int blockAlign = channels * bits / 8;
+    const std::string format = "fmt " + Le(16, 4) + Le(1, 2) + Le(channels, 2) + Le(8000, 4) +
+                               Le(8000 * blockAlign, 4) + Le(blockAlign, 2) + Le(bits, 2);
+    const std::string audio = data + (data.size() % 2 == 1 ? std::string(1, '\0') : "");
+    const bool rf64 = container == "RF64";
+    const std::size_t ds64Bytes = rf64 ? 8 + 28 : 0;
+    const std::uint64_t trueRiff = 4 + ds64Bytes + format.size() + 8 + audio.size() + after.size();
+    const std::uint64_t riff = riffSize.value_or(trueRiff);
+    const std::uint64_t dataField = dataSize.value_or(data.size());
+    std::string bytes;
+    if (rf64) {
+        bytes = "RF64" + Le(0xFFFFFFFF, 4) + "WAVE" + "ds64" + Le(28, 4) + Le(riff, 8) + Le(dataField, 8) +
+                Le(data.size() / static_cast<std::size_t>(blockAlign), 8) + Le(0, 4) + format + "data" +
+                Le(0xFFFFFFFF, 4);
+    } else {
+        bytes = "RIFF" + Le(riff, 4) + "WAVE" + format + "data" + Le(dataField, 4);
+    }
+    bytes += audio + after;
+    bytes.resize(bytes.size() - cut);
+    return bytes;
+}
+
+// `count` 16-bit samples, the k-th (k from 1) (k % 31) * 1024, and what
+// the first of every `channels` reads as.
+std::string Pcm16(int count)
+{
+    std::string data;
+    for (int k = 1; k <= count; ++k)
+        data += Le(static_cast<std::uint64_t>(k % 31 * 1024), 2);
+    return data;
+}
+TVector Pcm16Values(int count, int channels = 1)
+{
+    TVector values;
+    for (int k = 1; k <= count; k += channels)
+        values.push_back(k % 31 * 1024 / 32768.0);
+    return values;
+}
+
+const std::string kListChunk = "LIST" + Le(4, 4) + "INFO";
+constexpr std::uint64_t kSoxLargest = 0x7FFFF000;  // what sox writes to a pipe, rounded down to whole frames
+
+struct TWavLengthCase {
+    const char* name;
+    std::string bytes;
+    TVector values;      // what loads, when `failure` is empty
+    std::string failure;
+};
+
+class WavLengthTest : public TScratchFolderTest, public ::testing::WithParamInterface<TWavLengthCase> {};
+
+TEST_P(WavLengthTest, LoadsWholeOrFails)
+{
+    const TWavLengthCase& c = GetParam();
+    const std::string path = PathOf("signal.wav");
+    WriteBytes(path, c.bytes);
+    TVector signal;
+    TRecordingSink sink;
+    if (c.failure.empty()) {
+        const TSignalSource source = ReadSignal(path, signal, sink);
+        EXPECT_TRUE(source.Audio.has_value());
+        EXPECT_EQ(signal, c.values);
+        EXPECT_EQ(source.Count, c.values.size());
+        EXPECT_TRUE(sink.EndedReady());
+    } else {
+        EXPECT_THAT([&] { ReadSignal(path, signal, sink); },
+                    FailsWith(std::string(kInvalidAudioFile) + ": " + c.failure));
+        EXPECT_TRUE(signal.empty());
+    }
+}
+
+const std::string kShorter = "the file is shorter than its header says";
+const std::string kOddData = "\x81\x82\x83";  // three 8-bit samples: an odd data chunk
+const TVector kOddValues{1 / 128.0, 2 / 128.0, 3 / 128.0};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, WavLengthTest, ::testing::Values(
+    //             name                       bytes                                                                  values             failure
+    TWavLengthCase{"Whole",                   PcmWav("RIFF", 1, 16, Pcm16(4)),                                         Pcm16Values(4),    ""},
+    TWavLengthCase{"MissingLastByte",         PcmWav("RIFF", 1, 16, Pcm16(4), {}, {}, "", 1),                          {},                kShorter},
+    TWavLengthCase{"MissingLastSample",       PcmWav("RIFF", 1, 16, Pcm16(4), {}, {}, "", 2),                          {},                kShorter},
+    TWavLengthCase{"StereoMissingLastByte",   PcmWav("RIFF", 2, 16, Pcm16(4), {}, {}, "", 1),                          {},                kShorter},
+    TWavLengthCase{"Rf64Whole",               PcmWav("RF64", 1, 16, Pcm16(4)),                                         Pcm16Values(4),    ""},
+    TWavLengthCase{"Rf64MissingLastByte",     PcmWav("RF64", 1, 16, Pcm16(4), {}, {}, "", 1),                          {},                kShorter},
+    TWavLengthCase{"ChunkAfterDataCut",       PcmWav("RIFF", 1, 16, Pcm16(4), {}, {}, kListChunk, 1),                  {},                kShorter},
+    TWavLengthCase{"OddDataWithPad",          PcmWav("RIFF", 1, 8, kOddData),                                          kOddValues,        ""},
+    TWavLengthCase{"OddDataMissingItsPad",    PcmWav("RIFF", 1, 8, kOddData, {}, {}, "", 1),                           kOddValues,        ""},
+    TWavLengthCase{"Rf64OddDataMissingItsPad",PcmWav("RF64", 1, 8, kOddData, {}, {}, "", 1),                           kOddValues,        ""},
+    TWavLengthCase{"OddDataMissingPadAndMore",PcmWav("RIFF", 1, 8, kOddData, {}, {}, "", 2),                           {},                kShorter},
+    TWavLengthCase{"OddDataThenChunkCut",     PcmWav("RIFF", 1, 8, kOddData, {}, {}, kListChunk, 1),                   {},                kShorter},
+    TWavLengthCase{"RiffSizeZero",            PcmWav("RIFF", 1, 16, Pcm16(4), 0),                                      Pcm16Values(4),    ""},
+    TWavLengthCase{"SoxStreamed",             PcmWav("RIFF", 1, 16, Pcm16(4), kSoxLargest + 36, kSoxLargest),          Pcm16Values(4),    ""},
+    TWavLengthCase{"SoxStreamedThreeChannels",PcmWav("RIFF", 3, 16, Pcm16(6), 0x7FFFF024, kSoxLargest / 6 * 6),        Pcm16Values(6, 3), ""},
+    TWavLengthCase{"AllOnesStreamed",         PcmWav("RIFF", 1, 16, Pcm16(4), 0xFFFFFFFF, 0xFFFFFFFF),                 Pcm16Values(4),    ""},
+    TWavLengthCase{"LargestSignedStreamed",   PcmWav("RIFF", 1, 16, Pcm16(4), 0x7FFFFFFF, 0x7FFFFFFF),                 Pcm16Values(4),    ""},
+    TWavLengthCase{"StreamedEndsInAFrame",    PcmWav("RIFF", 2, 16, Pcm16(4), kSoxLargest + 36, kSoxLargest, "", 1),   {},                "the file ends inside an audio frame"},
+    TWavLengthCase{"NearlySoxSizeIsNoStream", PcmWav("RIFF", 1, 16, Pcm16(4), kSoxLargest + 34, kSoxLargest - 2),      {},                kShorter}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// FLAC states its length in STREAMINFO (0: unknown, as a stream encoded to
+// a pipe leaves it); the stream decides what loads.
+struct TFlacLengthCase {
+    const char* name;
+    std::uint64_t stated;  // the count STREAMINFO is made to say
+    bool id3;              // an ID3v2 tag before the stream
+    std::string failure;   // "" when all 20000 samples load
+};
+
+class FlacLengthTest : public TScratchFolderTest, public ::testing::WithParamInterface<TFlacLengthCase> {};
+
+TEST_P(FlacLengthTest, LoadsTheWholeStreamOrFails)
+{
+    const TFlacLengthCase& c = GetParam();
+    const std::string path = PathOf("signal.flac");
+    const TVector tone = Tone(1, 20000);
+    MakeAudio(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 8000, tone);
+    std::string bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.substr(0, 4), "fLaC");
+    // The count: the low 4 bits of STREAMINFO's byte 13 and its bytes 14 to 17.
+    bytes[8 + 13] = static_cast<char>((bytes[8 + 13] & 0xF0) | static_cast<char>(c.stated >> 32 & 0x0F));
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<std::size_t>(8 + 14 + i)] = static_cast<char>(c.stated >> (24 - 8 * i) & 0xFF);
+    if (c.id3)
+        bytes = "ID3\x04" + std::string(2, '\0') + std::string("\0\0\x01\x05", 4) + std::string(133, '\0') + bytes;
+    WriteBytes(path, bytes);
+
+    TVector signal;
+    TRecordingSink sink;
+    if (c.failure.empty()) {
+        const TSignalSource source = ReadSignal(path, signal, sink);
+        ASSERT_TRUE(source.Audio.has_value());
+        EXPECT_EQ(source.Count, tone.size());
+        ASSERT_EQ(signal.size(), tone.size());
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            ASSERT_NEAR(signal[i], tone[i], 0x1p-15) << i;
+        ExpectProgressGrowsToTheEnd(sink, SizeOf(path));
+    } else {
+        EXPECT_THAT([&] { ReadSignal(path, signal, sink); },
+                    FailsWith(std::string(kInvalidAudioFile) + ": " + c.failure));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlacLengthTest,
+    ::testing::Values(TFlacLengthCase{"Stated", 20000, false, ""}, TFlacLengthCase{"Unstated", 0, false, ""},
+                      TFlacLengthCase{"UnstatedBehindId3", 0, true, ""},
+                      TFlacLengthCase{"StatesFewer", 15000, false, ""},
+                      TFlacLengthCase{"StatesMore", 30000, false, "the audio data ends before its stated length"},
+                      TFlacLengthCase{"StatesMoreBehindId3", 30000, true, "the audio data ends before its stated length"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// 1024 channels of 16 frames (32 KB): the buffer follows the samples kept,
+// not channels times a chunk of frames (which took 512 MB).
+TEST_F(TScratchFolderTest, ManyChannelsReadThroughABoundedBuffer)
+{
+    const std::string path = PathOf("wide.wav");
+    constexpr int kChannels = 1024;
+    WriteBytes(path, PcmWav("RIFF", kChannels, 16, Pcm16(16 * kChannels)));
+    const std::string outcome = RunInChild(
+        [&] {
+            rusage before {};
+            ::getrusage(RUSAGE_SELF, &before);
+            TVector signal;
+            TQuietStatus quiet;
+            const TSignalSource source = ReadSignal(path, signal, quiet);
+            rusage after {};
+            ::getrusage(RUSAGE_SELF, &after);
+            return std::string(signal == Pcm16Values(16 * kChannels, kChannels) && source.Audio ? "loaded" : "wrong") +
+                   ", memory grew by " + (after.ru_maxrss - before.ru_maxrss < 64 * 1024 ? "less than" : "more than") +
+                   " 64 MB";
+        },
+        60);
+    EXPECT_EQ(outcome, "loaded, memory grew by less than 64 MB");
+    EXPECT_EQ(AudioChunkFrames(1), kAudioChunkFrames);
+    EXPECT_EQ(AudioChunkFrames(2), kAudioChunkFrames);
+    EXPECT_EQ(AudioChunkFrames(kChannels) * kChannels, kAudioChunkSamples);
+}
+
 class AudioWriteTest : public TScratchFolderTest {
 protected:
     TVector ReadBack(const std::string& path, int expectedRate)
@@ -270,11 +476,12 @@ TEST_F(AudioWriteTest, WavFloatRoundTripIsBitExactAndKeepsLoudValues)
     EXPECT_EQ(ReadBack(path, 48000), TVector{static_cast<double>(0.1f)});
 }
 
-TEST_F(AudioWriteTest, FlacRoundTripWithin24BitsAndClipped)
+TEST_F(AudioWriteTest, FlacRoundTripWithin24Bits)
 {
     TVector values;
     for (int i = -1000; i <= 1000; ++i)
         values.push_back(std::clamp(i / 1000.0 + (i % 7) * 1e-9, -1.0, 1.0));
+    // The ends are inside: +1 rounds to the largest 24-bit sample.
     values.push_back(1.0);
     values.push_back(-1.0);
     const std::string path = PathOf("out.Flac");
@@ -283,10 +490,19 @@ TEST_F(AudioWriteTest, FlacRoundTripWithin24BitsAndClipped)
     ASSERT_EQ(back.size(), values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
         EXPECT_NEAR(back[i], values[i], 0x1p-23) << i;
+    EXPECT_EQ(back[back.size() - 2], 1.0 - 0x1p-23);
+    EXPECT_EQ(back.back(), -1.0);
+}
 
-    // Beyond [-1, 1]: clipped to the extremes a 24-bit sample holds.
-    WriteSignal(path, {1.5, -2.0, 1e300}, 8000);
-    EXPECT_EQ(ReadBack(path, 8000), (TVector{1.0 - 0x1p-23, -1.0, 1.0 - 0x1p-23}));
+// WAV holds any rate a file can come with; FLAC up to 655350 Hz.
+TEST_F(AudioWriteTest, WavKeepsAnyRateFlacItsHighest)
+{
+    for (const int rate : {1, 655351, 768000, 10000000, std::numeric_limits<int>::max()}) {
+        WriteSignal(PathOf("fast.wav"), {0.25, -0.5}, rate);
+        EXPECT_EQ(ReadBack(PathOf("fast.wav"), rate), (TVector{0.25, -0.5})) << rate;
+    }
+    WriteSignal(PathOf("fast.flac"), {0.25, -0.5}, 655350);
+    EXPECT_EQ(ReadBack(PathOf("fast.flac"), 655350), (TVector{0.25, -0.5}));
 }
 
 TEST_F(AudioWriteTest, OtherNamesAreTheSignalTextFile)
@@ -294,29 +510,120 @@ TEST_F(AudioWriteTest, OtherNamesAreTheSignalTextFile)
     const TVector values{0.25, -1.5, 3.0};
     WriteSignal(PathOf("out.txt"), values, 8000);
     WriteSignal(PathOf("out.wav.bak"), values, 8000);
+    WriteSignal(PathOf("out.ogg.txt"), values, 8000);
     WriteSignalFile(PathOf("reference.txt"), values);
-    EXPECT_EQ(ReadBytes(PathOf("out.txt")), ReadBytes(PathOf("reference.txt")));
-    EXPECT_EQ(ReadBytes(PathOf("out.wav.bak")), ReadBytes(PathOf("reference.txt")));
+    for (const char* name : {"out.txt", "out.wav.bak", "out.ogg.txt"})
+        EXPECT_EQ(ReadBytes(PathOf(name)), ReadBytes(PathOf("reference.txt"))) << name;
     EXPECT_EQ(SignalFileKindForName("a.FLAC"), TSignalFileKind::Flac);
     EXPECT_EQ(SignalFileKindForName("a.wav"), TSignalFileKind::Wav);
-    EXPECT_EQ(SignalFileKindForName("a.ogg"), TSignalFileKind::Text);
+    EXPECT_EQ(SignalFileKindForName("a.ogg.txt"), TSignalFileKind::Text);
 }
 
-TEST_F(AudioWriteTest, RefusedValuesAndRatesWriteNothing)
+// Saves refused before anything is written: a name of an audio type Save
+// cannot write, values a FLAC cannot hold, rates out of a type's range. An
+// old file of that name stays byte for byte; none is made where there was
+// none.
+struct TRefusedSave {
+    const char* name;
+    const char* fileName;
+    TVector values;
+    int rate;
+    std::string message;
+};
+
+class RefusedSaveTest : public AudioWriteTest, public ::testing::WithParamInterface<TRefusedSave> {};
+
+TEST_P(RefusedSaveTest, FailsBeforeWritingAndKeepsTheOldFile)
 {
-    const std::string path = PathOf("old.wav");
-    WriteBytes(path, "old");
-    EXPECT_THAT([&] { WriteSignal(path, {0.5, 1e39}, 8000); }, FailsWith(kFloatingPointOverflow));
-    EXPECT_THAT([&] { WriteSignal(path, {0.5}, 0); }, FailsWith(kRangeCheckError));
-    EXPECT_THAT([&] { WriteSignal(PathOf("new.flac"), {0.5}, 655351); }, FailsWith(kRangeCheckError));
-    EXPECT_EQ(ReadBytes(path), "old");
-    EXPECT_EQ(SizeOf(PathOf("new.flac")), 0);
+    const TRefusedSave& c = GetParam();
+    const std::string old = PathOf(std::string("old") + c.fileName);
+    const std::string fresh = PathOf(std::string("new") + c.fileName);
+    WriteBytes(old, "old");
+    EXPECT_THAT([&] { WriteSignal(old, c.values, c.rate); }, FailsWith(c.message));
+    EXPECT_THAT([&] { WriteSignal(fresh, c.values, c.rate); }, FailsWith(c.message));
+    EXPECT_EQ(ReadBytes(old), "old");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()), {}), 1);  // no temporary left
 }
 
-TEST(AudioWriteDevice, FullDeviceIsError112)
+// Beats of ±`amplitude` around two samples at zero, as a text ECG in
+// microvolts has them.
+TVector Ecg(std::size_t count, double amplitude)
 {
-    EXPECT_THAT([] { WriteSignal("/dev/full", TVector(100000, 0.5), 8000); }, FailsWith("I/O error 112"));
+    TVector values(count);
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = (i % 3 == 0 ? -amplitude : amplitude) * (1.0 + static_cast<double>(i % 17) / 17.0);
+    values[0] = 0.0;
+    values[count / 2] = 0.0;
+    return values;
 }
+
+const char* const kOggRefused = "Cannot save as .ogg: signals are saved as text, .wav or .flac";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedSaveTest,
+    ::testing::Values(
+        TRefusedSave{"Ogg", ".ogg", {0.5}, 8000, kOggRefused},
+        TRefusedSave{"OggUpperCase", ".OGG", {0.5}, 8000, kOggRefused},
+        TRefusedSave{"Oga", ".oga", {0.5}, 8000, "Cannot save as .oga: signals are saved as text, .wav or .flac"},
+        TRefusedSave{"Opus", ".opus", {}, 8000, "Cannot save as .opus: signals are saved as text, .wav or .flac"},
+        TRefusedSave{"Rf64", ".rf64", {0.5}, 8000, "Cannot save as .rf64: signals are saved as text, .wav or .flac"},
+        TRefusedSave{"FlacEcg", ".flac", Ecg(1024, 300), 8000,
+                     "1022 of 1024 samples lie outside −1…1, which FLAC cannot hold; .wav (32-bit float) or text keeps them"},
+        TRefusedSave{"FlacJustAboveOne", ".flac", {1.0, -1.0, std::nextafter(1.0, 2.0)}, 8000,
+                     "1 of 3 samples lies outside −1…1, which FLAC cannot hold; .wav (32-bit float) or text keeps them"},
+        TRefusedSave{"FlacJustBelowMinusOne", ".flac", {0.0, std::nextafter(-1.0, -2.0)}, 8000,
+                     "1 of 2 samples lies outside −1…1, which FLAC cannot hold; .wav (32-bit float) or text keeps them"},
+        TRefusedSave{"FlacNaN", ".flac", {0.0, std::nan("")}, 8000,
+                     "1 of 2 samples lies outside −1…1, which FLAC cannot hold; .wav (32-bit float) or text keeps them"},
+        TRefusedSave{"FlacRate", ".flac", {0.5}, 768000,
+                     "FLAC cannot hold a rate of 768000 Hz (at most 655350 Hz); .wav or text keeps it"},
+        TRefusedSave{"FlacRateJustAbove", ".flac", {0.5}, 655351,
+                     "FLAC cannot hold a rate of 655351 Hz (at most 655350 Hz); .wav or text keeps it"},
+        TRefusedSave{"WavBeyondFloat", ".wav", {0.5, 1e39}, 8000, kFloatingPointOverflow},
+        TRefusedSave{"WavRateZero", ".wav", {0.5}, 0, kRangeCheckError},
+        TRefusedSave{"FlacRateZero", ".flac", {0.5}, 0, kRangeCheckError}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A program reading a FIFO gets the very bytes a regular file would hold:
+// a whole WAV, and a FLAC that states its length, with nothing after it.
+class FifoAudioTest : public TScratchFolderTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FifoAudioTest, ReceivesWhatAFileHolds)
+{
+    const std::string fifo = PathOf(std::string("fifo") + GetParam());
+    const std::string file = PathOf(std::string("file") + GetParam());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const TVector values = Tone(1, 1000);
+    WriteSignal(file, values, 8000);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    WriteSignal(fifo, values, 8000);  // fits the FIFO's buffer
+    std::string received(1 << 16, '\0');
+    const ssize_t got = ::read(reader, received.data(), received.size());
+    ::close(reader);
+    ASSERT_GT(got, 0);
+    received.resize(static_cast<std::size_t>(got));
+    EXPECT_EQ(received, ReadBytes(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FifoAudioTest, ::testing::Values(".wav", ".flac"),
+                         [](const auto& info) { return std::string(info.param + 1); });
+
+// /dev/full under each kind's name: every kind says the disk is full, also
+// a FLAC, whose header is the first thing written.
+class FullDeviceTest : public TScratchFolderTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FullDeviceTest, IsError112)
+{
+    const std::string path = PathOf(std::string("full") + GetParam());
+    ASSERT_EQ(::symlink("/dev/full", path.c_str()), 0);
+    for (const std::size_t count : {std::size_t{1}, std::size_t{100000}})
+        EXPECT_THAT([&] { WriteSignal(path, TVector(count, 0.5), 8000); }, FailsWith("I/O error 112")) << count;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FullDeviceTest, ::testing::Values(".txt", ".wav", ".flac"),
+                         [](const auto& info) { return std::string(info.param + 1); });
 
 // A real full disk (a small tmpfs): the old file stays byte for byte.
 class AudioFullDiskTest : public TScratchFolderTest,

@@ -32,7 +32,15 @@ struct TLoadCase {
     std::string bytes;
     std::vector<double> values;
     std::vector<std::int64_t> positions;  // of each progress text, before "Ready"
+    std::string stop;                     // where reading stopped short: "OFFSET:TOKEN" or "OFFSET:mark"; "" at the end
 };
+
+std::string StopOf(const TTextReadResult& result)
+{
+    if (!result.Stop)
+        return "";
+    return std::to_string(result.Stop->Offset) + ":" + (result.Stop->EndMark ? "mark" : result.Stop->Token);
+}
 
 void PrintTo(const TLoadCase& c, std::ostream* out) { *out << c.name; }
 
@@ -45,9 +53,11 @@ TEST_P(LoadTest, LoadsValuesWithProgressThenReady)
     WriteBytes(path, c.bytes);
     TVector target;
     TRecordingSink sink;
-    ReadSignalFile(path, target, sink);
+    const TTextReadResult result = ReadSignalFile(path, target, sink);
 
     EXPECT_EQ(target, TVector(c.values.begin(), c.values.end()));
+    EXPECT_EQ(result.NumbersRead, c.values.size());
+    EXPECT_EQ(StopOf(result), c.stop);
     std::vector<std::string> expected;
     for (const std::int64_t position : c.positions)
         expected.push_back(LoadingProgressText(path, position, static_cast<std::int64_t>(c.bytes.size())));
@@ -58,9 +68,10 @@ TEST_P(LoadTest, LoadsValuesWithProgressThenReady)
     for (const std::size_t chunk : {1, 2, 3, 7, 16, 63, 64, 65}) {
         TVector chunked;
         TRecordingSink chunkSink;
-        ReadSignalText(c.bytes.data(), c.bytes.size(), static_cast<std::int64_t>(c.bytes.size()), path, chunked,
-                       chunkSink, chunk);
+        const TTextReadResult chunkedResult = ReadSignalText(
+            c.bytes.data(), c.bytes.size(), static_cast<std::int64_t>(c.bytes.size()), path, chunked, chunkSink, chunk);
         EXPECT_EQ(chunked, target) << "chunks of " << chunk;
+        EXPECT_EQ(StopOf(chunkedResult), c.stop) << "chunks of " << chunk;
         EXPECT_EQ(chunkSink.texts, expected) << "chunks of " << chunk;
     }
 }
@@ -70,25 +81,29 @@ static_assert(kQuietProgressBytes == 1024, "the positions of the long runs below
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Files, LoadTest, ::testing::Values(
-    //        name                   bytes                         values          progress positions
-    TLoadCase{"NoLineEnd",           "1 2 3",                      {1, 2, 3},      {0, 2, 4}},
-    TLoadCase{"TrailingLineEnd",     "1 2 3\r\n",                  {1, 2, 3},      {0, 2, 4}},
-    TLoadCase{"StopsAtNonNumber",    "1 2 x 3",                    {1, 2},         {0, 2, 4}},
-    TLoadCase{"Empty",               "",                           {},             {}},
-    TLoadCase{"SeparatorsOnly",      "\r\n\r\n",                   {},             {}},
-    TLoadCase{"EndOfDataMark",       "1 2\x1A" "3",                {1, 2},         {0, 2}},
-    TLoadCase{"MarkEndsNumber",      "12\x1A",                     {12},           {0}},
-    TLoadCase{"MarkFirst",           "\x1A" "1 2",                 {},             {}},
-    TLoadCase{"MixedSeparators",     "\t 1\n2\r\n\r\n3\x0B\x00" "4"s, {1, 2, 3, 4}, {2, 4, 9, 12}},
-    TLoadCase{"OnePerLine",          "1\n2\n3\n",                  {1, 2, 3},      {0, 2, 4}},
-    TLoadCase{"CommaDecimals",       "1,5 2,5",                    {},             {0}},
-    TLoadCase{"ByteOrderMark",       "\xEF\xBB\xBF" "1 2",         {},             {0}},
-    TLoadCase{"SeventyDigits",       k70Ones,                      {std::stod(std::string(64, '1')), 111111}, {0, 64}},
-    TLoadCase{"Tiny",                "1e-400 2.5e-320 -1e-400",    {0.0, 2.5e-320, -0.0}, {0, 7, 16}},
+    //        name                   bytes                         values          progress positions  stop
+    TLoadCase{"NoLineEnd",           "1 2 3",                      {1, 2, 3},      {0, 2, 4},          ""},
+    TLoadCase{"TrailingLineEnd",     "1 2 3\r\n",                  {1, 2, 3},      {0, 2, 4},          ""},
+    TLoadCase{"StopsAtNonNumber",    "1 2 x 3",                    {1, 2},         {0, 2, 4},          "4:x"},
+    TLoadCase{"StopsAtAWord",        "1 2 3 abc 4 5",              {1, 2, 3},      {0, 2, 4, 6},       "6:abc"},
+    TLoadCase{"WordsOnly",           "no numbers here",            {},             {0},                "0:no"},
+    TLoadCase{"Empty",               "",                           {},             {},                 ""},
+    TLoadCase{"SeparatorsOnly",      "\r\n\r\n",                   {},             {},                 ""},
+    TLoadCase{"EndOfDataMark",       "1 2\x1A" "3",                {1, 2},         {0, 2},             "3:mark"},
+    TLoadCase{"MarkEndsNumber",      "12\x1A",                     {12},           {0},                "2:mark"},
+    TLoadCase{"MarkFirst",           "\x1A" "1 2",                 {},             {},                 "0:mark"},
+    TLoadCase{"WordEndsAtMark",      "1 ab\x1A" "3",               {1},            {0, 2},             "2:ab"},
+    TLoadCase{"MixedSeparators",     "\t 1\n2\r\n\r\n3\x0B\x00" "4"s, {1, 2, 3, 4}, {2, 4, 9, 12},  ""},
+    TLoadCase{"OnePerLine",          "1\n2\n3\n",                  {1, 2, 3},      {0, 2, 4},          ""},
+    TLoadCase{"CommaDecimals",       "1,5 2,5",                    {},             {0},                "0:1,5"},
+    TLoadCase{"ByteOrderMark",       "\xEF\xBB\xBF" "1 2",         {},             {0},                "0:\xEF\xBB\xBF" "1"},
+    TLoadCase{"SeventyDigits",       k70Ones,                      {std::stod(std::string(64, '1')), 111111}, {0, 64}, ""},
+    TLoadCase{"LongWordIsCut",       "7 " + std::string(70, 'x'),  {7},            {0, 2},             "2:" + std::string(64, 'x')},
+    TLoadCase{"Tiny",                "1e-400 2.5e-320 -1e-400",    {0.0, 2.5e-320, -0.0}, {0, 7, 16},  ""},
     // Long runs of separators report every kQuietProgressBytes (1024) past the last report.
-    TLoadCase{"LongGap",             "1" + std::string(2500, ' ') + "2", {1, 2}, {0, 1024, 2048, 2501}},
-    TLoadCase{"LongLead",            std::string(1500, '\n') + "5", {5}, {1024, 1500}},
-    TLoadCase{"GapEndsAtAReport",    std::string(1024, ' ') + "5", {5}, {1024}}),
+    TLoadCase{"LongGap",             "1" + std::string(2500, ' ') + "2", {1, 2}, {0, 1024, 2048, 2501}, ""},
+    TLoadCase{"LongLead",            std::string(1500, '\n') + "5", {5}, {1024, 1500},                 ""},
+    TLoadCase{"GapEndsAtAReport",    std::string(1024, ' ') + "5", {5}, {1024},                        ""}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

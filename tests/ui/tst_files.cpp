@@ -186,7 +186,7 @@ private slots:
         auto charts = Charts();
         QCOMPARE(charts.size(), std::size_t{1});
         QCOMPARE(ChartTitle(charts[0]), input);
-        QCOMPARE(charts[0]->toolTip(), "WAV 16-bit PCM, channel 1 of 2, 48000 Hz");
+        QCOMPARE(charts[0]->toolTip(), input + "\nWAV 16-bit PCM, channel 1 of 2, 48000 Hz\n1000 samples read");
         const QCPGraph* line = charts[0]->graph(0);
         QCOMPARE(line->dataCount(), 1000);
         for (int i : {0, 31, 999})
@@ -212,11 +212,12 @@ private slots:
                 QVERIFY2(std::abs(saved[i] - rebuilt[i]) <= 0x1p-23, qPrintable(QString::number(i)));
         }
 
-        // A text signal has no source to tell and saves audio at the text rate.
-        Load(WriteFile("plain.txt", WaveText(64).toUtf8()));
+        // A text signal tells its name and count only, and saves audio at the text rate.
+        const QString plain = WriteFile("plain.txt", WaveText(64).toUtf8());
+        Load(plain);
         charts = Charts();
         QCOMPARE(charts.size(), std::size_t{1});
-        QCOMPARE(charts[0]->toolTip(), "");
+        QCOMPARE(charts[0]->toolTip(), plain + "\n64 numbers read");
         Click("Analyze");
         Click("Synthesize");
         Save(Folder->filePath("plain.wav"));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,7 +246,9 @@ TEST(WorkflowDetails, OnlyLevelsTheAnalysisHasAreKept)
 
 TSignalSource StereoWav48k()
 {
-    return TSignalSource{TAudioInfo{"WAV 16-bit PCM", 2, 1, 48000}};
+    TSignalSource source;
+    source.Audio = TAudioInfo{"WAV 16-bit PCM", 2, 1, 48000};
+    return source;
 }
 
 TEST(WorkflowSource, KeptWithTheSignalAndGivesTheRateASaveWritesAt)
@@ -315,11 +318,68 @@ TEST(WorkflowCoefficients, ExportIsTheTableOfTheAnalysisAsMade)
     EXPECT_THROW(w.WriteCoefficients(false, [](std::string_view) {}), Failure);
 }
 
-TEST(WorkflowSource, TextTellsFormatChannelAndRateOfAudioOnly)
+TSignalSource TextSource(std::size_t count, std::optional<TTextStop> stop = std::nullopt)
 {
-    EXPECT_EQ(SignalSourceText(TSignalSource{}), "");
-    EXPECT_EQ(SignalSourceText(StereoWav48k()), "WAV 16-bit PCM, channel 1 of 2, 48000 Hz");
-    EXPECT_EQ(SignalSourceText(TSignalSource{TAudioInfo{"FLAC 24-bit PCM", 1, 1, 44100}}), "FLAC 24-bit PCM, mono, 44100 Hz");
+    TSignalSource source;
+    source.Count = count;
+    source.TextStop = std::move(stop);
+    return source;
+}
+
+// The tooltip's lines: the name as loaded, the audio format, and what was
+// read, with where and why a text file's reading stopped short of its end.
+TEST(WorkflowSource, TooltipTellsNameFormatAndWhatWasRead)
+{
+    TSignalSource stereo = StereoWav48k();
+    stereo.Count = 4096;
+    TSignalSource mono;
+    mono.Audio = TAudioInfo{"FLAC 24-bit PCM", 1, 1, 44100};
+    mono.Count = 1;
+    const std::string latin1Name = "/data/caf\xE9 \xFF.txt";  // not UTF-8: the bytes pass as they are
+    const std::string longWord(40, 'w');
+    const struct {
+        std::string name;
+        TSignalSource source;
+        std::string tooltip;
+    } cases[] = {
+        {"/data/stereo.wav", stereo, "/data/stereo.wav\nWAV 16-bit PCM, channel 1 of 2, 48000 Hz\n4096 samples read"},
+        {"/data/one.flac", mono, "/data/one.flac\nFLAC 24-bit PCM, mono, 44100 Hz\n1 sample read"},
+        {latin1Name, TextSource(4096), latin1Name + "\n4096 numbers read"},
+        {"a.txt", TextSource(0), "a.txt\n0 numbers read"},
+        {"a.txt", TextSource(1), "a.txt\n1 number read"},
+        {"a.txt", TextSource(3, TTextStop{6, false, "abc"}),
+         "a.txt\n3 numbers read; reading stopped at byte 6: \"abc\" is not a number"},
+        {"a.txt", TextSource(0, TTextStop{0, false, "\xEF\xBB\xBF" "1"}),
+         "a.txt\n0 numbers read; reading stopped at byte 0: \"\\xEF\\xBB\\xBF1\" is not a number"},
+        {"a.txt", TextSource(0, TTextStop{3, false, longWord}),
+         "a.txt\n0 numbers read; reading stopped at byte 3: \"" + std::string(16, 'w') + "…\" is not a number"},
+        {"a.txt", TextSource(2, TTextStop{3, true, ""}),
+         "a.txt\n2 numbers read; reading stopped at byte 3: the end-of-data mark 0x1A"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SignalSourceText(c.name, c.source), c.tooltip) << c.tooltip;
+}
+
+// A token shown in the tooltip: UTF-8 text stays, other bytes are escaped,
+// and a cut never splits a character.
+TEST(WorkflowSource, PrintableTokenEscapesWhatCannotBeShown)
+{
+    const struct {
+        std::string bytes;
+        std::size_t most;
+        std::string shown;
+    } cases[] = {
+        {"12abc", 16, "12abc"},
+        {"Привет", 16, "Привет"},
+        {"Привет", 3, "При…"},
+        {"\x7F\x80\xC2\x85\xC3", 16, "\\x7F\\x80\\xC2\\x85\\xC3"},  // DEL, stray continuation, C1 control, cut character
+        {"\xED\xA0\x80", 16, "\\xED\\xA0\\x80"},                  // a UTF-16 surrogate
+        {"a\xC2\xA0" "b", 16, "a\\xC2\\xA0b"},                       // a no-break space
+        {"😀x", 1, "😀…"},
+        {"", 16, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintableToken(c.bytes, c.most), c.shown) << c.shown;
 }
 
 }  // namespace
