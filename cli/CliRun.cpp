@@ -10,6 +10,7 @@
 #include "CommandLine.h"
 #include "Denoising.h"
 #include "FailureText.h"
+#include "LevelEnergy.h"
 #include "PictureType.h"
 #include "PosixFile.h"
 #include "SignalFiles.h"
@@ -87,6 +88,26 @@ struct TWorkStep {
     std::size_t SignalLength = 0;
 };
 
+// A note on standard error when padding inflated some shares, so that a
+// script's reader learns what the window's table marks with "*"; the table
+// on standard output stays as it is.
+void NoteInflatedShares(const std::vector<TEnergyShare>& shares, std::FILE* errors)
+{
+    std::string names;
+    double sum = 0;
+    for (const TEnergyShare& share : shares) {
+        sum += share.Percent;
+        if (share.InflatedByPadding())
+            names += (names.empty() ? "" : ", ") + share.Component;
+    }
+    if (names.empty())
+        return;
+    std::fprintf(errors,
+                 "Note: %s hold energy of samples added by padding (a level whose input has an odd length adds "
+                 "one), so their shares are no part of the signal's energy; the shares add up to %.2f %%.\n",
+                 names.c_str(), sum);
+}
+
 void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const TPlotDrawer& drawPlot, TWorkStep& step)
 {
     // A picture that cannot be written fails before a long read.
@@ -117,6 +138,7 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
         Decompose(signal, request.Order, request.Level, record);
         step.Step = TWorkStep::Writing;
         WriteTable(request, output, [&](const TTextSink& sink) { WriteEnergyTable(signal, record, sink); });
+        NoteInflatedShares(EnergyShares(signal, record), errors);
         break;
     }
     case TCliCommand::Synthesize: {

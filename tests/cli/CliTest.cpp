@@ -241,6 +241,15 @@ TEST_F(WaveletCli, EnergyListsTheSharesOfEachComponent)
     ASSERT_EQ(Run({"energy", "--order=1", "--level=2", input}), 0) << err;
     // 25, 4 and 1 of 30, as the engine's coefficients give them.
     EXPECT_EQ(out, "component,percent\r\nA2,83.33333333333336\r\nD2,13.333333333333334\r\nD1,3.333333333333334\r\n");
+    EXPECT_EQ(err, "");
+
+    // Six samples: level 2 splits an input of three, padded to four, so A2
+    // and D2 hold the padded sample's energy and the table says so aside.
+    const fs::path odd = Write("odd.txt", "1 2 3 4 5 6");
+    ASSERT_EQ(Run({"energy", "--order=1", "--level=2", odd}), 0) << err;
+    EXPECT_EQ(out.rfind("component,percent\r\nA2,", 0), 0u) << out;
+    EXPECT_EQ(err.rfind("Note: A2, D2 hold energy of samples added by padding", 0), 0u) << err;
+    EXPECT_NE(err.find("the shares add up to 126.92 %."), std::string::npos) << err;
 }
 
 // A failure of the work prints the window's text, which scripts may match,
