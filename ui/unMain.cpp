@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCursor>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QApplication>
@@ -207,6 +209,7 @@ void TfmMain::BuildComponents()
     connect(mniCopyAsCommand, &QAction::triggered, this, &TfmMain::CopyAsCommandClick);
     connect(mniExportCoefficients, &QAction::triggered, this, &TfmMain::ExportCoefficientsClick);
     connect(mniExportPicture, &QAction::triggered, this, &TfmMain::ExportPictureClick);
+    connect(new TChartMenuKeys(this), &TChartMenuKeys::Pressed, this, &TfmMain::ChartMenuKeyPressed);
 
     resize(kClientWidth, MainMenu->sizeHint().height() + kChartAreaHeight + kStatusBarHeight);
 }
@@ -316,7 +319,8 @@ void TfmMain::SignalCleared()
 
 void TfmMain::SignalShown(const std::string& fileName)
 {
-    SignalChart = CreateChart(TAlign::alClient, QString::fromStdString(fileName));
+    // A name is shown as the system decodes file names; it never goes back.
+    SignalChart = CreateChart(TAlign::alClient, QFile::decodeName(QByteArray::fromStdString(fileName)));
     SignalChart->setToolTip(QString::fromStdString(SignalSourceText(Workflow.Source())));
     SignalSeries = AddSeries(SignalChart, Workflow.SharedSignal(), LevelKeys(0, TLevelComponent::Approximation));
 }
@@ -449,6 +453,21 @@ void TfmMain::ShowChartMenu(TChartPanel*, const QPoint& globalPos)
     mniCopyAsCommand->setEnabled(Workflow.HasAnalysis());
     mniExportCoefficients->setEnabled(Workflow.HasAnalysis());
     ChartMenu->popup(globalPos);
+}
+
+void TfmMain::ChartMenuKeyPressed()
+{
+    // The menu of the chart under the pointer, at the pointer; with the
+    // pointer over no chart, that of the signal chart, over its plot.
+    const QPoint pointer = QCursor::pos();
+    if (auto* chart = qobject_cast<TChart*>(ChartColumn->ChartAt(pointer))) {
+        ShowChartMenu(chart, pointer);
+        return;
+    }
+    if (SignalChart == nullptr)
+        return;
+    ChartBox->ensureWidgetVisible(SignalChart, 0, 0);
+    ShowChartMenu(SignalChart, SignalChart->mapToGlobal(SignalChart->axisRect()->rect().center()));
 }
 
 void TfmMain::CopyAsCommandClick()
