@@ -93,7 +93,8 @@ TChartPanel* MakeChartPanel(QWidget* parent, const QString& title)
     chart->resize(chart->width(), 200);
     chart->legend->setVisible(false);
     chart->plotLayout()->insertRow(0);
-    auto* titleElement = new TChartTitle(chart, title, QFont(chart->font().family(), chart->font().pointSize(), QFont::Bold));
+    auto* titleElement =
+        new TChartTitle(chart, title, QFont(chart->font().family(), chart->font().pointSize(), QFont::Bold));
     chart->plotLayout()->addElement(0, 0, titleElement);
     return chart;
 }

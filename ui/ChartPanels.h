@@ -28,7 +28,8 @@ signals:
     // The X range changed through a wheel zoom or a drag pan.
     void ViewMovedByUser(TChartPanel* chart);
     void FullViewRequested(TChartPanel* chart);
-    // The user asked for the chart's context menu (right button, menu key).
+    // The user asked for the chart's context menu with the mouse (the keys
+    // that ask for it are the window's: TChartMenuKeys).
     void ContextMenuWanted(TChartPanel* chart, const QPoint& globalPos);
 
 protected:

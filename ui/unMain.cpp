@@ -177,7 +177,8 @@ void TfmMain::BuildComponents()
     mniExit = mnuFile->addAction("E&xit");
     mniExit->setObjectName("mniExit");
 
-    // The charts' own commands, on a right click over any chart.
+    // The charts' own commands, on a right click over any chart, or from the
+    // keyboard (TChartMenuKeys).
     ChartMenu = new QMenu(this);
     ChartMenu->setObjectName("ChartMenu");
     mniAlignLevels = ChartMenu->addAction("Align Levels in Time");

@@ -392,7 +392,8 @@ private slots:
         const auto title = [](TChartPanel* panel) {
             return qobject_cast<TChartTitle*>(panel->plotLayout()->element(0, 0));
         };
-        const std::vector<std::pair<int, bool>> widthsElided{{kChartWidth, true}, {3000, false}, {250, true}, {kChartWidth, true}};
+        const std::vector<std::pair<int, bool>> widthsElided{
+            {kChartWidth, true}, {3000, false}, {250, true}, {kChartWidth, true}};
         for (const auto& [width, elided] : widthsElided) {
             chart->resize(width, 200);
             shortTitled->resize(width, 200);

@@ -1557,7 +1557,8 @@ private slots:
             if (key != 0) {
                 QTest::keyClick(focused, Qt::Key(key), modifiers);
             } else {
-                QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(2, 2), focused->mapToGlobal(QPoint(2, 2)));
+                const QPoint at(2, 2);
+                QContextMenuEvent request(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at));
                 QApplication::sendEvent(focused, &request);
             }
         };

@@ -245,7 +245,8 @@ TEST(LinePointsTest, CountsThePointsWhoseKeysLieInARange)
             std::size_t expected = 0;
             for (std::size_t j = 0; j < line->Count(); ++j)
                 expected += lower <= line->Key(j) && line->Key(j) <= upper ? 1 : 0;
-            EXPECT_EQ(line->CountInKeys(lower, upper), expected) << line->Count() << " points, " << lower << ".." << upper;
+            EXPECT_EQ(line->CountInKeys(lower, upper), expected)
+                << line->Count() << " points, " << lower << ".." << upper;
         }
     }
 }
