@@ -1,7 +1,10 @@
 #include "ChartColumn.h"
 
+#include <QApplication>
 #include <QChildEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -101,6 +104,15 @@ TAlign TChartColumn::AlignOf(QWidget* chart) const
     return TAlign::alClient;
 }
 
+QWidget* TChartColumn::ChartAt(const QPoint& globalPos) const
+{
+    // What is on top there, traced up to the column's child that holds it.
+    for (QWidget* widget = QApplication::widgetAt(globalPos); widget != nullptr; widget = widget->parentWidget())
+        if (widget->parentWidget() == this)
+            return widget;
+    return nullptr;
+}
+
 void TChartColumn::Arrange()
 {
     int columnHeight = 0;
@@ -187,4 +199,32 @@ void TChartBox::FitColumn()
     setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     const QSize view = viewport()->size();
     ChartColumn->resize(view.width(), std::max(needed, view.height()));
+}
+
+TChartMenuKeys::TChartMenuKeys(QWidget* window) : QObject(window), Window(window)
+{
+    // Every key of the window, before the focused widget sees it.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool TChartMenuKeys::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ContextMenu)
+        return QObject::eventFilter(watched, event);
+    // A popup menu is a window of its own, so keys in the open menu pass.
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != Window)
+        return QObject::eventFilter(watched, event);
+    bool wanted = false;
+    if (type == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        wanted = key->key() == Qt::Key_Menu ||
+                 (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+    } else {
+        wanted = static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+    }
+    if (!wanted)
+        return QObject::eventFilter(watched, event);
+    emit Pressed();
+    return true;
 }

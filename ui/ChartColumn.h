@@ -35,6 +35,9 @@ public:
     void SetChartTop(QWidget* chart, int top);
 
     TAlign AlignOf(QWidget* chart) const;
+    // The chart whose visible part lies under `globalPos` on screen, or null:
+    // none there, or another window or widget covers it.
+    QWidget* ChartAt(const QPoint& globalPos) const;
     // The sum of the aligned charts' heights: the least height of the column.
     int ColumnHeight() const { return AlignedHeight; }
 
@@ -80,4 +83,25 @@ protected:
 private:
     TChartColumn* ChartColumn;
     void FitColumn();
+};
+
+// The keyboard's way to the charts' context menu. The Menu key and Shift+F10
+// pressed in `window`, whichever of its widgets has the focus, emit Pressed
+// and go no further: a spin edit's own text menu gives way to the charts'.
+// So does the context-menu request that a window system makes of the Menu
+// key itself (a keyboard QContextMenuEvent). Keys in other windows, dialogs
+// and open menus included, are left alone.
+class TChartMenuKeys : public QObject {
+    Q_OBJECT
+public:
+    explicit TChartMenuKeys(QWidget* window);
+
+signals:
+    void Pressed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* Window;
 };

@@ -186,10 +186,42 @@ QVector<QPointF> TChartLine::PixelLine() const
     return {};
 }
 
+bool TChartLine::MarksPoints() const
+{
+    const QCPAxis* keyAxis = mKeyAxis.data();
+    if (keyAxis == nullptr || mValueAxis.isNull())
+        return false;
+    const QRect plot = keyAxis->axisRect()->rect();
+    const int extent = keyAxis->orientation() == Qt::Horizontal ? plot.width() : plot.height();
+    return MarksEachPoint(Line.CountInKeys(keyAxis->range().lower, keyAxis->range().upper), extent);
+}
+
+QVector<QPointF> TChartLine::PixelMarks() const
+{
+    if (!MarksPoints())
+        return {};
+    // Sparse, so every point in view is marked, and the one just outside on
+    // each side for the part of its mark that reaches in.
+    const QCPRange keys = mKeyAxis->range();
+    const std::size_t end = Line.FindEnd(keys.upper, true);
+    QVector<QPointF> marks;
+    for (std::size_t j = Line.FindBegin(keys.lower, true); j < end; ++j)
+        marks.append(coordsToPixels(Line.Key(j), Scale.ToPlot(Line.Value(j))));
+    return marks;
+}
+
+QCPScatterStyle TChartLine::MarkStyle(const QPen& pen)
+{
+    return QCPScatterStyle(QCPScatterStyle::ssDisc, pen.color(), 5);
+}
+
 void TChartLine::draw(QCPPainter* painter)
 {
-    if (mKeyAxis.isNull() || mValueAxis.isNull() || mKeyAxis->range().size() <= 0 || Line.Count() == 0 ||
-        mLineStyle == lsNone)
+    const bool drawable = !mKeyAxis.isNull() && !mValueAxis.isNull() && mKeyAxis->range().size() > 0 &&
+                          Line.Count() != 0 && mLineStyle != lsNone;
+    const QVector<QPointF> marks = drawable ? PixelMarks() : QVector<QPointF>();
+    mScatterStyle = marks.isEmpty() ? QCPScatterStyle() : MarkStyle(mPen);
+    if (!drawable)
         return;
     const QVector<QPointF> lines = PixelLine();
     painter->setPen(mPen);
@@ -198,4 +230,6 @@ void TChartLine::draw(QCPPainter* painter)
         drawImpulsePlot(painter, lines);
     else
         drawLinePlot(painter, lines);
+    if (!marks.isEmpty())
+        drawScatterPlot(painter, marks, mScatterStyle);
 }

@@ -13,8 +13,14 @@
 //    the plain graph's, so a redraw reads a few points per block instead of
 //    every point, and turned into pixels by the graph's own line-style
 //    routines. PixelLine() is that polyline.
-// The line is drawn with its pen and line style only (no fill, no scatter
-// symbols) and takes part in no selection.
+// The line is drawn with its pen and line style (no fill) and takes part in
+// no selection. While its points in view are sparse (MarksEachPoint: fewer
+// than one per 8 pixels of the plot's width) it also marks each of them with
+// a small disc in its pen's colour, so that a line of one point, or of a few
+// far apart, shows where they are; a denser line is the bare polyline. The
+// scatter style is the line's own: every draw, on screen or into a picture,
+// sets it from the view it draws, so zooming in turns the marks on and
+// zooming out turns them off.
 //
 // Values beyond what an axis can hold are drawn divided by a power of ten
 // (SetValueScale); the data interface still answers the exact values.
@@ -39,6 +45,12 @@ public:
 
     // The polyline, in pixels, that a replot draws with the current axes.
     QVector<QPointF> PixelLine() const;
+    // Whether the points in view are sparse at the current axes and plot
+    // size, and the marks a replot draws then (none otherwise), in pixels.
+    bool MarksPoints() const;
+    QVector<QPointF> PixelMarks() const;
+    // The style of those marks for a line drawn with `pen`.
+    static QCPScatterStyle MarkStyle(const QPen& pen);
 
     // The data interface's index is the drawn point: keys ascend with it.
     int dataCount() const override;

@@ -50,6 +50,34 @@ void TChartPanel::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
+TChartTitle::TChartTitle(QCustomPlot* chart, const QString& title, const QFont& font)
+    : QCPTextElement(chart, title, font), Full(title)
+{
+}
+
+void TChartTitle::update(UpdatePhase phase)
+{
+    QCPTextElement::update(phase);
+    // The layout has just given the title its rectangle.
+    if (phase == upLayout)
+        mText = QFontMetrics(mFont).elidedText(Full, Qt::ElideMiddle, mRect.width());
+}
+
+int TChartTitle::LineHeight() const
+{
+    return QFontMetrics(mFont).boundingRect(0, 0, 0, 0, Qt::TextDontClip, Full).height();
+}
+
+QSize TChartTitle::minimumOuterSizeHint() const
+{
+    return QSize(mMargins.left() + mMargins.right(), LineHeight() + mMargins.top() + mMargins.bottom());
+}
+
+QSize TChartTitle::maximumOuterSizeHint() const
+{
+    return QSize(QWIDGETSIZE_MAX, LineHeight() + mMargins.top() + mMargins.bottom());
+}
+
 double LevelScale(std::int32_t level)
 {
     if (level <= 0)
@@ -65,15 +93,16 @@ TChartPanel* MakeChartPanel(QWidget* parent, const QString& title)
     chart->resize(chart->width(), 200);
     chart->legend->setVisible(false);
     chart->plotLayout()->insertRow(0);
-    auto* titleElement = new QCPTextElement(chart, title, QFont(chart->font().family(), chart->font().pointSize(), QFont::Bold));
+    auto* titleElement =
+        new TChartTitle(chart, title, QFont(chart->font().family(), chart->font().pointSize(), QFont::Bold));
     chart->plotLayout()->addElement(0, 0, titleElement);
     return chart;
 }
 
 QString ChartTitle(const QCustomPlot* chart)
 {
-    auto* title = qobject_cast<QCPTextElement*>(chart->plotLayout()->element(0, 0));
-    return title != nullptr ? title->text() : QString();
+    auto* title = qobject_cast<TChartTitle*>(chart->plotLayout()->element(0, 0));
+    return title != nullptr ? title->FullText() : QString();
 }
 
 TValueScale ChartValueScale(const QCustomPlot* chart)

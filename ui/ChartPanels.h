@@ -28,7 +28,8 @@ signals:
     // The X range changed through a wheel zoom or a drag pan.
     void ViewMovedByUser(TChartPanel* chart);
     void FullViewRequested(TChartPanel* chart);
-    // The user asked for the chart's context menu (right button, menu key).
+    // The user asked for the chart's context menu with the mouse (the keys
+    // that ask for it are the window's: TChartMenuKeys).
     void ContextMenuWanted(TChartPanel* chart, const QPoint& globalPos);
 
 protected:
@@ -41,6 +42,30 @@ private:
     void ReportIfMoved(const QCPRange& before);
 };
 
+// A chart's one-line title that never asks for more width than the chart
+// has. The whole title shows while it fits; a longer one (a deep path) is
+// elided in the middle with the title font's metrics, so that both its
+// beginning and its end (the file name) stay readable. Each layout of the
+// chart elides it anew for the width it then has, so a resize, or a picture
+// of another width, shows as much of it as fits.
+class TChartTitle : public QCPTextElement {
+    Q_OBJECT
+public:
+    TChartTitle(QCustomPlot* chart, const QString& title, const QFont& font);
+    // The whole title; text() is what the chart's last layout shows of it.
+    const QString& FullText() const { return Full; }
+
+protected:
+    void update(UpdatePhase phase) override;
+    // As high as the whole title and as narrow as the margins.
+    QSize minimumOuterSizeHint() const override;
+    QSize maximumOuterSizeHint() const override;
+
+private:
+    QString Full;
+    int LineHeight() const;
+};
+
 // The display scale of a level: 1 for level 0 or less, otherwise 2^(-level/2)
 // rounded once to the nearest double. Even levels give exact powers of two; odd
 // levels scale the nearest double to 1/sqrt(2) by a power of two, which is exact
@@ -51,7 +76,8 @@ double LevelScale(std::int32_t level);
 // data and a fixed height of 200 pixels until its container says otherwise.
 TChartPanel* MakeChartPanel(QWidget* parent, const QString& title);
 
-// The title shown by a panel made by MakeChartPanel.
+// The title of a panel made by MakeChartPanel, whole, however much of it
+// shows (TChartTitle).
 QString ChartTitle(const QCustomPlot* chart);
 
 // Appends a line to `chart` with the points (i, values[i] * LevelScale(level)),

@@ -99,6 +99,10 @@ void TChartReadout::Leave(QObject* chart)
 
 bool TChartReadout::eventFilter(QObject* watched, QEvent* event)
 {
+    // A chart being destroyed under the pointer is sent a Leave once its
+    // chart part is gone (it is only a QWidget by then): nothing of it to hide.
+    if (qobject_cast<TChartPanel*>(watched) == nullptr)
+        return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::MouseMove) {
         if (TMember* member = Find(watched))
             PointAt(member->Chart, static_cast<QMouseEvent*>(event)->position().x());

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
 #include <QApplication>
@@ -178,7 +179,8 @@ void TfmMain::BuildComponents()
     mniExit = mnuFile->addAction("E&xit");
     mniExit->setObjectName("mniExit");
 
-    // The charts' own commands, on a right click over any chart.
+    // The charts' own commands, on a right click over any chart, or from the
+    // keyboard (TChartMenuKeys).
     ChartMenu = new QMenu(this);
     ChartMenu->setObjectName("ChartMenu");
     mniAlignLevels = ChartMenu->addAction("Align Levels in Time");
@@ -210,6 +212,7 @@ void TfmMain::BuildComponents()
     connect(mniCopyAsCommand, &QAction::triggered, this, &TfmMain::CopyAsCommandClick);
     connect(mniExportCoefficients, &QAction::triggered, this, &TfmMain::ExportCoefficientsClick);
     connect(mniExportPicture, &QAction::triggered, this, &TfmMain::ExportPictureClick);
+    connect(new TChartMenuKeys(this), &TChartMenuKeys::Pressed, this, &TfmMain::ChartMenuKeyPressed);
 
     resize(kClientWidth, MainMenu->sizeHint().height() + kChartAreaHeight + kStatusBarHeight);
     restoreGeometry(QSettings(kSettingsOrganization, kSettingsApplication).value(kWindowGeometryKey).toByteArray());
@@ -326,6 +329,7 @@ void TfmMain::SignalCleared()
 
 void TfmMain::SignalShown(const std::string& fileName)
 {
+    // A name is shown as the system decodes file names; it never goes back.
     SignalChart = CreateChart(TAlign::alClient, QFile::decodeName(QByteArray::fromStdString(fileName)));
     SignalChart->setToolTip(QString::fromStdString(SignalSourceText(Workflow.FileName(), Workflow.Source())));
     SignalSeries = AddSeries(SignalChart, Workflow.SharedSignal(), LevelKeys(0, TLevelComponent::Approximation));
@@ -459,6 +463,21 @@ void TfmMain::ShowChartMenu(TChartPanel*, const QPoint& globalPos)
     mniCopyAsCommand->setEnabled(Workflow.HasAnalysis());
     mniExportCoefficients->setEnabled(Workflow.HasAnalysis());
     ChartMenu->popup(globalPos);
+}
+
+void TfmMain::ChartMenuKeyPressed()
+{
+    // The menu of the chart under the pointer, at the pointer; with the
+    // pointer over no chart, that of the signal chart, over its plot.
+    const QPoint pointer = QCursor::pos();
+    if (auto* chart = qobject_cast<TChart*>(ChartColumn->ChartAt(pointer))) {
+        ShowChartMenu(chart, pointer);
+        return;
+    }
+    if (SignalChart == nullptr)
+        return;
+    ChartBox->ensureWidgetVisible(SignalChart, 0, 0);
+    ShowChartMenu(SignalChart, SignalChart->mapToGlobal(SignalChart->axisRect()->rect().center()));
 }
 
 void TfmMain::CopyAsCommandClick()

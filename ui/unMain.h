@@ -132,6 +132,8 @@ private:
     void ShowLevelLines();
     void JoinReadout(TChart* chart, const TChartKeys& keys);
     void ShowChartMenu(TChartPanel* chart, const QPoint& globalPos);
+    // The chart menu from the keyboard (TChartMenuKeys).
+    void ChartMenuKeyPressed();
     void AlignLevelsClick(bool aligned);
     void DetailsChanged();
     void CopyAsCommandClick();

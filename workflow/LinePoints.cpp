@@ -219,6 +219,20 @@ std::size_t TLinePoints::FindEnd(double key, bool expanded) const
     return j;
 }
 
+std::size_t TLinePoints::CountInKeys(double lower, double upper) const
+{
+    const std::size_t begin = FindBegin(lower, false);
+    const std::size_t end = FindEnd(upper, false);
+    return end > begin ? end - begin : 0;
+}
+
+bool MarksEachPoint(std::size_t pointsInView, double axisPixels)
+{
+    // A NaN extent compares false. The product is exact: a count that fits
+    // in memory is a double exactly, and 8 is a power of two.
+    return pointsInView > 0 && static_cast<double>(pointsInView) * kPixelsPerMarkedPoint < axisPixels;
+}
+
 void TLinePoints::Sample(std::size_t begin, std::size_t end, const TKeyAxisPixels& axis,
                          std::vector<TLinePoint>& out) const
 {

@@ -158,6 +158,9 @@ public:
     // Without `expanded`, [FindBegin(a), FindEnd(b)) are the keys in [a, b].
     std::size_t FindBegin(double key, bool expanded) const;
     std::size_t FindEnd(double key, bool expanded) const;
+    // The number of drawn points whose keys lie in [lower, upper], bounds
+    // included: FindEnd(upper) - FindBegin(lower), 0 when lower > upper.
+    std::size_t CountInKeys(double lower, double upper) const;
 
     // Appends to `out` the points the chart library's adaptive sampling draws
     // for the drawn points [begin, end) (begin < end <= Count()): one to one
@@ -176,6 +179,16 @@ private:
     std::vector<double> BlockLow;   // least point of block b: indices b*kBlock ..
     std::vector<double> BlockHigh;  // greatest point of block b
 };
+
+// Whether a line marks each of its points besides joining them: a polyline
+// of points far apart says little about where its points are, and one of a
+// single point draws nothing at all. A line is sparse, and marked, while the
+// points in view are fewer than one per kPixelsPerMarkedPoint pixels of the
+// plot's extent along the key axis: pointsInView * kPixelsPerMarkedPoint <
+// axisPixels. No point in view, or a plot not laid out yet (0 pixels, or
+// not a number), marks nothing.
+inline constexpr double kPixelsPerMarkedPoint = 8;
+bool MarksEachPoint(std::size_t pointsInView, double axisPixels);
 
 // How a chart draws values beyond what its axes can hold. The chart library
 // accepts axis ranges only within about +-1e250 and no narrower than about

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "AnalysisCharts.h"
 #include "ChartAxes.h"
 #include "ChartPanels.h"
 #include "ColumnPicture.h"
@@ -19,6 +20,7 @@
 #include "EnergyTable.h"
 #include "LevelEnergy.h"
 #include "WavUtils.h"
+#include "WindowTesting.h"
 
 Q_DECLARE_METATYPE(QCPRange)
 
@@ -359,6 +361,100 @@ private slots:
         QVERIFY(picture.open(QIODevice::ReadOnly));
         QVERIFY2(picture.size() < 400'000, qPrintable(QString::number(picture.size())));
         QVERIFY(picture.size() > 5'000);
+    }
+
+    // Lines of one point, or of a few, mark every point, also on charts
+    // never shown, which are drawn only into the picture; a dense line stays
+    // the bare polyline of pen width 1.
+    void sparseLinesAreMarkedInPictures()
+    {
+        TVector dense(1000);
+        for (std::size_t i = 0; i < dense.size(); ++i)
+            dense[i] = std::sin(double(i) * 0.01);
+        TLinkedColumn column;
+        column.Add(TVector{2.5});
+        column.Add(TVector{1, -1, 3});
+        column.Add(dense);
+        QTemporaryDir folder;
+        const QByteArray path = QFile::encodeName(folder.filePath("column.svg"));
+        WriteColumnPicture({column.Charts.begin(), column.Charts.end()}, path.constData());
+
+        const std::vector<int> marks{1, 3, 0};
+        for (std::size_t c = 0; c < column.Charts.size(); ++c) {
+            const auto* line = qobject_cast<const TChartLine*>(column.Charts[c]->graph(0));
+            QCOMPARE(line->pen(), QPen(QColor(255, 0, 0), 1));
+            QCOMPARE(line->PixelMarks().size(), qsizetype(marks[c]));
+            QCOMPARE(line->scatterStyle().shape(), marks[c] > 0 ? QCPScatterStyle::ssDisc : QCPScatterStyle::ssNone);
+            if (marks[c] > 0)
+                QCOMPARE(line->scatterStyle().pen().color(), line->pen().color());
+        }
+        // The marks of the first line sit on its one point.
+        const auto* single = qobject_cast<const TChartLine*>(column.Charts[0]->graph(0));
+        QCOMPARE(single->PixelMarks()[0], single->coordsToPixels(0, 2.5));
+        QCOMPARE(ReadTestFile(QFile::decodeName(path)).count("<circle"), qsizetype(4));
+    }
+
+    // The picture of an analysis whose deep levels hold one coefficient each
+    // (order 1, level 9 of 16 samples) marks every point of every chart.
+    void sparseAnalysisPictureMarksEveryPoint()
+    {
+        TVector signal(16);
+        for (std::size_t i = 0; i < signal.size(); ++i)
+            signal[i] = double(i % 5) - 2;
+        TAnalysisContent content;
+        content.SignalTitle = "sixteen.txt";
+        content.Signal = std::make_shared<const TVector>(signal);
+        Decompose(signal, 1, 9, content.Analysis);
+        std::size_t points = signal.size() + content.Analysis.Approximation.size();
+        for (const TVector& details : content.Analysis.Details)
+            points += details.size();
+        QCOMPARE(content.Analysis.Details[8].size(), std::size_t{1});
+        QTemporaryDir folder;
+        const QByteArray path = QFile::encodeName(folder.filePath("analysis.svg"));
+        WriteAnalysisPicture(content, QSize(kChartWidth, 200), path.constData());
+        QCOMPARE(ReadTestFile(QFile::decodeName(path)).count("<circle"), qsizetype(points));
+    }
+
+    // A title longer than its chart is wide shows its beginning and its end
+    // (the file name) around an ellipsis; one that fits shows whole. A resize
+    // elides it again for the new width, and the chart's title stays whole.
+    void longTitlesElideInTheMiddle()
+    {
+        QString path = "/home";
+        for (int i = 0; i < 20; ++i)
+            path += QString("/folder %1").arg(i);
+        path += QString::fromUtf8("/сигнал.txt");
+        const QString ellipsis = QString::fromUtf8("\u2026");
+        QWidget holder;
+        TChartPanel* chart = MakeChartPanel(&holder, path);
+        TChartPanel* shortTitled = MakeChartPanel(&holder, "/home/signal.txt");
+        AddLine(chart, TVector{1, 2, 3}, 0);
+        holder.show();
+        const auto title = [](TChartPanel* panel) {
+            return qobject_cast<TChartTitle*>(panel->plotLayout()->element(0, 0));
+        };
+        const std::vector<std::pair<int, bool>> widthsElided{
+            {kChartWidth, true}, {3000, false}, {250, true}, {kChartWidth, true}};
+        for (const auto& [width, elided] : widthsElided) {
+            chart->resize(width, 200);
+            shortTitled->resize(width, 200);
+            chart->replot();
+            shortTitled->replot();
+            const QString shown = title(chart)->text();
+            QCOMPARE(ChartTitle(chart), path);
+            const QFontMetrics metrics(title(chart)->font());
+            QVERIFY2(metrics.horizontalAdvance(shown) <= title(chart)->rect().width(), qPrintable(shown));
+            // The plot keeps the chart's width, however long the title.
+            QVERIFY(chart->axisRect()->outerRect().right() < width);
+            if (!elided) {
+                QCOMPARE(shown, path);
+            } else {
+                QVERIFY2(shown.contains(ellipsis), qPrintable(shown));
+                QVERIFY2(shown.startsWith("/home/folder"), qPrintable(shown));
+                QVERIFY2(shown.endsWith(QString::fromUtf8("/сигнал.txt")), qPrintable(shown));
+            }
+            QCOMPARE(title(shortTitled)->text(), "/home/signal.txt");
+        }
     }
 
     void shareBarsFillTheirShareOfTheCell()

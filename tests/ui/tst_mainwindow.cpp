@@ -1512,6 +1512,180 @@ private slots:
         QCOMPARE(*chosen, FileName(Folder->filePath(returned)));
     }
 
+    // The marks a chart's first line draws at its current view and size.
+    static bool Marked(QCustomPlot* chart)
+    {
+        chart->replot();
+        const auto* line = qobject_cast<const TChartSeries*>(chart->graph(0));
+        return line->scatterStyle().shape() != QCPScatterStyle::ssNone && !line->PixelMarks().isEmpty();
+    }
+
+    // Charts of one point, or of a few points in view, mark each point; the
+    // marks come and go as the user zooms, and dense lines stay bare.
+    void sparseLinesMarkTheirPointsAsTheUserZooms()
+    {
+        // Order 1, level 9 of 16 samples: the deepest charts hold one point.
+        LoadNumbers("sixteen.txt", NumbersText(16, [](int i) { return double(i % 5); }));
+        SetText(OrderEdit(), "1");
+        SetText(LevelEdit(), "9");
+        ClickAnalyze();
+        QVERIFY(Failures.empty());
+        auto charts = Charts();
+        QCOMPARE(charts.size(), std::size_t{11});
+        QCOMPARE(charts[1]->graph(0)->dataCount(), 1);
+        for (QCustomPlot* chart : charts)
+            QVERIFY2(Marked(chart), qPrintable(ChartTitle(chart)));
+
+        // 1024 samples at level 5: 32 coefficients on the deepest charts are
+        // sparse in the full view, the 64 or more of the others dense; far
+        // zoomed in every level chart is sparse, the signal still dense.
+        LoadNumbers("wave.txt", NumbersText(1024, [](int i) { return std::sin(i * 0.05); }));
+        SetText(OrderEdit(), "3");
+        SetText(LevelEdit(), "5");
+        ClickAnalyze();
+        charts = Charts();  // signal, approximation 5, details 5 .. 1
+        QCOMPARE(charts.size(), std::size_t{7});
+        const std::vector<bool> fullView{false, true, true, false, false, false, false};
+        for (std::size_t c = 0; c < charts.size(); ++c) {
+            QCOMPARE(Marked(charts[c]), bool(fullView[c]));
+            QCOMPARE(charts[c]->graph(0)->pen(), QPen(QColor(Qt::red), 1));
+        }
+        Wheel(charts[0], 120 * 16);
+        const std::vector<bool> zoomedIn{false, true, true, true, true, true, true};
+        for (std::size_t c = 0; c < charts.size(); ++c)
+            QCOMPARE(Marked(charts[c]), bool(zoomedIn[c]));
+        QTest::mouseDClick(charts[0], Qt::LeftButton, Qt::NoModifier, InPlot(charts[0], 0.5));
+        for (std::size_t c = 0; c < charts.size(); ++c)
+            QCOMPARE(Marked(charts[c]), bool(fullView[c]));
+        QVERIFY(Failures.empty());
+    }
+
+    // A long path shows its beginning and its file name around an ellipsis,
+    // and all of it once the window is wide enough.
+    void longPathTitleKeepsTheFileNameInView()
+    {
+        QString folder = Folder->path();
+        for (int i = 0; i < 8; ++i)
+            folder += QString("/a folder of the archive %1").arg(i);
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QString::fromUtf8("/сигнал.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1 2 3 4");
+        file.close();
+        Load(path);
+        QCustomPlot* chart = Charts().at(0);
+        auto* title = qobject_cast<TChartTitle*>(chart->plotLayout()->element(0, 0));
+        QCOMPARE(ChartTitle(chart), path);
+        chart->replot();
+        QVERIFY2(title->text().contains(QString::fromUtf8("\u2026")), qPrintable(title->text()));
+        QVERIFY2(title->text().startsWith(Folder->path().left(5)), qPrintable(title->text()));
+        QVERIFY2(title->text().endsWith(QString::fromUtf8("/сигнал.txt")), qPrintable(title->text()));
+        Window->resize(2800, 600);
+        QTRY_COMPARE(title->text(), path);
+    }
+
+    // The Menu key and Shift+F10 open the charts' menu wherever the focus is:
+    // for the chart under the pointer, at the pointer, or else for the signal
+    // chart, over its plot, scrolled into view.
+    void menuKeysOpenTheChartMenu_data()
+    {
+        QTest::addColumn<int>("key");  // 0: the window system's keyboard menu request
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("pointerOver");  // a chart, top to bottom, or -1: the controls
+        QTest::addColumn<bool>("scrolledDown");
+        QTest::addColumn<int>("menuFor");  // -1: no menu
+        const Qt::KeyboardModifiers none = Qt::NoModifier;
+        QTest::newRow("Menu key in the order edit, over the approximation")
+            << int(Qt::Key_Menu) << none << "OrderEdit" << 1 << false << 1;
+        QTest::newRow("Shift+F10 in the level edit, pointer off the charts")
+            << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "LevelEdit" << -1 << false << 0;
+        QTest::newRow("Menu key on Analyze, over the signal chart")
+            << int(Qt::Key_Menu) << none << "Analyze" << 0 << false << 0;
+        QTest::newRow("Shift+F10, signal chart scrolled out of view")
+            << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "OrderEdit" << -1 << true << 0;
+        QTest::newRow("window system's request from the order edit, over the lowest chart")
+            << 0 << none << "OrderEdit" << 2 << true << 2;
+        QTest::newRow("F10 alone") << int(Qt::Key_F10) << none << "OrderEdit" << 1 << false << -1;
+    }
+    void menuKeysOpenTheChartMenu()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, focus);
+        QFETCH(int, pointerOver);
+        QFETCH(bool, scrolledDown);
+        QFETCH(int, menuFor);
+        auto* menu = Window->findChild<QMenu*>("ChartMenu");
+        const auto press = [&] {
+            QWidget* focused = QApplication::focusWidget();
+            if (key != 0) {
+                QTest::keyClick(focused, Qt::Key(key), modifiers);
+            } else {
+                const QPoint at(2, 2);
+                QContextMenuEvent request(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at));
+                QApplication::sendEvent(focused, &request);
+            }
+        };
+        // No chart yet: nothing to open.
+        Window->findChild<QWidget*>(focus == "Analyze" ? "OrderEdit" : focus)->setFocus();
+        press();
+        QVERIFY(!menu->isVisible());
+
+        LoadNumbers("wave.txt", NumbersText(600, [](int i) { return std::sin(i * 0.05); }));
+        SetText(LevelEdit(), "1");
+        ClickAnalyze();
+        const auto charts = Charts();  // signal, approximation, details 1: taller than the view
+        QCOMPARE(charts.size(), std::size_t{3});
+        QScrollBar* scroll = ChartBox()->verticalScrollBar();
+        scroll->setValue(scrolledDown ? scroll->maximum() : 0);
+        QVERIFY(scroll->maximum() > 0);
+        const QPoint pointer =
+            pointerOver < 0 ? Window->findChild<QWidget*>("ControlBox")->mapToGlobal(QPoint(80, 300))
+                            : charts[std::size_t(pointerOver)]->mapToGlobal(QPoint(60, 40));
+        QCursor::setPos(pointer);
+        QWidget* focused = Window->findChild<QWidget*>(focus);
+        focused->setFocus();
+        QCOMPARE(QApplication::focusWidget(), focused);
+        press();
+
+        if (menuFor < 0) {
+            QVERIFY(!menu->isVisible());
+            return;
+        }
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(QApplication::activePopupWidget(), menu);
+        QCustomPlot* chart = charts[std::size_t(menuFor)];
+        const QPoint expected =
+            pointerOver == menuFor ? pointer : chart->mapToGlobal(chart->axisRect()->rect().center());
+        QCOMPARE(menu->pos(), expected);
+        // Where the menu opens, that chart shows in the box.
+        const QRect visible(ChartBox()->viewport()->mapToGlobal(QPoint(0, 0)), ChartBox()->viewport()->size());
+        QVERIFY(visible.contains(expected));
+        QVERIFY(QRect(chart->mapToGlobal(QPoint(0, 0)), chart->size()).contains(expected));
+        menu->hide();
+        QCOMPARE(QApplication::focusWidget(), focused);
+    }
+
+    // Charts freed while the pointer rests on them (a new analysis from the
+    // keyboard, the window closed) leave the read-out without a trace.
+    void chartsUnderThePointerCanBeFreed()
+    {
+        LoadNumbers("wave.txt", NumbersText(600, [](int i) { return std::sin(i * 0.05); }));
+        SetText(LevelEdit(), "1");
+        ClickAnalyze();
+        QCursor::setPos(Window->findChild<QWidget*>("ControlBox")->mapToGlobal(QPoint(80, 300)));
+        QCursor::setPos(Charts()[1]->mapToGlobal(QPoint(60, 40)));
+        QTRY_VERIFY(Charts()[1]->underMouse());
+        SetText(LevelEdit(), "2");
+        QTest::keyClick(LevelEdit(), Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(Charts().size(), std::size_t{4});
+        QCursor::setPos(Charts()[0]->mapToGlobal(QPoint(60, 40)));
+        QTRY_VERIFY(Charts()[0]->underMouse());
+        Window.reset();
+    }
+
     void exitClosesAndDestroyFreesCharts()
     {
         LoadNumbers("eight.txt", "1 2 3 4 5 6 7 8");

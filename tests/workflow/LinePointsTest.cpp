@@ -225,6 +225,63 @@ TEST(LinePointsTest, SearchesAgreeWithBinarySearchOverTheKeys)
     }
 }
 
+TEST(LinePointsTest, CountsThePointsWhoseKeysLieInARange)
+{
+    // Index keys 0 .. 9; a placed line of one point (order 1, level 9 of 16
+    // samples); a placed line whose positions wrap past the signal's end.
+    const TLinePoints indexed(NoisySine(10, 1), 1.0);
+    const TLinePoints single(NoisySine(1, 2), 1.0,
+                             TKeyLayout(TLevelPlacement::Aligned(1, 9, TLevelComponent::Details, 16), 1));
+    const TLevelPlacement wrapping = TLevelPlacement::Aligned(4, 3, TLevelComponent::Details, 100);
+    const TLinePoints wrapped(NoisySine(13, 3), 1.0, TKeyLayout(wrapping, 13));
+    ASSERT_GT(wrapped.Layout().Rotation(), 0u);
+    for (const TLinePoints* line : {&indexed, &single, &wrapped}) {
+        const double first = line->Key(0);
+        const double last = line->Key(line->Count() - 1);
+        const double middle = (first + last) / 2;
+        for (const auto& [lower, upper] : std::vector<std::pair<double, double>>{
+                 {first, last}, {first - 1, last + 1}, {first, first}, {middle, last}, {first + 0.25, middle},
+                 {last + 0.5, last + 9}, {first - 9, first - 0.5}, {last, first - 1}}) {
+            std::size_t expected = 0;
+            for (std::size_t j = 0; j < line->Count(); ++j)
+                expected += lower <= line->Key(j) && line->Key(j) <= upper ? 1 : 0;
+            EXPECT_EQ(line->CountInKeys(lower, upper), expected)
+                << line->Count() << " points, " << lower << ".." << upper;
+        }
+    }
+}
+
+// Whether a line marks its points: fewer points in view than one per 8
+// pixels along the key axis.
+struct TMarkingCase {
+    const char* Name;
+    std::size_t PointsInView;
+    double AxisPixels;
+    bool Marked;
+};
+
+class PointMarkingTest : public ::testing::TestWithParam<TMarkingCase> {};
+
+TEST_P(PointMarkingTest, MarksSparsePointsOnly)
+{
+    const TMarkingCase& c = GetParam();
+    EXPECT_EQ(MarksEachPoint(c.PointsInView, c.AxisPixels), c.Marked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PointsAndPixels, PointMarkingTest,
+    ::testing::Values(TMarkingCase{"one_point_in_a_wide_plot", 1, 450, true},
+                      TMarkingCase{"one_point_per_9_pixels", 50, 450, true},
+                      TMarkingCase{"one_point_per_8_pixels", 56, 448, false},
+                      TMarkingCase{"just_denser_than_one_per_8_pixels", 57, 450, false},
+                      TMarkingCase{"a_dense_line", 1'000'000, 450, false},
+                      TMarkingCase{"a_few_points_zoomed_far_in", 3, 30, true},
+                      TMarkingCase{"no_point_in_view", 0, 450, false},
+                      TMarkingCase{"plot_not_laid_out", 1, 0, false},
+                      TMarkingCase{"plot_narrower_than_a_mark", 1, 7.5, false},
+                      TMarkingCase{"extent_not_a_number", 1, std::numeric_limits<double>::quiet_NaN(), false}),
+    [](const ::testing::TestParamInfo<TMarkingCase>& info) { return std::string(info.param.Name); });
+
 struct TSamplingCase {
     std::string Name;
     std::size_t Count;
