@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "UserSettings.h"
 
 namespace {
@@ -104,6 +106,21 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+bool ExistsByName(const std::string& bytes)
+{
+    struct stat status {};
+    return ::lstat(bytes.c_str(), &status) == 0;
+}
+
+// The question the file dialog itself asks before replacing a file.
+bool ConfirmReplace(QFileDialog* dialog, const QString& name)
+{
+    return QMessageBox::warning(dialog, dialog->windowTitle(),
+                                QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                                    .arg(QFileInfo(name).fileName()),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 QString DecodedName(const std::string& bytes)
 {
     return QFile::decodeName(QByteArray::fromStdString(bytes));
@@ -139,16 +156,24 @@ std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMod
         // stands in the name field instead.
         dialog.selectFile(inStartFolder ? name : proposedName);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    const QString chosen = dialog.selectedFiles().constFirst();
-    // The proposal taken as it stands keeps its exact bytes, which its text
-    // may not hold.
-    const std::string bytes = !proposed.empty() && QFileInfo(chosen).absoluteFilePath() == QFileInfo(proposedName).absoluteFilePath()
-                                  ? proposed
-                                  : QFile::encodeName(chosen).toStdString();
-    settings.setValue(kLastFolderKey, QByteArray::fromStdString(FolderOf(bytes)));
-    return bytes;
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        const QString chosen = dialog.selectedFiles().constFirst();
+        // The proposal taken as it stands keeps its exact bytes, which its
+        // text may not hold.
+        const std::string bytes =
+            !proposed.empty() && QFileInfo(chosen).absoluteFilePath() == QFileInfo(proposedName).absoluteFilePath()
+                ? proposed
+                : QFile::encodeName(chosen).toStdString();
+        // The dialog asks before replacing only a file its text can name; a
+        // name that is not UTF-8 gets the same question here.
+        if (mode == QFileDialog::AcceptSave && QFile::encodeName(chosen).toStdString() != bytes && ExistsByName(bytes) &&
+            !ConfirmReplace(&dialog, chosen))
+            continue;
+        settings.setValue(kLastFolderKey, QByteArray::fromStdString(FolderOf(bytes)));
+        return bytes;
+    }
 }
 
 }  // namespace

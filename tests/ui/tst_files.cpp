@@ -175,6 +175,9 @@ private slots:
     void cleanup()
     {
         Window.reset();
+        // By bytes: QTemporaryDir cannot name a file that is not UTF-8.
+        std::error_code ignored;
+        std::filesystem::remove_all(FileName(Folder->path()), ignored);
         Folder.reset();
     }
 

@@ -42,6 +42,7 @@
 #include <cmath>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -874,6 +875,44 @@ private slots:
             QVERIFY2(question.contains("existing.txt"), qPrintable(question));
         QVERIFY(chosen.has_value());
         QCOMPARE(*chosen, FileName(Folder->filePath(returned)));
+    }
+
+    // Qt's dialog asks before replacing only a file its text can name: a
+    // proposal that is not UTF-8 gets the same question from the window, and
+    // "No" goes back to the dialog.
+    void saveDialogAsksBeforeReplacingANameThatIsNotUtf8()
+    {
+        const std::string proposed = FileName(Folder->path()) + "/r\xff.txt";
+        std::ofstream(proposed) << "1\n";
+        for (const bool replace : {false, true}) {
+            int questions = 0;
+            int dialogs = 0;
+            std::function<void()> answerDialog = [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr)
+                    return;
+                if (++dialogs > 1) {  // back after "No": give up
+                    dialog->reject();
+                    return;
+                }
+                QTimer::singleShot(0, Window.get(), [&] {
+                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                        ++questions;
+                        QTimer::singleShot(0, Window.get(), answerDialog);
+                        box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+                    }
+                });
+                static_cast<QDialog*>(dialog)->accept();
+            };
+            QTimer::singleShot(0, Window.get(), answerDialog);
+            const std::optional<std::string> chosen = StandardUserDialogs().AskSaveFileName(Window.get(), proposed);
+            QCoreApplication::processEvents();
+            QCOMPARE(questions, 1);
+            QCOMPARE(chosen.has_value(), replace);
+            if (replace)
+                QCOMPARE(*chosen, proposed);
+        }
+        ::unlink(proposed.c_str());  // QTemporaryDir cannot name it to remove it
     }
 
     void copiedCommandKeepsOnlyTheAnalysedLevels()
