@@ -178,10 +178,13 @@ std::string FailureExplanation(const std::string& message, const TCliRequest& re
     case TWorkStep::Working: {
         const std::string signal = "The signal has " + std::to_string(step.SignalLength) + " samples";
         const bool orderInRange = request.Order >= kMinWaveletOrder && request.Order <= kMaxWaveletOrder;
-        if (message == kSignalShorterThanFilter && orderInRange)
-            return signal + ", and level " + std::to_string(request.Level) +
-                   " was asked for: at order " + std::to_string(request.Order) + " the deepest level it allows is " +
-                   std::to_string(DeepestLevel(step.SignalLength, request.Order)) + ".";
+        if (message == kSignalShorterThanFilter && orderInRange) {
+            const std::int32_t deepest = DeepestLevel(step.SignalLength, request.Order);
+            return signal + ", and level " + std::to_string(request.Level) + " was asked for: at order " +
+                   std::to_string(request.Order) +
+                   (deepest == 0 ? " it is too short for any level."
+                                 : " the deepest level it allows is " + std::to_string(deepest) + ".");
+        }
         return signal + "; the work at order " + std::to_string(request.Order) + " and level " +
                std::to_string(request.Level) + " failed on it.";
     }

@@ -276,7 +276,7 @@ TEST_F(WaveletCli, FailuresSayWhatTheWindowSaysThenExplainAndExitOne)
         {{"synthesize", "--level", "3", input, "-o", (folder / "x.txt").string()},
          shorter + "The signal has 10 samples, and level 3 was asked for: at order 3 the deepest level it allows is 2.\n"},
         {{"energy", "--order", "10", "--level", "1", input},
-         shorter + "The signal has 10 samples, and level 1 was asked for: at order 10 the deepest level it allows is 0.\n"},
+         shorter + "The signal has 10 samples, and level 1 was asked for: at order 10 it is too short for any level.\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.Arguments), 1) << testing::PrintToString(c.Arguments);
