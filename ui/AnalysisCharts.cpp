@@ -25,17 +25,6 @@ QString DetailsTitle(std::int32_t level)
     return "Details on level " + QString::number(level);
 }
 
-TChartKeys AnalysisChartKeys(std::int32_t order, std::int32_t level, TLevelComponent component, std::size_t length,
-                             bool aligned)
-{
-    if (level == 0)
-        return TChartKeys::ByIndex(TLevelPlacement::Unaligned(0, length));
-    // Both modes map a stretch of the signal to a level through the same
-    // filter delay; only the aligned charts draw their points there.
-    const TLevelPlacement placement = TLevelPlacement::Aligned(order, level, component, length);
-    return aligned ? TChartKeys::ByPosition(placement) : TChartKeys::ByIndex(placement);
-}
-
 TChartPanel* MakeAnalysisChart(QWidget* parent, const QString& title, TMarginLink& margins)
 {
     TChartPanel* chart = MakeChartPanel(parent, title);

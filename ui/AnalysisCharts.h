@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ChartPanels.h"
+#include "LevelCharts.h"
 #include "LevelGeometry.h"
 #include "WavUtils.h"
 
@@ -28,13 +29,6 @@ QFont FormFont(const QFont& base);
 
 QString ApproximationTitle(std::int32_t levels);
 QString DetailsTitle(std::int32_t level);
-
-// Where the points of a chart of `level` (0 for the signal) go for a signal
-// of `length` samples analysed at `order`: by coefficient index, or at the
-// sample positions their filters centre on when `aligned`. Level 0 is
-// always by sample index.
-TChartKeys AnalysisChartKeys(std::int32_t order, std::int32_t level, TLevelComponent component, std::size_t length,
-                             bool aligned);
 
 // A chart panel titled `title`, with whole-number ticks on its time axis,
 // joined to the column's margin link.

@@ -78,15 +78,6 @@ QSize TChartTitle::maximumOuterSizeHint() const
     return QSize(QWIDGETSIZE_MAX, LineHeight() + mMargins.top() + mMargins.bottom());
 }
 
-double LevelScale(std::int32_t level)
-{
-    if (level <= 0)
-        return 1.0;
-    // 0.7071067811865476 is the double nearest to 1/sqrt(2); ldexp is exact.
-    constexpr double kHalfSqrt2 = 0.70710678118654752440;
-    return level % 2 == 0 ? std::ldexp(1.0, -(level / 2)) : std::ldexp(kHalfSqrt2, -(level / 2));
-}
-
 TChartPanel* MakeChartPanel(QWidget* parent, const QString& title)
 {
     auto* chart = new TChartPanel(parent);

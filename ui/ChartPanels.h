@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "ChartLine.h"
+#include "LevelCharts.h"
 #include "TVector.h"
 
 class QWidget;
@@ -65,12 +66,6 @@ private:
     QString Full;
     int LineHeight() const;
 };
-
-// The display scale of a level: 1 for level 0 or less, otherwise 2^(-level/2)
-// rounded once to the nearest double. Even levels give exact powers of two; odd
-// levels scale the nearest double to 1/sqrt(2) by a power of two, which is exact
-// while the result is a normal number, so it is the nearest double as well.
-double LevelScale(std::int32_t level);
 
 // A flat chart panel with a one-line title, no legend, axes that follow the
 // data and a fixed height of 200 pixels until its container says otherwise.

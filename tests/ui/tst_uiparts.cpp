@@ -136,35 +136,6 @@ private slots:
         QCOMPARE(ProposedPictureName(loaded.toStdString()), picture.toStdString());
     }
 
-    void levelScaleIsNearestDouble_data()
-    {
-        QTest::addColumn<int>("level");
-        QTest::addColumn<double>("scale");
-        QTest::newRow("negative level unscaled") << -3 << 1.0;
-        QTest::newRow("level 0 unscaled") << 0 << 1.0;
-        QTest::newRow("level 1") << 1 << 0.7071067811865476;
-        QTest::newRow("level 2 exact") << 2 << 0.5;
-        QTest::newRow("level 3") << 3 << 0.3535533905932738;
-        QTest::newRow("level 8 exact") << 8 << 0.0625;
-        QTest::newRow("level 9") << 9 << 0.04419417382415922;
-    }
-    void levelScaleIsNearestDouble()
-    {
-        QFETCH(int, level);
-        QFETCH(double, scale);
-        // Bit-exact: the scale must be the nearest double, not within a tolerance.
-        const double actual = LevelScale(level);
-        QCOMPARE(std::memcmp(&scale, &actual, sizeof(double)), 0);
-    }
-
-    void levelScaleMatchesExtendedPrecisionForEveryUsableLevel()
-    {
-        for (int level = 1; level <= 60; ++level) {
-            const long double exact = std::pow(2.0L, -level / 2.0L);
-            QCOMPARE(LevelScale(level), static_cast<double>(exact));
-        }
-    }
-
     void failureTextAppendsFullStopAboveItsCode_data()
     {
         QTest::addColumn<QString>("message");
