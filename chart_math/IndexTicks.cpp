@@ -1,4 +1,4 @@
-#include "IndexTicks.h"
+#include "chart_math/IndexTicks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "LevelCharts.h"
+#include "chart_math/LevelCharts.h"
 
 #include <cmath>
 

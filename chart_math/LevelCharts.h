@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "LevelGeometry.h"
+#include "chart_math/LevelGeometry.h"
 
 // The display scale of a level: 1 for level 0 or less, otherwise 2^(-level/2)
 // rounded once to the nearest double. Even levels give exact powers of two; odd

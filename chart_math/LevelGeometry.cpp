@@ -1,9 +1,9 @@
-#include "LevelGeometry.h"
+#include "chart_math/LevelGeometry.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "WavUtils.h"
+#include "wavelet/WavUtils.h"
 
 double CentreOfEnergy(const TVector& taps)
 {

@@ -24,7 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "TVector.h"
+#include "common/TVector.h"
 
 // Centre of energy of taps t: sum j * t_j^2 / sum t_j^2, in long double;
 // 0 for taps that are all zero or an empty list.

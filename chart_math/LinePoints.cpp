@@ -1,4 +1,4 @@
-#include "LinePoints.h"
+#include "chart_math/LinePoints.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Failure.h"
-#include "HugePages.h"
+#include "common/Failure.h"
+#include "common/HugePages.h"
 
 namespace {
 

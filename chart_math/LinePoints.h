@@ -27,8 +27,8 @@
 #include <utility>
 #include <vector>
 
-#include "LevelGeometry.h"
-#include "TVector.h"
+#include "chart_math/LevelGeometry.h"
+#include "common/TVector.h"
 
 // A vector that several owners read and nobody writes: the window's signal,
 // shared with the line that shows it. Assignment shares the storage.

@@ -1,9 +1,9 @@
-#include "PictureType.h"
+#include "chart_math/PictureType.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "Failure.h"
+#include "common/Failure.h"
 
 TPictureType PictureTypeOf(const std::string& fileName)
 {

@@ -1,12 +1,12 @@
-#include "AnalysisCharts.h"
+#include "charts/AnalysisCharts.h"
 
 #include <QWidget>
 
 
-#include "ChartAxes.h"
-#include "ChartNavigation.h"
-#include "ColumnPicture.h"
-#include "PictureType.h"
+#include "charts/ChartAxes.h"
+#include "charts/ChartNavigation.h"
+#include "charts/ColumnPicture.h"
+#include "chart_math/PictureType.h"
 
 QFont FormFont(const QFont& base)
 {

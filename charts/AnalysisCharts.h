@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "ChartPanels.h"
-#include "LevelCharts.h"
-#include "LevelGeometry.h"
-#include "WavUtils.h"
+#include "charts/ChartPanels.h"
+#include "chart_math/LevelCharts.h"
+#include "chart_math/LevelGeometry.h"
+#include "wavelet/WavUtils.h"
 
 class QWidget;
 class TChartNavigator;

@@ -1,9 +1,9 @@
-#include "ChartAxes.h"
+#include "charts/ChartAxes.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "IndexTicks.h"
+#include "chart_math/IndexTicks.h"
 
 double TIndexTicker::getTickStep(const QCPRange& range)
 {

@@ -1,9 +1,9 @@
-#include "ChartLine.h"
+#include "charts/ChartLine.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "Failure.h"
+#include "common/Failure.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 
 #include <qcustomplot.h>
 
-#include "LinePoints.h"
+#include "chart_math/LinePoints.h"
 
 class TChartLine : public QCPGraph {
     Q_OBJECT

@@ -1,9 +1,9 @@
-#include "ChartNavigation.h"
+#include "charts/ChartNavigation.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ChartPanels.h"
+#include "charts/ChartPanels.h"
 
 namespace {
 

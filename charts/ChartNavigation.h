@@ -23,7 +23,7 @@
 
 #include <qcustomplot.h>
 
-#include "LevelGeometry.h"
+#include "chart_math/LevelGeometry.h"
 
 class TChartPanel;
 

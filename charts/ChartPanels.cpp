@@ -1,4 +1,4 @@
-#include "ChartPanels.h"
+#include "charts/ChartPanels.h"
 
 #include <QContextMenuEvent>
 

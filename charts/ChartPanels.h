@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-#include "ChartLine.h"
-#include "LevelCharts.h"
-#include "TVector.h"
+#include "charts/ChartLine.h"
+#include "chart_math/LevelCharts.h"
+#include "common/TVector.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "ChartReadout.h"
+#include "charts/ChartReadout.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ChartPanels.h"
+#include "charts/ChartPanels.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <optional>
 #include <vector>
 
-#include "LevelGeometry.h"
+#include "chart_math/LevelGeometry.h"
 
 class QCPItemStraightLine;
 class QCPItemText;

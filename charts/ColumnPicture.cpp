@@ -1,4 +1,4 @@
-#include "ColumnPicture.h"
+#include "charts/ColumnPicture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "Failure.h"
-#include "PictureType.h"
-#include "SignalFiles.h"
+#include "common/Failure.h"
+#include "chart_math/PictureType.h"
+#include "signal_io/SignalFiles.h"
 
 namespace {
 

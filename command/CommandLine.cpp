@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "command/CommandLine.h"
 
 #include <algorithm>
 #include <charconv>

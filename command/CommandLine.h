@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Denoising.h"
+#include "workflow/Denoising.h"
 
 enum class TCliCommand { Decompose, Synthesize, Energy, Plot, Help, Version };
 

@@ -1,4 +1,4 @@
-#include "UserDialogs.h"
+#include "ui/UserDialogs.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "UserSettings.h"
+#include "ui/UserSettings.h"
 
 namespace {
 

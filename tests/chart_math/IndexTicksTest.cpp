@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "IndexTicks.h"
+#include "chart_math/IndexTicks.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Failure.h"
-#include "LevelCharts.h"
+#include "common/Failure.h"
+#include "chart_math/LevelCharts.h"
 
 namespace {
 

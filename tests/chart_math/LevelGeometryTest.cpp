@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "LevelGeometry.h"
-#include "WavUtils.h"
+#include "chart_math/LevelGeometry.h"
+#include "wavelet/WavUtils.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Failure.h"
-#include "LinePoints.h"
+#include "common/Failure.h"
+#include "chart_math/LinePoints.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Failure.h"
-#include "PictureType.h"
+#include "common/Failure.h"
+#include "chart_math/PictureType.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "ChartPanels.h"
-#include "Failure.h"
-#include "LevelGeometry.h"
-#include "WavUtils.h"
+#include "charts/ChartPanels.h"
+#include "common/Failure.h"
+#include "chart_math/LevelGeometry.h"
+#include "wavelet/WavUtils.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
-#include "AnalysisCharts.h"
-#include "ChartAxes.h"
-#include "ChartPanels.h"
-#include "ColumnPicture.h"
-#include "WavUtils.h"
+#include "charts/AnalysisCharts.h"
+#include "charts/ChartAxes.h"
+#include "charts/ChartPanels.h"
+#include "charts/ColumnPicture.h"
+#include "wavelet/WavUtils.h"
 
 Q_DECLARE_METATYPE(QCPRange)
 

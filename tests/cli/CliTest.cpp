@@ -15,11 +15,11 @@
 
 #include <sndfile.h>
 
-#include "AudioFiles.h"
-#include "CliRun.h"
-#include "CommandLine.h"
-#include "SignalFiles.h"
-#include "WavUtils.h"
+#include "signal_io/AudioFiles.h"
+#include "cli/CliRun.h"
+#include "command/CommandLine.h"
+#include "signal_io/SignalFiles.h"
+#include "wavelet/WavUtils.h"
 
 namespace {
 

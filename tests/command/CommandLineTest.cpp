@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "Denoising.h"
+#include "command/CommandLine.h"
+#include "workflow/Denoising.h"
 
 namespace {
 

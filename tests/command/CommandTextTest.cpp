@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "CommandLine.h"
-#include "Denoising.h"
-#include "SignalFiles.h"
-#include "WavUtils.h"
+#include "command/CommandLine.h"
+#include "workflow/Denoising.h"
+#include "signal_io/SignalFiles.h"
+#include "wavelet/WavUtils.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "EnergyShareText.h"
-#include "EnergyTable.h"
-#include "LevelEnergy.h"
-#include "WavUtils.h"
+#include "workflow/EnergyShareText.h"
+#include "ui/EnergyTable.h"
+#include "workflow/LevelEnergy.h"
+#include "wavelet/WavUtils.h"
 
 class TEnergyTableTest : public QObject {
     Q_OBJECT

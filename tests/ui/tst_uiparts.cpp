@@ -22,14 +22,14 @@
 #include <utility>
 #include <vector>
 
-#include "ChartPanels.h"
-#include "Failure.h"
-#include "FailureDisplay.h"
-#include "LevelGeometry.h"
-#include "ProposedFileNames.h"
-#include "ReadingLog.h"
-#include "StatusBarSink.h"
-#include "WavUtils.h"
+#include "charts/ChartPanels.h"
+#include "common/Failure.h"
+#include "ui/FailureDisplay.h"
+#include "chart_math/LevelGeometry.h"
+#include "ui/ProposedFileNames.h"
+#include "tests/ui/ReadingLog.h"
+#include "ui/StatusBarSink.h"
+#include "wavelet/WavUtils.h"
 
 class TUiPartsTest : public QObject {
     Q_OBJECT

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "LevelEnergy.h"
+#include "workflow/LevelEnergy.h"
 
 namespace {
 
