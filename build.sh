@@ -51,9 +51,9 @@ case "${1:-}" in
     test)
         build_tree build
         (cd build && ctest --output-on-failure -j "$JOBS")
-        # The engine and the file code once more under AddressSanitizer and
-        # UndefinedBehaviorSanitizer (the window is left out: Qt is not built
-        # with the sanitizers).
+        # The Qt-free libraries once more under AddressSanitizer and
+        # UndefinedBehaviorSanitizer (the charts and the window are left out:
+        # Qt is not built with the sanitizers).
         build_tree build-sanitize -DWAVELET_DEMO_SANITIZE=ON -DWAVELET_DEMO_BUILD_UI=OFF \
             -DWAVELET_DEMO_BUILD_BENCH=OFF
         (cd build-sanitize && ctest --output-on-failure -j "$JOBS")

@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "BenchSignals.h"
-#include "SpinEdit.h"
-#include "unMain.h"
+#include "bench/BenchSignals.h"
+#include "ui/SpinEdit.h"
+#include "ui/unMain.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "LineFormatter.h"
-#include "SignalFiles.h"
-#include "HugePages.h"
+#include "signal_io/LineFormatter.h"
+#include "signal_io/SignalFiles.h"
+#include "common/HugePages.h"
 
 namespace {
 

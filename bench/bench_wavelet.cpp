@@ -14,7 +14,7 @@
 
 #include <random>
 
-#include "WavInternals.h"
+#include "wavelet/WavInternals.h"
 
 namespace {
 

@@ -61,13 +61,13 @@
 #include <string>
 #include <vector>
 
-#include "BenchSignals.h"
-#include "ChartPanels.h"
-#include "LevelGeometry.h"
-#include "SignalFiles.h"
-#include "SpinEdit.h"
-#include "WavUtils.h"
-#include "unMain.h"
+#include "bench/BenchSignals.h"
+#include "charts/ChartPanels.h"
+#include "chart_math/LevelGeometry.h"
+#include "signal_io/SignalFiles.h"
+#include "ui/SpinEdit.h"
+#include "wavelet/WavUtils.h"
+#include "ui/unMain.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
-#include "CliRun.h"
+#include "cli/CliRun.h"
 
 #include <cerrno>
 #include <chrono>
 #include <optional>
 #include <unistd.h>
 
-#include "AudioFiles.h"
-#include "CoefficientTable.h"
-#include "CommandLine.h"
-#include "Denoising.h"
-#include "FailureText.h"
-#include "LevelEnergy.h"
-#include "PictureType.h"
-#include "PosixFile.h"
-#include "SignalFiles.h"
+#include "signal_io/AudioFiles.h"
+#include "workflow/CoefficientTable.h"
+#include "command/CommandLine.h"
+#include "workflow/Denoising.h"
+#include "workflow/FailureText.h"
+#include "workflow/LevelEnergy.h"
+#include "chart_math/PictureType.h"
+#include "signal_io/PosixFile.h"
+#include "signal_io/SignalFiles.h"
 
 #ifndef WAVELET_DEMO_VERSION
 #define WAVELET_DEMO_VERSION "unknown"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "TVector.h"
-#include "WavUtils.h"
+#include "command/CommandLine.h"
+#include "common/TVector.h"
+#include "wavelet/WavUtils.h"
 
 // What `plot` draws: the request, the signal read from its input, the
 // analysis at its order and level, and the rebuilt signal when it asks for

@@ -1,11 +1,11 @@
-#include "PlotDrawing.h"
+#include "cli/PlotDrawing.h"
 
 #include <QApplication>
 #include <QFile>
 
 #include <optional>
 
-#include "AnalysisCharts.h"
+#include "charts/AnalysisCharts.h"
 
 namespace {
 

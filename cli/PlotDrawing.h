@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CliRun.h"
+#include "cli/CliRun.h"
 
 // Draws `plot` with the window's charts (WriteAnalysisPicture). Qt is
 // started here, for this command only, on the offscreen platform whatever

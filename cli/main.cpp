@@ -4,7 +4,7 @@
 // start-up time (some 20 ms a run, three times the whole of a short energy
 // run). It is drawn by a program of its own, wavelet-cli-plot, that takes
 // this process's place with the same arguments; this one never loads Qt.
-#include "CliRun.h"
+#include "cli/CliRun.h"
 
 #include <cerrno>
 #include <cstring>

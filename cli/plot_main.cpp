@@ -1,7 +1,7 @@
 // wavelet-cli-plot: wavelet-cli with its plot command drawn, the one part of
 // it that needs Qt. wavelet-cli hands `plot` over to it.
-#include "CliRun.h"
-#include "PlotDrawing.h"
+#include "cli/CliRun.h"
+#include "cli/PlotDrawing.h"
 
 int main(int argc, char* argv[])
 {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "SampleAllocator.h"
+#include "common/SampleAllocator.h"
 
 // A signal or a set of coefficients: zero-based, 64-bit IEEE reals.
 // Copying a TVector duplicates its samples; results are always written into

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "LineFormatter.h"
-#include "NumberScanner.h"
-#include "SignalReader.h"
+#include "signal_io/LineFormatter.h"
+#include "signal_io/NumberScanner.h"
+#include "signal_io/SignalReader.h"
 
 namespace {
 

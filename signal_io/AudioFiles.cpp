@@ -36,7 +36,7 @@
 // so the replacement rules of ReplaceFileContents hold for audio as well; a
 // pipe or device gets a copy of a file made whole first.
 
-#include "AudioFiles.h"
+#include "signal_io/AudioFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -53,7 +53,7 @@
 
 #include <sndfile.h>
 
-#include "PosixFile.h"
+#include "signal_io/PosixFile.h"
 
 namespace {
 

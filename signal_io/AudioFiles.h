@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "SignalFiles.h"
-#include "SignalWriter.h"
+#include "signal_io/SignalFiles.h"
+#include "signal_io/SignalWriter.h"
 
 // What an audio file held besides its samples.
 struct TAudioInfo {

@@ -1,4 +1,4 @@
-#include "LineFormatter.h"
+#include "signal_io/LineFormatter.h"
 
 #include <bit>
 #include <charconv>

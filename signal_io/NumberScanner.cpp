@@ -1,4 +1,4 @@
-#include "NumberScanner.h"
+#include "signal_io/NumberScanner.h"
 
 #include <charconv>
 #include <cstdint>

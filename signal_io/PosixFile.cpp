@@ -1,4 +1,4 @@
-#include "PosixFile.h"
+#include "signal_io/PosixFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <utility>
 
-#include "Failure.h"
+#include "common/Failure.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "Failure.h"
-#include "TVector.h"
+#include "common/Failure.h"
+#include "common/TVector.h"
 
 // Where reading reports its progress. Progress() is called before every number,
 // and at least once every 1024 bytes of a run of separators, so it must be

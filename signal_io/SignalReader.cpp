@@ -28,7 +28,7 @@
 // memory costs several times more in 4 KB pages on the machines we run on.
 // An error while the bytes are read is a file failure with its message.
 
-#include "SignalReader.h"
+#include "signal_io/SignalReader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,9 +41,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "NumberScanner.h"
-#include "PosixFile.h"
-#include "HugePages.h"
+#include "signal_io/NumberScanner.h"
+#include "signal_io/PosixFile.h"
+#include "common/HugePages.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "SignalFiles.h"
+#include "signal_io/SignalFiles.h"
 
 // Where the reading loop takes its bytes from: once, front to back.
 class TByteSource {

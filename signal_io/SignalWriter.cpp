@@ -21,7 +21,7 @@
 // It is opened without waiting: a FIFO that no program reads fails at once
 // with ENXIO ("I/O error 21", the device is not ready) instead of blocking.
 
-#include "SignalWriter.h"
+#include "signal_io/SignalWriter.h"
 
 #include <cerrno>
 #include <charconv>
@@ -35,8 +35,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "LineFormatter.h"
-#include "PosixFile.h"
+#include "signal_io/LineFormatter.h"
+#include "signal_io/PosixFile.h"
 
 namespace {
 

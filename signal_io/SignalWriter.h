@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "PosixFile.h"
-#include "SignalFiles.h"
+#include "signal_io/PosixFile.h"
+#include "signal_io/SignalFiles.h"
 
 enum class TSaveTemporary {
     // O_TMPFILE in the target's folder: no name until the contents are

@@ -1,4 +1,4 @@
-#include "ChartColumn.h"
+#include "ui/ChartColumn.h"
 
 #include <QApplication>
 #include <QChildEvent>

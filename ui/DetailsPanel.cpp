@@ -1,4 +1,4 @@
-#include "DetailsPanel.h"
+#include "ui/DetailsPanel.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -15,7 +15,7 @@
 
 #include <initializer_list>
 
-#include "DetailChoiceText.h"
+#include "workflow/DetailChoiceText.h"
 
 namespace {
 

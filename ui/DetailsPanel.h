@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "Denoising.h"
+#include "workflow/Denoising.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "EnergyTable.h"
+#include "ui/EnergyTable.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "EnergyShareText.h"
+#include "workflow/EnergyShareText.h"
 
 namespace {
 

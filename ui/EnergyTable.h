@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "LevelEnergy.h"
+#include "workflow/LevelEnergy.h"
 
 class TEnergyTable : public QTableWidget {
     Q_OBJECT

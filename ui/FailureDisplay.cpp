@@ -1,8 +1,8 @@
-#include "FailureDisplay.h"
+#include "ui/FailureDisplay.h"
 
 #include <QFileInfo>
 
-#include "FailureText.h"
+#include "workflow/FailureText.h"
 
 QString ApplicationTitle(const QString& executablePath)
 {

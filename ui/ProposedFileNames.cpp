@@ -1,8 +1,8 @@
-#include "ProposedFileNames.h"
+#include "ui/ProposedFileNames.h"
 
 #include <string_view>
 
-#include "CommandLine.h"
+#include "command/CommandLine.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "AudioFiles.h"
+#include "signal_io/AudioFiles.h"
 
 std::string ProposedRebuiltName(const std::string& loaded, const TSignalSource& source);
 std::string ProposedCoefficientName(const std::string& loaded);

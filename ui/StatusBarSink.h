@@ -18,7 +18,7 @@
 #include <functional>
 #include <string>
 
-#include "SignalFiles.h"
+#include "signal_io/SignalFiles.h"
 
 class QLabel;
 class QStatusBar;

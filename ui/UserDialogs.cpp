@@ -1,4 +1,4 @@
-#include "UserDialogs.h"
+#include "ui/UserDialogs.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-#include "UserSettings.h"
+#include "ui/UserSettings.h"
 
 namespace {
 

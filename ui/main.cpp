@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "unMain.h"
+#include "ui/unMain.h"
 
 namespace {
 

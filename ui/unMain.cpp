@@ -1,4 +1,4 @@
-#include "unMain.h"
+#include "ui/unMain.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -26,26 +26,26 @@
 #include <optional>
 #include <utility>
 
-#include "AnalysisCharts.h"
-#include "AudioFiles.h"
-#include "ChartAxes.h"
-#include "ChartNavigation.h"
-#include "ChartReadout.h"
-#include "ColumnPicture.h"
-#include "CommandLine.h"
-#include "DetailsPanel.h"
-#include "EnergyTable.h"
-#include "FileDrop.h"
-#include "Failure.h"
-#include "FailureDisplay.h"
-#include "FailureText.h"
-#include "LevelEnergy.h"
-#include "ProposedFileNames.h"
-#include "SignalFiles.h"
-#include "SignalSourceText.h"
-#include "SpinEdit.h"
-#include "StatusBarSink.h"
-#include "UserSettings.h"
+#include "charts/AnalysisCharts.h"
+#include "signal_io/AudioFiles.h"
+#include "charts/ChartAxes.h"
+#include "charts/ChartNavigation.h"
+#include "charts/ChartReadout.h"
+#include "charts/ColumnPicture.h"
+#include "command/CommandLine.h"
+#include "ui/DetailsPanel.h"
+#include "ui/EnergyTable.h"
+#include "ui/FileDrop.h"
+#include "common/Failure.h"
+#include "ui/FailureDisplay.h"
+#include "workflow/FailureText.h"
+#include "workflow/LevelEnergy.h"
+#include "ui/ProposedFileNames.h"
+#include "signal_io/SignalFiles.h"
+#include "workflow/SignalSourceText.h"
+#include "ui/SpinEdit.h"
+#include "ui/StatusBarSink.h"
+#include "ui/UserSettings.h"
 
 namespace {
 

@@ -26,11 +26,11 @@
 #include <string>
 #include <vector>
 
-#include "AnalysisWorkflow.h"
-#include "ChartColumn.h"
-#include "ChartPanels.h"
-#include "UserDialogs.h"
-#include "WavUtils.h"
+#include "workflow/AnalysisWorkflow.h"
+#include "ui/ChartColumn.h"
+#include "charts/ChartPanels.h"
+#include "ui/UserDialogs.h"
+#include "wavelet/WavUtils.h"
 
 class QAction;
 class QLabel;

@@ -16,8 +16,8 @@
 // evaluation to the last bit, whichever thread computes which range.
 #include <algorithm>
 
-#include "PairPasses.h"
-#include "WavInternals.h"
+#include "wavelet/PairPasses.h"
+#include "wavelet/WavInternals.h"
 
 namespace {
 

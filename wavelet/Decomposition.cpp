@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "WavInternals.h"
+#include "wavelet/WavInternals.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 // Extended code of the engine assumes the same. Builds with AddressSanitizer
 // use the C++ loops instead, so that their memory accesses are checked; the
 // tests compare both with a literal evaluation of the formulas bit for bit.
-#include "PairPasses.h"
+#include "wavelet/PairPasses.h"
 
 #include <cmath>
 #include <limits>
 
-#include "WavUtils.h"
+#include "wavelet/WavUtils.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>

@@ -20,8 +20,8 @@
 // evaluated again with the full formula, which makes the shortcut exact.
 #include <algorithm>
 
-#include "PairPasses.h"
-#include "WavInternals.h"
+#include "wavelet/PairPasses.h"
+#include "wavelet/WavInternals.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "WavInternals.h"
+#include "wavelet/WavInternals.h"
 
 namespace wavelet_detail {
 

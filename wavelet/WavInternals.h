@@ -10,7 +10,7 @@
 #include <limits>
 #include <span>
 
-#include "WavUtils.h"
+#include "wavelet/WavUtils.h"
 
 // Daubechies' extremal-phase scaling filters, taps adding up to 1, exactly as
 // published to 14 decimals (each entry is the double nearest to the decimal).

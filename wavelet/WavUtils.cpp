@@ -1,7 +1,7 @@
 // The constant scaling-coefficient table and the orthonormal filters derived
 // from it. The filters are built during static initialisation, before main()
 // and so before any engine call, and are read-only afterwards.
-#include "WavInternals.h"
+#include "wavelet/WavInternals.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include <limits>
 #include <vector>
 
-#include "Failure.h"
-#include "TVector.h"
+#include "common/Failure.h"
+#include "common/TVector.h"
 
 using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64,

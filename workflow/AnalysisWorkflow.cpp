@@ -1,9 +1,9 @@
-#include "AnalysisWorkflow.h"
+#include "workflow/AnalysisWorkflow.h"
 
 #include <utility>
 
-#include "CoefficientTable.h"
-#include "Failure.h"
+#include "workflow/CoefficientTable.h"
+#include "common/Failure.h"
 
 namespace {
 

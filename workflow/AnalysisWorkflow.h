@@ -31,12 +31,12 @@
 #include <memory>
 #include <string>
 
-#include "AudioFiles.h"
-#include "Denoising.h"
-#include "LinePoints.h"
-#include "SignalFiles.h"
-#include "TVector.h"
-#include "WavUtils.h"
+#include "signal_io/AudioFiles.h"
+#include "workflow/Denoising.h"
+#include "chart_math/LinePoints.h"
+#include "signal_io/SignalFiles.h"
+#include "common/TVector.h"
+#include "wavelet/WavUtils.h"
 
 struct TWorkflowButtons {
     bool Analyze = false;

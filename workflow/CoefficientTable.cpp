@@ -1,10 +1,10 @@
-#include "CoefficientTable.h"
+#include "workflow/CoefficientTable.h"
 
 #include <charconv>
 #include <string>
 
-#include "LevelEnergy.h"
-#include "LevelGeometry.h"
+#include "workflow/LevelEnergy.h"
+#include "chart_math/LevelGeometry.h"
 
 namespace {
 

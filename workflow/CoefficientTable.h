@@ -6,8 +6,8 @@
 // Numbers are written in the shortest form that reads back to the same
 // double (std::to_chars), so a table loses nothing.
 
-#include "SignalFiles.h"
-#include "WavUtils.h"
+#include "signal_io/SignalFiles.h"
+#include "wavelet/WavUtils.h"
 
 // "level,kind,index,position,value": the approximation first (kind A, level
 // L), then the details of levels L down to 1 (kind D), each by index.

@@ -1,4 +1,4 @@
-#include "Denoising.h"
+#include "workflow/Denoising.h"
 
 #include <algorithm>
 #include <cmath>

@@ -37,8 +37,8 @@
 #include <limits>
 #include <vector>
 
-#include "TVector.h"
-#include "WavUtils.h"
+#include "common/TVector.h"
+#include "wavelet/WavUtils.h"
 
 enum class TKeptDetails { None, All, Levels };
 enum class TThresholdKind { Off, Hard, Soft };

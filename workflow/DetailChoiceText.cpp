@@ -1,4 +1,4 @@
-#include "DetailChoiceText.h"
+#include "workflow/DetailChoiceText.h"
 
 #include <algorithm>
 #include <charconv>

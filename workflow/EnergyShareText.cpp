@@ -1,4 +1,4 @@
-#include "EnergyShareText.h"
+#include "workflow/EnergyShareText.h"
 
 #include <algorithm>
 #include <charconv>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "LevelEnergy.h"
+#include "workflow/LevelEnergy.h"
 
 // The share as text with two decimals, "12.34 %", rounded to nearest (ties to
 // even on the exact binary value), independent of the locale. Two decimals

@@ -1,9 +1,9 @@
-#include "FailureText.h"
+#include "workflow/FailureText.h"
 
 #include <new>
 #include <stdexcept>
 
-#include "Failure.h"
+#include "common/Failure.h"
 
 std::string FailureText(const std::string& message)
 {

@@ -1,4 +1,4 @@
-#include "LevelEnergy.h"
+#include "workflow/LevelEnergy.h"
 
 namespace {
 

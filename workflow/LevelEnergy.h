@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "TVector.h"
-#include "WavUtils.h"
+#include "common/TVector.h"
+#include "wavelet/WavUtils.h"
 
 struct TEnergyShare {
     std::string Component;  // "A<L>" for the approximation, "D<k>" for the details of level k

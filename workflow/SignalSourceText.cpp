@@ -1,4 +1,4 @@
-#include "SignalSourceText.h"
+#include "workflow/SignalSourceText.h"
 
 #include <cstdio>
 

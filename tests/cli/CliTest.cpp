@@ -15,11 +15,11 @@
 
 #include <sndfile.h>
 
-#include "AudioFiles.h"
-#include "CliRun.h"
-#include "CommandLine.h"
-#include "SignalFiles.h"
-#include "WavUtils.h"
+#include "signal_io/AudioFiles.h"
+#include "cli/CliRun.h"
+#include "command/CommandLine.h"
+#include "signal_io/SignalFiles.h"
+#include "wavelet/WavUtils.h"
 
 namespace {
 
@@ -500,65 +500,6 @@ TEST_F(WaveletCli, EveryCommandKeepsTheBytesOfItsFileNames)
         EXPECT_EQ(err, "File not found.\nReading the input file " + MessageQuoted(missing) + " failed.\n");
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
     }
-}
-
-// The quoting of names and values in messages: UTF-8 as it is; control bytes,
-// bytes that are not UTF-8 and the backslash escaped.
-TEST(CommandLine, MessagesQuoteBytesOnOneLine)
-{
-    const struct {
-        std::string Text;
-        const char* Shown;
-    } cases[] = {
-        {"plain.txt", "'plain.txt'"},
-        {"сигнал \xef\xbf\xbd.txt", "'сигнал \xef\xbf\xbd.txt'"},
-        {"r\xff.svg", "'r\\xff.svg'"},
-        {"a\nb\tc\x7f", "'a\\x0ab\\x09c\\x7f'"},
-        {"back\\slash", "'back\\\\slash'"},
-        {"\xc3", "'\\xc3'"},                       // cut short
-        {"\xc0\xaf", "'\\xc0\\xaf'"},              // overlong '/'
-        {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},     // a surrogate
-        {"\xf4\x90\x80\x80", "'\\xf4\\x90\\x80\\x80'"},  // above U+10FFFF
-        {"\xf0\x9f\x8c\x8a", "'\xf0\x9f\x8c\x8a'"},  // U+1F30A
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MessageQuoted(c.Text), c.Shown) << c.Shown;
-}
-
-TEST(CommandLine, PlotDrawsTheRebuiltLineOnlyWhenASynthesisOptionAsks)
-{
-    const TCliRequest plain = ParseCommandLine({"plot", "--aligned", "in.txt", "-o", "out.svg"});
-    EXPECT_EQ(plain.Command, TCliCommand::Plot);
-    EXPECT_TRUE(plain.Aligned);
-    EXPECT_FALSE(plain.PlotRebuilt);
-    EXPECT_EQ(plain.ChartWidth, 800);
-    EXPECT_EQ(plain.ChartHeight, 200);
-
-    const TCliRequest none = ParseCommandLine({"plot", "--keep", "none", "--size", "1200X300", "in.txt", "-o", "o.pdf"});
-    EXPECT_TRUE(none.PlotRebuilt);
-    EXPECT_EQ(none.Choice.Kept, TKeptDetails::None);
-    EXPECT_EQ(none.ChartWidth, 1200);
-    EXPECT_EQ(none.ChartHeight, 300);
-
-    const TCliRequest soft = ParseCommandLine({"plot", "-t", "soft", "in.txt", "-o", "o.png"});
-    EXPECT_TRUE(soft.PlotRebuilt);
-    EXPECT_EQ(soft.Choice.Kept, TKeptDetails::All);
-}
-
-TEST(CommandLine, ThresholdDefaultsToEveryLevelAndTheUniversalRule)
-{
-    const TCliRequest soft = ParseCommandLine({"synthesize", "in.txt", "--threshold", "soft", "-o", "out.txt", "-s", "4"});
-    EXPECT_EQ(soft.Choice.Kept, TKeptDetails::All);
-    EXPECT_EQ(soft.Choice.Threshold, TThresholdKind::Soft);
-    EXPECT_EQ(soft.Choice.Rule, TThresholdRule::Universal);
-    EXPECT_EQ(soft.Choice.Shifts, 4);
-    EXPECT_EQ(soft.Input, "in.txt");
-
-    const TCliRequest levels = ParseCommandLine({"synthesize", "-k", "1,3", "-t", "hard", "-r", "0.25", "in.txt", "-o", "o"});
-    EXPECT_EQ(levels.Choice.Kept, TKeptDetails::Levels);
-    EXPECT_EQ(levels.Choice.KeptLevels, (std::vector<bool>{true, false, true}));
-    EXPECT_EQ(levels.Choice.Rule, TThresholdRule::Value);
-    EXPECT_EQ(levels.Choice.Value, 0.25);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "Denoising.h"
+#include "workflow/Denoising.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include <sndfile.h>
 
-#include "AudioFiles.h"
-#include "TestFiles.h"
+#include "signal_io/AudioFiles.h"
+#include "tests/signal_io/TestFiles.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LineFormatter.h"
+#include "signal_io/LineFormatter.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "NumberScanner.h"
+#include "signal_io/NumberScanner.h"
 
 namespace {
 

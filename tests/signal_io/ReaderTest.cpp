@@ -20,8 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include "SignalReader.h"
-#include "TestFiles.h"
+#include "signal_io/SignalReader.h"
+#include "tests/signal_io/TestFiles.h"
 
 namespace {
 

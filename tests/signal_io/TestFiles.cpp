@@ -1,4 +1,4 @@
-#include "TestFiles.h"
+#include "tests/signal_io/TestFiles.h"
 
 #include <cstdlib>
 #include <fcntl.h>

@@ -13,7 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "SignalFiles.h"
+#include "signal_io/SignalFiles.h"
 
 class TScratchFolderTest : public ::testing::Test {
 protected:

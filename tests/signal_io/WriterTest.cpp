@@ -24,9 +24,9 @@
 
 #include <gtest/gtest.h>
 
-#include "LineFormatter.h"
-#include "SignalWriter.h"
-#include "TestFiles.h"
+#include "signal_io/LineFormatter.h"
+#include "signal_io/SignalWriter.h"
+#include "tests/signal_io/TestFiles.h"
 
 namespace {
 

@@ -31,12 +31,12 @@
 #include <memory>
 #include <optional>
 
-#include "AudioFiles.h"
-#include "ChartPanels.h"
-#include "ProposedFileNames.h"
-#include "SignalFiles.h"
-#include "WindowTesting.h"
-#include "unMain.h"
+#include "signal_io/AudioFiles.h"
+#include "charts/ChartPanels.h"
+#include "ui/ProposedFileNames.h"
+#include "signal_io/SignalFiles.h"
+#include "tests/ui/WindowTesting.h"
+#include "ui/unMain.h"
 
 namespace {
 

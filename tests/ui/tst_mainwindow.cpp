@@ -49,18 +49,18 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "ChartPanels.h"
-#include "Denoising.h"
-#include "DetailChoiceText.h"
-#include "EnergyShareText.h"
-#include "LevelEnergy.h"
-#include "LevelGeometry.h"
-#include "ReadingLog.h"
-#include "WindowTesting.h"
-#include "SignalFiles.h"
-#include "SpinEdit.h"
-#include "WavUtils.h"
-#include "unMain.h"
+#include "charts/ChartPanels.h"
+#include "workflow/Denoising.h"
+#include "workflow/DetailChoiceText.h"
+#include "workflow/EnergyShareText.h"
+#include "workflow/LevelEnergy.h"
+#include "chart_math/LevelGeometry.h"
+#include "tests/ui/ReadingLog.h"
+#include "tests/ui/WindowTesting.h"
+#include "signal_io/SignalFiles.h"
+#include "ui/SpinEdit.h"
+#include "wavelet/WavUtils.h"
+#include "ui/unMain.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 
 #include <memory>
 
-#include "ChartPanels.h"
-#include "SpinEdit.h"
-#include "WindowTesting.h"
-#include "unMain.h"
+#include "charts/ChartPanels.h"
+#include "ui/SpinEdit.h"
+#include "tests/ui/WindowTesting.h"
+#include "ui/unMain.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <limits>
 
-#include "SpinEdit.h"
+#include "ui/SpinEdit.h"
 
 class TSpinEditTest : public QObject {
     Q_OBJECT

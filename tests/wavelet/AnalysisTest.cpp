@@ -3,7 +3,7 @@
 #include <functional>
 #include <limits>
 
-#include "EngineTestSupport.h"
+#include "tests/wavelet/EngineTestSupport.h"
 
 namespace {
 

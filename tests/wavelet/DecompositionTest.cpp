@@ -2,7 +2,7 @@
 // the level limits, reconstruction bounds, and the state each failure leaves.
 #include <limits>
 
-#include "EngineTestSupport.h"
+#include "tests/wavelet/EngineTestSupport.h"
 
 namespace {
 

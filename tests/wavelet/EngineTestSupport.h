@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <random>
 
-#include "WavUtils.h"
+#include "wavelet/WavUtils.h"
 
 namespace engine_test {
 

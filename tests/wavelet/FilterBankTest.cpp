@@ -1,8 +1,8 @@
 // The coefficient table, the filters built from it, and FilterForOrder.
 #include <climits>
 
-#include "EngineTestSupport.h"
-#include "WavInternals.h"
+#include "tests/wavelet/EngineTestSupport.h"
+#include "wavelet/WavInternals.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // boundaries, and still hold 0.0 in every element that growing adds.
 #include <cstdint>
 
-#include "EngineTestSupport.h"
+#include "tests/wavelet/EngineTestSupport.h"
 
 namespace {
 

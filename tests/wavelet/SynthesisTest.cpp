@@ -3,8 +3,8 @@
 // perfect reconstruction after one analysis, and overflow.
 #include <limits>
 
-#include "EngineTestSupport.h"
-#include "WavInternals.h"
+#include "tests/wavelet/EngineTestSupport.h"
+#include "wavelet/WavInternals.h"
 
 namespace {
 

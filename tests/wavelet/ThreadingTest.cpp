@@ -8,8 +8,8 @@
 #include <thread>
 #include <utility>
 
-#include "EngineTestSupport.h"
-#include "WavInternals.h"
+#include "tests/wavelet/EngineTestSupport.h"
+#include "wavelet/WavInternals.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "AnalysisWorkflow.h"
-#include "CoefficientTable.h"
-#include "SignalSourceText.h"
+#include "workflow/AnalysisWorkflow.h"
+#include "workflow/CoefficientTable.h"
+#include "workflow/SignalSourceText.h"
 
 namespace {
 

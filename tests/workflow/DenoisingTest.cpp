@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "Denoising.h"
+#include "workflow/Denoising.h"
 
 namespace {
 

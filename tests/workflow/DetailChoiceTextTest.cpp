@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "DetailChoiceText.h"
+#include "workflow/DetailChoiceText.h"
 
 namespace {
 

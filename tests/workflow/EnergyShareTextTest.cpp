@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "EnergyShareText.h"
+#include "workflow/EnergyShareText.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "FailureText.h"
-#include "WavUtils.h"
+#include "workflow/FailureText.h"
+#include "wavelet/WavUtils.h"
 
 namespace {
 

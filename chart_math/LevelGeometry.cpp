@@ -1,0 +1,124 @@
+#include "chart_math/LevelGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "wavelet/WavUtils.h"
+
+double CentreOfEnergy(const TVector& taps)
+{
+    Extended weighted = 0;
+    Extended energy = 0;
+    for (std::size_t j = 0; j < taps.size(); ++j) {
+        const Extended square = Extended{taps[j]} * taps[j];
+        weighted += static_cast<Extended>(j) * square;
+        energy += square;
+    }
+    return energy == 0 ? 0.0 : static_cast<double>(weighted / energy);
+}
+
+TVector HighPassTaps(const TVector& lowPass)
+{
+    const std::size_t L = lowPass.size();
+    TVector g(L);
+    for (std::size_t j = 0; j < L; ++j)
+        g[j] = (j % 2 == 0 ? 1 : -1) * lowPass[L - 1 - j];
+    return g;
+}
+
+TLevelPlacement::TLevelPlacement(std::int32_t level, double delay, std::size_t signalLength)
+    : level_(level), stride_(std::ldexp(1.0, level)), delay_(delay), signalLength_(static_cast<double>(signalLength))
+{
+}
+
+TLevelPlacement TLevelPlacement::Unaligned(std::int32_t level, std::size_t signalLength)
+{
+    return TLevelPlacement(level, 0.0, signalLength);
+}
+
+TLevelPlacement TLevelPlacement::Aligned(std::int32_t order, std::int32_t level, TLevelComponent component,
+                                         std::size_t signalLength)
+{
+    const TVector& h = FilterForOrder(order);
+    const double ch = CentreOfEnergy(h);
+    double delay = 0;
+    if (level > 0) {
+        const double half = std::ldexp(1.0, level - 1);
+        delay = component == TLevelComponent::Details ? ch * (half - 1) + CentreOfEnergy(HighPassTaps(h)) * half
+                                                      : ch * (2 * half - 1);
+    }
+    return TLevelPlacement(level, delay, signalLength);
+}
+
+double TLevelPlacement::Position(double index) const
+{
+    const double position = stride_ * index + delay_;
+    if (signalLength_ <= 0)
+        return position;
+    const double wrapped = std::fmod(position, signalLength_);
+    return wrapped < 0 ? wrapped + signalLength_ : wrapped;
+}
+
+double TLevelPlacement::IndexAt(double position) const
+{
+    return (position - delay_) / stride_;
+}
+
+std::size_t TLevelPlacement::NearestIndex(double position, std::size_t count) const
+{
+    if (count == 0)
+        return 0;
+    const auto last = static_cast<double>(count - 1);
+    const auto clampIndex = [&](double index) { return static_cast<std::size_t>(std::clamp(index, 0.0, last)); };
+    double index = std::round(IndexAt(position));
+    if (signalLength_ > 0) {
+        // The wrapped positions repeat every signalLength samples: try the
+        // copies of `position` one period either side and keep the closest.
+        double best = 0;
+        double bestDistance = INFINITY;
+        for (const double shift : {-signalLength_, 0.0, signalLength_}) {
+            const double candidate = std::round(IndexAt(position + shift));
+            if (candidate < 0 || candidate > last)
+                continue;
+            const double distance = std::abs(stride_ * candidate + delay_ - (position + shift));
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = candidate;
+            }
+        }
+        if (bestDistance != INFINITY)
+            index = best;
+    }
+    return clampIndex(index);
+}
+
+double TChartKeys::KeyAt(double position) const
+{
+    return byPosition_ ? position : placement_.IndexAt(position);
+}
+
+double TChartKeys::PositionAt(double key) const
+{
+    return byPosition_ ? key : placement_.Stride() * key + placement_.Delay();
+}
+
+std::size_t TChartKeys::CoefficientAt(double sample, std::size_t count) const
+{
+    return placement_.NearestIndex(sample, count);
+}
+
+double TChartKeys::CursorKey(double sample, std::size_t count) const
+{
+    if (byPosition_ || count == 0)
+        return sample;
+    const double target = static_cast<double>(CoefficientAt(sample, count));
+    const double n = placement_.SignalLength();
+    double best = KeyAt(sample);
+    for (const double shift : {-n, n}) {
+        const double candidate = KeyAt(sample + shift);
+        if (std::abs(candidate - target) < std::abs(best - target))
+            best = candidate;
+    }
+    return best;
+}
+

@@ -1,0 +1,116 @@
+#pragma once
+
+// Where the coefficients of each level sit on the signal's time axis.
+//
+// A level-k coefficient i is the output of k filter steps, each reading its
+// input forwards from sample 2i (the analysis window starts at 2i and runs
+// over the taps). The taps weigh the samples unevenly, so the coefficient
+// describes the samples around the centre of energy of that cascade, not the
+// sample 2^k * i where its window starts:
+//
+//   position(k, i) = 2^k * i + delay(k), wrapped into [0, n)
+//
+// with n the signal's length, c_h and c_g the centres of energy
+// (sum j * t_j^2 / sum t_j^2) of the low- and high-pass taps in the order the
+// analysis applies them, and
+//
+//   delay of the details of level k:       c_h * (2^(k-1) - 1) + c_g * 2^(k-1)
+//   delay of the approximation of level k: c_h * (2^k - 1)
+//
+// The delays follow from the filters alone. The unaligned charts place
+// coefficient i at 2^k * i (delay 0); both relations are the same map between
+// a signal position and a coefficient, which the zoom and the read-out share.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/TVector.h"
+
+// Centre of energy of taps t: sum j * t_j^2 / sum t_j^2, in long double;
+// 0 for taps that are all zero or an empty list.
+double CentreOfEnergy(const TVector& taps);
+
+// The high-pass taps as the analysis applies them: g[j] = (-1)^j * h[L-1-j].
+TVector HighPassTaps(const TVector& lowPass);
+
+enum class TLevelComponent { Approximation, Details };
+
+// How the coefficients of one vector of a decomposition map to the signal's
+// sample positions. Level 0 (the signal itself, or the approximation of a
+// decomposition without levels) has stride 1 and delay 0.
+class TLevelPlacement {
+public:
+    // Unaligned: coefficient i at stride * i.
+    static TLevelPlacement Unaligned(std::int32_t level, std::size_t signalLength);
+    // Aligned to the centre of energy of the order's filters. Throws
+    // Failure(kInvalidWaveletOrder) for an order outside 1..10.
+    static TLevelPlacement Aligned(std::int32_t order, std::int32_t level, TLevelComponent component,
+                                   std::size_t signalLength);
+
+    std::int32_t Level() const { return level_; }
+    // 2^level, as a double (exact for every level an int can hold below 1024).
+    double Stride() const { return stride_; }
+    double Delay() const { return delay_; }
+    double SignalLength() const { return signalLength_; }
+
+    // The sample position of coefficient `index`: stride * index + delay,
+    // wrapped into [0, signalLength) when the signal is not empty.
+    double Position(double index) const;
+    // The inverse without wrapping: the (fractional) coefficient index whose
+    // unwrapped position is `position`. A view [a, b] of the signal shows the
+    // coefficients from IndexAt(a) to IndexAt(b).
+    double IndexAt(double position) const;
+    // The coefficient nearest to `position` among `count` coefficients,
+    // taking the wrap into account: the index whose wrapped position is
+    // closest (circularly) to `position`; 0 when count is 0.
+    std::size_t NearestIndex(double position, std::size_t count) const;
+
+private:
+    TLevelPlacement(std::int32_t level, double delay, std::size_t signalLength);
+
+    std::int32_t level_;
+    double stride_;
+    double delay_;
+    double signalLength_;
+};
+
+// How one chart's X keys relate to the signal's sample positions, for the
+// zoom that keeps every chart on the same stretch of the signal and for the
+// read-out that follows the pointer across them.
+//
+// A chart keyed by coefficient index (the signal's chart, and every level
+// chart while levels are not aligned) shows coefficient i at key i; the
+// stretch of the signal [a, b] is the keys [IndexAt(a), IndexAt(b)] of the
+// placement, so a deep level shows the coefficients that describe that
+// stretch, not those whose windows start there. A chart keyed by position
+// (aligned level charts) draws coefficient i at Position(i): there the keys
+// are the positions themselves.
+class TChartKeys {
+public:
+    static TChartKeys ByIndex(const TLevelPlacement& placement) { return TChartKeys(placement, false); }
+    static TChartKeys ByPosition(const TLevelPlacement& placement) { return TChartKeys(placement, true); }
+
+    const TLevelPlacement& Placement() const { return placement_; }
+    bool KeysArePositions() const { return byPosition_; }
+
+    // The key showing the signal position `position`, and back; neither
+    // wraps, so a stretch of the signal maps to a stretch of keys.
+    double KeyAt(double position) const;
+    double PositionAt(double key) const;
+
+    // The coefficient, among `count`, that describes sample `sample`
+    // (the one placed nearest to it, across the wrap).
+    std::size_t CoefficientAt(double sample, std::size_t count) const;
+    // Where a cursor at sample `sample` stands on this chart: the key of
+    // `sample` itself, taken one signal length either side where that lies
+    // nearer to the coefficient that describes it, so a cursor near the wrap
+    // stands by that coefficient rather than off the chart's data.
+    double CursorKey(double sample, std::size_t count) const;
+
+private:
+    TChartKeys(const TLevelPlacement& placement, bool byPosition) : placement_(placement), byPosition_(byPosition) {}
+
+    TLevelPlacement placement_;
+    bool byPosition_;
+};
+

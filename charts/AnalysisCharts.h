@@ -1,0 +1,59 @@
+#pragma once
+
+// How the charts of an analysis are made, for the window and for the
+// picture that `wavelet-cli plot` draws without one: the titles, the keys of
+// each level's points, the ticks, the axis labels, the scales and the margins
+// lined up across the column. The window adds what only a screen needs (the
+// readout, the context menu, the place in its scroll box).
+
+#include <QFont>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "charts/ChartPanels.h"
+#include "chart_math/LevelCharts.h"
+#include "chart_math/LevelGeometry.h"
+#include "wavelet/WavUtils.h"
+
+class QWidget;
+class TChartNavigator;
+class TMarginLink;
+
+// The point size of the window's text, which the charts take from it.
+inline constexpr int kFormFontPointSize = 8;
+QFont FormFont(const QFont& base);
+
+QString ApproximationTitle(std::int32_t levels);
+QString DetailsTitle(std::int32_t level);
+
+// A chart panel titled `title`, with whole-number ticks on its time axis,
+// joined to the column's margin link.
+TChartPanel* MakeAnalysisChart(QWidget* parent, const QString& title, TMarginLink& margins);
+
+// Adds the line of `values` laid out by `keys` (scaled by its level), labels
+// the time axis "sample" or "coefficient" accordingly, and joins the chart to
+// the navigator with those keys, which shows the group's view on it.
+TChartLine* AddAnalysisLine(TChartPanel* chart, TSharedVector values, const TChartKeys& keys,
+                            TChartNavigator& navigator);
+
+// What a whole column shows once a signal is analysed.
+struct TAnalysisContent {
+    QString SignalTitle;           // the window shows the file name
+    TSharedVector Signal;
+    TSharedVector Rebuilt;         // null while there is none
+    TDecomposition Analysis;
+    bool Aligned = false;
+};
+
+// Writes the column the window shows for `content` in its full view, each
+// chart `chartSize` pixels, top to bottom: the signal (with the rebuilt
+// signal over it), the approximation, the details from the deepest level up
+// to level 1; as WriteColumnPicture writes it, and with its failures. Needs a
+// QApplication; shows no window. `fileName` is bytes, as WriteColumnPicture
+// takes it.
+// The charts share the content's vectors, taken without a copy.
+void WriteAnalysisPicture(TAnalysisContent content, QSize chartSize, const std::string& fileName);

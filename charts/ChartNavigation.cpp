@@ -1,0 +1,130 @@
+#include "charts/ChartNavigation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "charts/ChartPanels.h"
+
+namespace {
+
+void FitValueAxisToView(QCustomPlot* chart)
+{
+    // Only points inside the key range count; with no point in view the value
+    // axis stays where it was.
+    for (int i = 0; i < chart->graphCount(); ++i)
+        chart->graph(i)->rescaleValueAxis(i > 0, true);
+}
+
+}  // namespace
+
+TChartNavigator::TChartNavigator(QObject* parent) : QObject(parent) {}
+
+TChartNavigator::TMember* TChartNavigator::Find(const TChartPanel* chart)
+{
+    const auto found = std::find_if(Members.begin(), Members.end(), [chart](const TMember& m) { return m.Chart == chart; });
+    return found != Members.end() ? &*found : nullptr;
+}
+
+void TChartNavigator::Join(TChartPanel* chart, const TChartKeys& keys)
+{
+    TMember* member = Find(chart);
+    if (member != nullptr) {
+        member->Keys = keys;
+    } else {
+        Members.push_back({chart, keys});
+        member = &Members.back();
+        connect(chart, &TChartPanel::ViewMovedByUser, this, &TChartNavigator::UserMoved);
+        connect(chart, &TChartPanel::FullViewRequested, this, &TChartNavigator::ShowAll);
+        // Compare the pointer only: the chart is half destroyed by then.
+        connect(chart, &QObject::destroyed, this, &TChartNavigator::Leave);
+    }
+    Show(*member);
+}
+
+void TChartNavigator::Refit(TChartPanel* chart)
+{
+    if (const TMember* member = Find(chart))
+        Show(*member);
+}
+
+void TChartNavigator::Leave(QObject* chart)
+{
+    std::erase_if(Members, [chart](const TMember& m) { return static_cast<QObject*>(m.Chart) == chart; });
+    if (Members.empty())
+        View.reset();
+}
+
+void TChartNavigator::Show(const TMember& member) const
+{
+    QCustomPlot* chart = member.Chart;
+    // Drawn at signal positions, a level's points begin and end a little
+    // inside the signal: in the full view the whole signal's extent keeps its
+    // time axis under the signal's.
+    const bool atPositions = member.Keys.KeysArePositions() && member.Keys.Placement().Level() != 0;
+    const std::optional<QCPRange> extent = !View && atPositions ? SignalExtent() : std::nullopt;
+    if (View) {
+        chart->xAxis->setRange(member.Keys.KeyAt(View->lower), member.Keys.KeyAt(View->upper));
+        FitValueAxisToView(chart);
+    } else if (extent) {
+        chart->xAxis->setRange(*extent);
+        FitValueAxisToView(chart);
+    } else {
+        chart->rescaleAxes();
+    }
+    chart->replot(QCustomPlot::rpQueuedReplot);
+}
+
+std::optional<QCPRange> TChartNavigator::SignalExtent() const
+{
+    const bool haveSignalCharts = std::any_of(Members.begin(), Members.end(),
+                                              [](const TMember& m) { return m.Keys.Placement().Level() == 0; });
+    std::optional<QCPRange> extent;
+    for (const TMember& member : Members) {
+        if (haveSignalCharts && member.Keys.Placement().Level() != 0)
+            continue;
+        for (int i = 0; i < member.Chart->graphCount(); ++i) {
+            bool found = false;
+            const QCPRange keys = member.Chart->graph(i)->getKeyRange(found);
+            if (!found)
+                continue;
+            const QCPRange scaled(member.Keys.PositionAt(keys.lower), member.Keys.PositionAt(keys.upper));
+            if (extent)
+                extent->expand(scaled);
+            else
+                extent = scaled;
+        }
+    }
+    return extent;
+}
+
+void TChartNavigator::UserMoved(TChartPanel* chart)
+{
+    const TMember* member = Find(chart);
+    if (member == nullptr)
+        return;
+    const QCPRange keys = chart->xAxis->range();
+    ShowSignalRange(QCPRange(member->Keys.PositionAt(keys.lower), member->Keys.PositionAt(keys.upper)));
+}
+
+void TChartNavigator::ShowSignalRange(const QCPRange& range)
+{
+    const std::optional<QCPRange> extent = SignalExtent();
+    if (!extent || range.size() >= extent->size()) {
+        ShowAll();
+        return;
+    }
+    // Panning stops at the ends of the signal, keeping the width of the view.
+    const double shift = range.lower < extent->lower   ? extent->lower - range.lower
+                         : range.upper > extent->upper ? extent->upper - range.upper
+                                                       : 0.0;
+    View = QCPRange(range.lower + shift, range.upper + shift);
+    for (const TMember& member : Members)
+        Show(member);
+}
+
+void TChartNavigator::ShowAll()
+{
+    View.reset();
+    for (const TMember& member : Members)
+        Show(member);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// Keeps the charts of one window on the same stretch of the signal. Each chart
+// joins with the relation between its keys and the signal's sample positions
+// (TChartKeys): while the signal chart shows samples [a, b], every chart shows
+// the keys of [a, b], so a level chart shows the coefficients that describe
+// those samples. Zooming or panning any chart moves all of them; a double
+// click on any chart returns all of them to the full view. Each chart's value
+// axis fits the points in its view.
+//
+// The view is kept in signal positions. In the full view each chart fits its
+// own data, except that charts keyed by signal position show the signal's
+// whole extent, so their time axes stay under the signal's. "Full view" is a state of its own rather
+// than a range: a chart that joins then, or gets a new line, shows all its data.
+// The navigator does not own the charts; a chart that is destroyed leaves by
+// itself.
+
+#include <QObject>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <qcustomplot.h>
+
+#include "chart_math/LevelGeometry.h"
+
+class TChartPanel;
+
+class TChartNavigator : public QObject {
+    Q_OBJECT
+public:
+    explicit TChartNavigator(QObject* parent = nullptr);
+
+    // Adds `chart` to the group with the given relation of its keys (a chart
+    // already in the group takes the new one) and shows on it the group's
+    // current view.
+    void Join(TChartPanel* chart, const TChartKeys& keys);
+    // Shows the group's current view on a member whose lines have changed.
+    void Refit(TChartPanel* chart);
+
+    // Brings the signal indices [range.lower, range.upper] into view on every
+    // chart, kept within the signal's extent; a range as wide as the extent
+    // or wider is the full view.
+    void ShowSignalRange(const QCPRange& range);
+    void ShowAll();
+
+    // The signal indices in view, or nothing while the full view is shown.
+    std::optional<QCPRange> SignalView() const { return View; }
+
+private:
+    struct TMember {
+        TChartPanel* Chart;
+        TChartKeys Keys;
+    };
+    std::vector<TMember> Members;
+    std::optional<QCPRange> View;
+
+    TMember* Find(const TChartPanel* chart);
+    void Leave(QObject* chart);
+    void UserMoved(TChartPanel* chart);
+    // The extent of the signal's own charts (level 0), in signal positions;
+    // of all charts when there is none.
+    std::optional<QCPRange> SignalExtent() const;
+    void Show(const TMember& member) const;
+};

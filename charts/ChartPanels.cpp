@@ -1,0 +1,180 @@
+#include "charts/ChartPanels.h"
+
+#include <QContextMenuEvent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+TChartPanel::TChartPanel(QWidget* parent) : QCustomPlot(parent)
+{
+    // Only the time axis moves; the value axis follows the points in view.
+    setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    axisRect()->setRangeDrag(Qt::Horizontal);
+    axisRect()->setRangeZoom(Qt::Horizontal);
+    // Millions of points: skip antialiasing while the view is being dragged.
+    setNoAntialiasingOnDrag(true);
+}
+
+void TChartPanel::ReportIfMoved(const QCPRange& before)
+{
+    if (xAxis->range() != before)
+        emit ViewMovedByUser(this);
+}
+
+void TChartPanel::wheelEvent(QWheelEvent* event)
+{
+    const QCPRange before = xAxis->range();
+    QCustomPlot::wheelEvent(event);
+    ReportIfMoved(before);
+}
+
+void TChartPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    const QCPRange before = xAxis->range();
+    QCustomPlot::mouseMoveEvent(event);
+    ReportIfMoved(before);
+}
+
+void TChartPanel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QCustomPlot::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit FullViewRequested(this);
+}
+
+void TChartPanel::contextMenuEvent(QContextMenuEvent* event)
+{
+    emit ContextMenuWanted(this, event->globalPos());
+    event->accept();
+}
+
+TChartTitle::TChartTitle(QCustomPlot* chart, const QString& title, const QFont& font)
+    : QCPTextElement(chart, title, font), Full(title)
+{
+}
+
+void TChartTitle::update(UpdatePhase phase)
+{
+    QCPTextElement::update(phase);
+    // The layout has just given the title its rectangle.
+    if (phase == upLayout)
+        mText = QFontMetrics(mFont).elidedText(Full, Qt::ElideMiddle, mRect.width());
+}
+
+int TChartTitle::LineHeight() const
+{
+    return QFontMetrics(mFont).boundingRect(0, 0, 0, 0, Qt::TextDontClip, Full).height();
+}
+
+QSize TChartTitle::minimumOuterSizeHint() const
+{
+    return QSize(mMargins.left() + mMargins.right(), LineHeight() + mMargins.top() + mMargins.bottom());
+}
+
+QSize TChartTitle::maximumOuterSizeHint() const
+{
+    return QSize(QWIDGETSIZE_MAX, LineHeight() + mMargins.top() + mMargins.bottom());
+}
+
+TChartPanel* MakeChartPanel(QWidget* parent, const QString& title)
+{
+    auto* chart = new TChartPanel(parent);
+    chart->resize(chart->width(), 200);
+    chart->legend->setVisible(false);
+    chart->plotLayout()->insertRow(0);
+    auto* titleElement =
+        new TChartTitle(chart, title, QFont(chart->font().family(), chart->font().pointSize(), QFont::Bold));
+    chart->plotLayout()->addElement(0, 0, titleElement);
+    return chart;
+}
+
+QString ChartTitle(const QCustomPlot* chart)
+{
+    auto* title = qobject_cast<TChartTitle*>(chart->plotLayout()->element(0, 0));
+    return title != nullptr ? title->FullText() : QString();
+}
+
+TValueScale ChartValueScale(const QCustomPlot* chart)
+{
+    bool found = false;
+    double low = 0;
+    double high = 0;
+    for (int i = 0; i < chart->graphCount(); ++i) {
+        const auto* line = qobject_cast<const TChartLine*>(chart->graph(i));
+        if (line == nullptr || line->Points().Count() == 0)
+            continue;
+        const auto [lineLow, lineHigh] = line->Points().Extremes(0, line->Points().Count() - 1);
+        low = found ? std::min(low, lineLow) : lineLow;
+        high = found ? std::max(high, lineHigh) : lineHigh;
+        found = true;
+    }
+    // A constant line is centred on the axis's current width, which the
+    // library accepts up to about half its limit.
+    if (!found || QCPRange::validRange(low, high) || (low == high && std::abs(low) < QCPRange::maxRange / 2))
+        return TValueScale();
+    return TValueScale::ForMagnitude(std::max(std::abs(low), std::abs(high)));
+}
+
+namespace {
+
+// Gives every line of the chart the chart's value scale and names it on the
+// value axis, then fits the axes to the lines.
+void FitChart(QCustomPlot* chart)
+{
+    const TValueScale scale = ChartValueScale(chart);
+    for (int i = 0; i < chart->graphCount(); ++i)
+        if (auto* line = qobject_cast<TChartLine*>(chart->graph(i)))
+            line->SetValueScale(scale);
+    chart->yAxis->setLabel(QString::fromStdString(scale.AxisText()));
+    chart->rescaleAxes();
+    chart->replot(QCustomPlot::rpQueuedReplot);
+}
+
+}  // namespace
+
+TChartLine* AddLine(QCustomPlot* chart, TSharedVector values, std::int32_t level)
+{
+    const std::size_t count = values ? values->size() : 0;
+    return AddLine(chart, std::move(values), level, TKeyLayout::Indices(count));
+}
+
+TChartLine* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level)
+{
+    return AddLine(chart, SharedCopy(values), level);
+}
+
+TChartLine* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level, const TKeyLayout& layout)
+{
+    return AddLine(chart, SharedCopy(values), level, layout);
+}
+
+TChartLine* AddLine(QCustomPlot* chart, TSharedVector values, std::int32_t level, const TKeyLayout& layout)
+{
+    static const std::array<QColor, 4> palette{QColor(255, 0, 0), QColor(0, 128, 0), QColor(255, 255, 0),
+                                               QColor(0, 0, 255)};
+    QColor colour = palette.back();
+    for (const QColor& candidate : palette) {
+        bool used = false;
+        for (int i = 0; i < chart->graphCount(); ++i)
+            used = used || chart->graph(i)->pen().color() == candidate;
+        if (!used) {
+            colour = candidate;
+            break;
+        }
+    }
+
+    auto* line = new TChartLine(chart->xAxis, chart->yAxis, std::move(values), LevelScale(level), layout);
+    line->setPen(QPen(colour, 1));
+    line->setAdaptiveSampling(true);
+    FitChart(chart);
+    return line;
+}
+
+void RemoveLine(QCPGraph* line)
+{
+    QCustomPlot* chart = line->parentPlot();
+    chart->removeGraph(line);
+    FitChart(chart);
+}

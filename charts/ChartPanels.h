@@ -1,0 +1,99 @@
+#pragma once
+
+// Line charts of vectors: one titled panel per chart, one line per vector.
+// What a line shows never changes after it is made: it either shares a vector
+// that nobody writes (TSharedVector) or keeps its own copy of the values.
+
+#include <QString>
+
+#include <qcustomplot.h>
+
+#include <cstdint>
+
+#include "charts/ChartLine.h"
+#include "chart_math/LevelCharts.h"
+#include "common/TVector.h"
+
+class QWidget;
+
+// A chart panel whose time axis the user moves: the wheel zooms it around the
+// pointer, dragging with the left button pans it, and a double click asks for
+// the full view. The panel only reports these gestures; keeping several panels
+// on the same stretch of the signal is the navigator's job.
+class TChartPanel : public QCustomPlot {
+    Q_OBJECT
+public:
+    explicit TChartPanel(QWidget* parent = nullptr);
+
+signals:
+    // The X range changed through a wheel zoom or a drag pan.
+    void ViewMovedByUser(TChartPanel* chart);
+    void FullViewRequested(TChartPanel* chart);
+    // The user asked for the chart's context menu with the mouse (the keys
+    // that ask for it are the window's: TChartMenuKeys).
+    void ContextMenuWanted(TChartPanel* chart, const QPoint& globalPos);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void ReportIfMoved(const QCPRange& before);
+};
+
+// A chart's one-line title that never asks for more width than the chart
+// has. The whole title shows while it fits; a longer one (a deep path) is
+// elided in the middle with the title font's metrics, so that both its
+// beginning and its end (the file name) stay readable. Each layout of the
+// chart elides it anew for the width it then has, so a resize, or a picture
+// of another width, shows as much of it as fits.
+class TChartTitle : public QCPTextElement {
+    Q_OBJECT
+public:
+    TChartTitle(QCustomPlot* chart, const QString& title, const QFont& font);
+    // The whole title; text() is what the chart's last layout shows of it.
+    const QString& FullText() const { return Full; }
+
+protected:
+    void update(UpdatePhase phase) override;
+    // As high as the whole title and as narrow as the margins.
+    QSize minimumOuterSizeHint() const override;
+    QSize maximumOuterSizeHint() const override;
+
+private:
+    QString Full;
+    int LineHeight() const;
+};
+
+// A flat chart panel with a one-line title, no legend, axes that follow the
+// data and a fixed height of 200 pixels until its container says otherwise.
+TChartPanel* MakeChartPanel(QWidget* parent, const QString& title);
+
+// The title of a panel made by MakeChartPanel, whole, however much of it
+// shows (TChartTitle).
+QString ChartTitle(const QCustomPlot* chart);
+
+// Appends a line to `chart` with the points (i, values[i] * LevelScale(level)),
+// in the first palette colour (red, green, yellow, blue) that no other line of
+// the chart uses, and fits the axes to all lines of the chart. The line shares
+// `values` read-only: it keeps them alive and never copies them.
+TChartLine* AddLine(QCustomPlot* chart, TSharedVector values, std::int32_t level);
+// The same with a copy of `values` (8 bytes a point), so that later changes to
+// `values` do not show.
+TChartLine* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level);
+// The same two, with the points laid out by `layout` (for a level's values at
+// their sample positions: TKeyLayout(placement, values.size())). Throws
+// Failure(kRangeCheckError), adding nothing, unless layout.Count() is the
+// number of values.
+TChartLine* AddLine(QCustomPlot* chart, TSharedVector values, std::int32_t level, const TKeyLayout& layout);
+TChartLine* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level, const TKeyLayout& layout);
+
+// How `chart` draws its values: unscaled while the chart library can hold the
+// extent of all its lines on an axis (every chart of ordinary values), and
+// otherwise divided by the power of ten of the largest magnitude (TValueScale).
+TValueScale ChartValueScale(const QCustomPlot* chart);
+
+// Removes a line from its chart and fits the axes to what remains.
+void RemoveLine(QCPGraph* line);

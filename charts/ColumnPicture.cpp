@@ -1,0 +1,128 @@
+#include "charts/ColumnPicture.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "common/Failure.h"
+#include "chart_math/PictureType.h"
+#include "signal_io/SignalFiles.h"
+
+namespace {
+
+QSize ColumnSize(const std::vector<QCustomPlot*>& charts)
+{
+    QSize size(0, 0);
+    for (const QCustomPlot* chart : charts) {
+        size.setWidth(std::max(size.width(), chart->width()));
+        size.setHeight(size.height() + chart->height());
+    }
+    return size;
+}
+
+// Text in points becomes pixels at the charts' own density, as on screen.
+int ColumnDpi(const std::vector<QCustomPlot*>& charts)
+{
+    return charts.empty() ? 96 : charts.front()->logicalDpiY();
+}
+
+// Draws the charts on `device`, top to bottom from (0, 0). Vector devices
+// keep each line a single path (the chart library's vector mode).
+void DrawColumn(QPaintDevice& device, const std::vector<QCustomPlot*>& charts, bool vector)
+{
+    QCPPainter painter;
+    if (!painter.begin(&device))
+        throw Failure(kOutOfMemory);
+    if (vector)
+        painter.setMode(QCPPainter::pmVectorized);
+    int top = 0;
+    for (QCustomPlot* chart : charts) {
+        painter.save();
+        painter.translate(0, top);
+        chart->toPainter(&painter, chart->width(), chart->height());
+        painter.restore();
+        top += chart->height();
+    }
+    painter.end();
+}
+
+QByteArray PngBytes(const std::vector<QCustomPlot*>& charts)
+{
+    QImage image(ColumnSize(charts), QImage::Format_RGB32);
+    if (image.isNull())
+        throw Failure(kOutOfMemory);
+    const int dotsPerMeter = qRound(ColumnDpi(charts) / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    DrawColumn(image, charts, false);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        throw Failure(kOutOfMemory);
+    return bytes;
+}
+
+QByteArray SvgBytes(const std::vector<QCustomPlot*>& charts)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const QSize size = ColumnSize(charts);
+    QSvgGenerator drawing;
+    drawing.setOutputDevice(&buffer);
+    drawing.setSize(size);
+    drawing.setViewBox(QRect(QPoint(0, 0), size));
+    drawing.setResolution(ColumnDpi(charts));
+    drawing.setTitle("Wavelet Demo charts");
+    DrawColumn(drawing, charts, true);
+    return bytes;
+}
+
+QByteArray PdfBytes(const std::vector<QCustomPlot*>& charts)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const int dpi = ColumnDpi(charts);
+    const QSize size = ColumnSize(charts);
+    {
+        QPdfWriter document(&buffer);
+        document.setCreator("Wavelet Demo");
+        document.setTitle("Wavelet Demo charts");
+        document.setResolution(dpi);
+        // ExactMatch: a size near a standard one must not be rounded to it.
+        const QPageSize page(QSizeF(size) * 72.0 / dpi, QPageSize::Point, QString(), QPageSize::ExactMatch);
+        document.setPageLayout(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        DrawColumn(document, charts, true);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+void WriteColumnPicture(const std::vector<QCustomPlot*>& charts, const std::string& fileName)
+{
+    QByteArray bytes;
+    switch (PictureTypeOf(fileName)) {
+    case TPictureType::Png:
+        bytes = PngBytes(charts);
+        break;
+    case TPictureType::Svg:
+        bytes = SvgBytes(charts);
+        break;
+    case TPictureType::Pdf:
+        bytes = PdfBytes(charts);
+        break;
+    }
+    WriteTextFile(fileName, [&bytes](const TTextSink& sink) { sink(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))); });
+}

@@ -1,0 +1,535 @@
+#include "command/CommandLine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <getopt.h>
+#include <iterator>
+#include <limits>
+#include <map>
+
+namespace {
+
+// The length of the valid UTF-8 sequence that starts at text[at], or 0 when
+// none does there: a stray continuation byte, an overlong form, a surrogate,
+// a code point above U+10FFFF, or a sequence cut short.
+std::size_t Utf8SequenceLength(const std::string& text, std::size_t at)
+{
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char secondLeast = 0x80;
+    unsigned char secondGreatest = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        secondLeast = lead == 0xE0 ? 0xA0 : 0x80;
+        secondGreatest = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        secondLeast = lead == 0xF0 ? 0x90 : 0x80;
+        secondGreatest = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length || byte(at + 1) < secondLeast || byte(at + 1) > secondGreatest)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+std::string OutOfRange(const std::string& option, std::int32_t least, std::int32_t greatest, const std::string& given)
+{
+    return option + " takes a whole number from " + std::to_string(least) + " to " + std::to_string(greatest) +
+           ", not " + MessageQuoted(given);
+}
+
+std::string KeptLevelsOutOfRange(std::int32_t level, const std::string& given)
+{
+    return "--keep takes none, all or a list of levels from 1 to " + std::to_string(level) + " (the --level), not " +
+           MessageQuoted(given);
+}
+
+// A whole number, with an optional '+', when it is from `least` to `greatest`.
+std::optional<std::int32_t> WholeInRange(const std::string& text, std::int32_t least, std::int32_t greatest)
+{
+    std::int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data() + (text.starts_with('+') ? 1 : 0), end, value);
+    if (text.empty() || error != std::errc() || ptr != end || value < least || value > greatest)
+        return std::nullopt;
+    return value;
+}
+
+std::int32_t ParseWhole(const std::string& option, const std::string& text, std::int32_t least, std::int32_t greatest)
+{
+    const std::optional<std::int32_t> value = WholeInRange(text, least, greatest);
+    if (!value)
+        throw TUsageError(OutOfRange(option, least, greatest, text));
+    return *value;
+}
+
+// "1,3": KeptLevels of `level` entries. Each number is checked against the
+// level before it marks anything, so no value sizes the list.
+std::vector<bool> ParseLevelList(const std::string& text, std::int32_t level)
+{
+    std::vector<bool> kept(static_cast<std::size_t>(level), false);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::optional<std::int32_t> k = WholeInRange(text.substr(start, comma - start), 1, level);
+        if (!k)
+            throw TUsageError(KeptLevelsOutOfRange(level, text));
+        kept[static_cast<std::size_t>(*k - 1)] = true;
+        start = comma + 1;
+    }
+    // Levels past the last kept one change nothing; the parsed request
+    // lists only up to it, as a hand-made list would.
+    while (!kept.empty() && !kept.back())
+        kept.pop_back();
+    return kept;
+}
+
+// "WxH", each side a whole number of pixels from kMinChartSide to kMaxChartSide.
+void ParseChartSize(const std::string& text, TCliRequest& request)
+{
+    const std::string problem = "--size takes WIDTHxHEIGHT in pixels, each from " + std::to_string(kMinChartSide) +
+                                " to " + std::to_string(kMaxChartSide) + ", not " + MessageQuoted(text);
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        throw TUsageError(problem);
+    const auto side = [&](const std::string& digits) {
+        std::int32_t value = 0;
+        const char* end = digits.data() + digits.size();
+        const auto [ptr, error] = std::from_chars(digits.data(), end, value);
+        if (digits.empty() || error != std::errc() || ptr != end || value < kMinChartSide || value > kMaxChartSide)
+            throw TUsageError(problem);
+        return value;
+    };
+    request.ChartWidth = side(text.substr(0, x));
+    request.ChartHeight = side(text.substr(x + 1));
+}
+
+double ParseThresholdValue(const std::string& text)
+{
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || ptr != end || !std::isfinite(value) || value <= 0)
+        throw TUsageError("--rule takes universal, bayes or a positive number, not " + MessageQuoted(text));
+    return value;
+}
+
+// One shell word whose value is `text`, whatever bytes it holds: inside
+// single quotes a POSIX shell takes every byte as it is except the closing
+// quote, so a quote is written as: close, an escaped quote, open again.
+std::string ShellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+// The shortest decimal that from_chars reads back to the same double.
+std::string ShortestNumber(double value)
+{
+    char text[std::numeric_limits<double>::max_digits10 + 16];
+    const auto [end, error] = std::to_chars(std::begin(text), std::end(text), value);
+    return std::string(text, error == std::errc() ? end : text);
+}
+
+std::string KeptLevelList(const std::vector<bool>& kept)
+{
+    std::string list;
+    for (std::size_t k = 1; k <= kept.size(); ++k) {
+        if (!kept[k - 1])
+            continue;
+        if (!list.empty())
+            list += ',';
+        list += std::to_string(k);
+    }
+    return list;
+}
+
+enum { kAligned = 256, kSize };
+const option kOptions[] = {{"order", required_argument, nullptr, 'n'},
+                           {"level", required_argument, nullptr, 'l'},
+                           {"aligned", no_argument, nullptr, kAligned},
+                           {"keep", required_argument, nullptr, 'k'},
+                           {"threshold", required_argument, nullptr, 't'},
+                           {"rule", required_argument, nullptr, 'r'},
+                           {"shifts", required_argument, nullptr, 's'},
+                           {"size", required_argument, nullptr, kSize},
+                           {"output", required_argument, nullptr, 'o'},
+                           {"help", no_argument, nullptr, 'h'},
+                           {"version", no_argument, nullptr, 'V'},
+                           {nullptr, 0, nullptr, 0}};
+
+// "--level" for 'l': messages name an option by its long name, however it
+// was written.
+std::string OptionName(int code)
+{
+    for (const option* o = kOptions; o->name != nullptr; ++o)
+        if (o->val == code)
+            return std::string("--") + o->name;
+    return "an option";
+}
+
+// The words of the detail choice that differ from the parser's defaults.
+std::string DetailChoiceOptions(const TDetailChoice& choice)
+{
+    const bool thresholds = choice.Threshold != TThresholdKind::Off;
+    std::string keep;
+    switch (choice.Kept) {
+    case TKeptDetails::None:
+        keep = "none";
+        break;
+    case TKeptDetails::All:
+        keep = "all";
+        break;
+    case TKeptDetails::Levels:
+        keep = KeptLevelList(choice.KeptLevels);
+        if (keep.empty())
+            keep = "none";
+        break;
+    }
+    // Without --keep the parser keeps none, or all when thresholding.
+    std::string words;
+    if (keep != (thresholds ? "all" : "none"))
+        words += " --keep " + keep;
+    if (thresholds) {
+        words += choice.Threshold == TThresholdKind::Hard ? " --threshold hard" : " --threshold soft";
+        if (choice.Rule == TThresholdRule::BayesShrink)
+            words += " --rule bayes";
+        else if (choice.Rule == TThresholdRule::Value)
+            words += " --rule " + ShortestNumber(choice.Value);
+    }
+    if (choice.Shifts != 1)
+        words += " --shifts " + std::to_string(choice.Shifts);
+    return words;
+}
+
+}  // namespace
+
+std::string MessageQuoted(const std::string& text)
+{
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    std::string shown = "'";
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = Utf8SequenceLength(text, i);
+        if (c == '\\') {
+            shown += "\\\\";
+            ++i;
+        } else if (length == 0 || c < 0x20 || c == 0x7F) {
+            shown += "\\x";
+            shown += kHexDigits[c >> 4];
+            shown += kHexDigits[c & 0xF];
+            ++i;
+        } else {
+            shown.append(text, i, length);
+            i += length;
+        }
+    }
+    return shown + "'";
+}
+
+std::string UsageText()
+{
+    return R"(Usage: wavelet-cli COMMAND [OPTION]... INPUT [-o OUTPUT]
+Decompose a signal with a Daubechies wavelet, rebuild it from a chosen part of
+its details, tell each level's share of its energy, or draw its charts.
+
+Commands:
+  decompose    write the coefficients as CSV: level,kind,index,position,value
+  synthesize   write the rebuilt signal (needs -o): WAV (32-bit float) when
+               OUTPUT ends in .wav, FLAC (24-bit) when it ends in .flac, else
+               a signal text file
+  energy       write each component's share of the energy as CSV:
+               component,percent
+  plot         draw the window's charts of the analysis (needs -o): the
+               signal, the approximation and the details from the deepest
+               level up, one under another, as a PNG image, an SVG drawing
+               or a PDF page, told by OUTPUT's suffix (.png, .svg, .pdf);
+               with any of --keep, --threshold, --rule or --shifts the
+               rebuilt signal is drawn over the signal (--keep none for the
+               approximation alone); needs no display
+
+Options:
+  -n, --order N         wavelet order, 1 to 10 (default 3)
+  -l, --level L         decomposition level, 1 to 9 (default 3)
+      --aligned         decompose: each coefficient's position is the sample
+                        its filters centre on, not 2^level * index;
+                        plot: level charts draw their points there
+  -k, --keep WHICH      synthesize, plot: the details kept: none, all, or a
+                        list of levels from 1 to L such as 1,3 (default none;
+                        all with --threshold)
+  -t, --threshold KIND  synthesize, plot: hard or soft thresholding of the
+                        kept details
+  -r, --rule RULE       the threshold: universal (default), bayes (BayesShrink,
+                        per level) or a positive number in the units of the
+                        unscaled coefficients
+  -s, --shifts K        synthesize, plot: average the rebuilt signal over K
+                        shifts of the signal, 1 to 256 (default 1)
+      --size WxH        plot: the size of each chart in pixels, 50 to 10000
+                        a side (default 800x200); the picture is W wide and
+                        as high as all its charts together
+  -o, --output FILE     where to write; CSV goes to standard output without it
+  -h, --help            show this help and exit
+  -V, --version         show the version and exit
+
+INPUT is a signal text file (decimal numbers separated by blanks, tabs or line
+ends) or an audio file (WAV, FLAC or Ogg/Vorbis, told by its contents), whose
+first channel becomes the signal, as samples in [-1, 1]. The rebuilt signal is
+written one number per line, as the window's Save writes it; with the default
+choices the two files are the same byte for byte. Audio is written at the
+input's sample rate, 44100 Hz for a text input; FLAC holds only samples in
+[-1, 1] and rates up to 655350 Hz; Ogg names (.ogg, .oga, .opus) are refused.
+
+Exit status: 0 on success; 1 when the work fails, with the message the
+window's failure box shows and a line that explains it (the file's name, or
+the signal's length and the deepest level it allows at the order); 2 for a
+command line that cannot be used, with one line naming the option, its value
+and what it takes.
+)";
+}
+
+TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    TCliRequest request;
+    if (arguments.empty())
+        throw TUsageError("a command is missing");
+    static const std::map<std::string, TCliCommand> commands{
+        {"decompose", TCliCommand::Decompose}, {"synthesize", TCliCommand::Synthesize},
+        {"energy", TCliCommand::Energy},       {"plot", TCliCommand::Plot},
+        {"--help", TCliCommand::Help},
+        {"-h", TCliCommand::Help},             {"--version", TCliCommand::Version},
+        {"-V", TCliCommand::Version},          {"help", TCliCommand::Help}};
+    const auto command = commands.find(arguments[0]);
+    if (command == commands.end())
+        throw TUsageError("unknown command " + MessageQuoted(arguments[0]) +
+                          ": the commands are decompose, synthesize, energy and plot");
+    request.Command = command->second;
+    if (request.Command == TCliCommand::Help || request.Command == TCliCommand::Version)
+        return request;
+
+    // getopt_long wants a mutable argv whose first entry is the program.
+    std::vector<std::string> words(arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::optional<std::string> keepLevels;  // read once --level is known
+    bool keepGiven = false;
+    bool ruleGiven = false;
+    bool synthesisOption = false;
+    bool sizeGiven = false;
+    std::string unusable;
+    optind = 0;  // a fresh scan, also when parsing runs more than once
+    opterr = 0;
+    for (;;) {
+        const int c = getopt_long(static_cast<int>(argv.size() - 1), argv.data(), ":n:l:k:t:r:s:o:hV", kOptions, nullptr);
+        if (c == -1)
+            break;
+        const std::string value = optarg != nullptr ? optarg : "";
+        // The word getopt_long has just read.
+        const std::size_t wordAt = static_cast<std::size_t>(std::max(optind, 1) - 1);
+        const std::string word = wordAt < argv.size() - 1 ? argv[wordAt] : "";
+        switch (c) {
+        case 'n':
+            request.Order = ParseWhole("--order", value, kMinWaveletOrder, kMaxWaveletOrder);
+            break;
+        case 'l':
+            request.Level = ParseWhole("--level", value, kMinLevel, kMaxLevel);
+            break;
+        case kAligned:
+            request.Aligned = true;
+            break;
+        case 'k':
+            keepGiven = synthesisOption = true;
+            keepLevels.reset();  // the last --keep counts
+            if (value == "none") {
+                request.Choice.Kept = TKeptDetails::None;
+            } else if (value == "all") {
+                request.Choice.Kept = TKeptDetails::All;
+            } else {
+                request.Choice.Kept = TKeptDetails::Levels;
+                keepLevels = value;
+            }
+            break;
+        case 't':
+            synthesisOption = true;
+            if (value == "hard")
+                request.Choice.Threshold = TThresholdKind::Hard;
+            else if (value == "soft")
+                request.Choice.Threshold = TThresholdKind::Soft;
+            else
+                throw TUsageError("--threshold takes hard or soft, not '" + value + "'");
+            break;
+        case 'r':
+            ruleGiven = synthesisOption = true;
+            if (value == "universal") {
+                request.Choice.Rule = TThresholdRule::Universal;
+            } else if (value == "bayes") {
+                request.Choice.Rule = TThresholdRule::BayesShrink;
+            } else {
+                request.Choice.Rule = TThresholdRule::Value;
+                request.Choice.Value = ParseThresholdValue(value);
+            }
+            break;
+        case 's':
+            synthesisOption = true;
+            request.Choice.Shifts = ParseWhole("--shifts", value, kMinShifts, kMaxShifts);
+            break;
+        case kSize:
+            sizeGiven = true;
+            ParseChartSize(value, request);
+            break;
+        case 'o':
+            request.Output = value;
+            break;
+        case 'h':
+            request.Command = TCliCommand::Help;
+            return request;
+        case 'V':
+            request.Command = TCliCommand::Version;
+            return request;
+        case ':':
+            throw TUsageError(OptionName(optopt) + " needs a value");
+        default:
+            // A long option given a value it does not take has its code in
+            // optopt; an unknown long option has none, an unknown short one
+            // its letter.
+            if (word.starts_with("--") && optopt != 0)
+                throw TUsageError(OptionName(optopt) + " takes no value, not " + MessageQuoted(word));
+            if (optopt > 0 && optopt < 128)
+                throw TUsageError("unknown option " + MessageQuoted(std::string("-") + static_cast<char>(optopt)));
+            throw TUsageError("unknown option " + MessageQuoted(word));
+        }
+    }
+    // getopt_long has moved the operands behind the options.
+    const auto firstOperand = static_cast<std::size_t>(optind);
+    const std::size_t operands = argv.size() - 1 - firstOperand;
+    if (operands == 0)
+        throw TUsageError("the input file is missing");
+    if (operands > 1)
+        throw TUsageError("one input file only: " + MessageQuoted(argv[firstOperand + 1]) + " is one too many");
+    request.Input = argv[firstOperand];
+
+    const bool rebuilds = request.Command == TCliCommand::Synthesize || request.Command == TCliCommand::Plot;
+    if (!rebuilds && synthesisOption)
+        throw TUsageError("--keep, --threshold, --rule and --shifts go with synthesize or plot");
+    if (request.Command != TCliCommand::Decompose && request.Command != TCliCommand::Plot && request.Aligned)
+        throw TUsageError("--aligned goes with decompose or plot");
+    if (request.Command != TCliCommand::Plot && sizeGiven)
+        throw TUsageError("--size goes with plot");
+    if (request.Command == TCliCommand::Plot) {
+        if (!request.Output)
+            throw TUsageError("plot draws a picture: give its file with -o");
+        request.PlotRebuilt = synthesisOption;
+    }
+    if (keepLevels)
+        request.Choice.KeptLevels = ParseLevelList(*keepLevels, request.Level);
+    if (rebuilds) {
+        if (request.Command == TCliCommand::Synthesize && !request.Output)
+            throw TUsageError("synthesize writes a signal file: give it with -o");
+        if (request.Choice.Threshold != TThresholdKind::Off && !keepGiven)
+            request.Choice.Kept = TKeptDetails::All;
+        if (request.Choice.Threshold == TThresholdKind::Off && ruleGiven)
+            throw TUsageError("--rule goes with --threshold");
+    }
+    return request;
+}
+
+std::string CommandText(const TCliRequest& request)
+{
+    if (request.Command == TCliCommand::Help)
+        return "wavelet-cli --help";
+    if (request.Command == TCliCommand::Version)
+        return "wavelet-cli --version";
+    if (request.Order < kMinWaveletOrder || request.Order > kMaxWaveletOrder)
+        throw TUsageError(OutOfRange("--order", kMinWaveletOrder, kMaxWaveletOrder, std::to_string(request.Order)));
+    if (request.Level < kMinLevel || request.Level > kMaxLevel)
+        throw TUsageError(OutOfRange("--level", kMinLevel, kMaxLevel, std::to_string(request.Level)));
+    const bool plots = request.Command == TCliCommand::Plot;
+    const bool synthesizes = request.Command == TCliCommand::Synthesize || (plots && request.PlotRebuilt);
+    if ((synthesizes || plots) && !request.Output)
+        throw TUsageError(std::string(plots ? "plot" : "synthesize") + " writes a file: the request has no output");
+    if (plots && (request.ChartWidth < kMinChartSide || request.ChartWidth > kMaxChartSide ||
+                  request.ChartHeight < kMinChartSide || request.ChartHeight > kMaxChartSide))
+        throw TUsageError("--size takes sides from " + std::to_string(kMinChartSide) + " to " +
+                          std::to_string(kMaxChartSide) + ", not " + std::to_string(request.ChartWidth) + "x" +
+                          std::to_string(request.ChartHeight));
+    if (synthesizes) {
+        const TDetailChoice& choice = request.Choice;
+        if (choice.Shifts < kMinShifts || choice.Shifts > kMaxShifts)
+            throw TUsageError(OutOfRange("--shifts", kMinShifts, kMaxShifts, std::to_string(choice.Shifts)));
+        if (choice.Kept == TKeptDetails::Levels && choice.KeptLevels.size() > static_cast<std::size_t>(request.Level) &&
+            std::find(choice.KeptLevels.begin() + request.Level, choice.KeptLevels.end(), true) != choice.KeptLevels.end())
+            throw TUsageError(KeptLevelsOutOfRange(request.Level, KeptLevelList(choice.KeptLevels)));
+        if (choice.Threshold != TThresholdKind::Off && choice.Rule == TThresholdRule::Value &&
+            !(std::isfinite(choice.Value) && choice.Value > 0))
+            throw TUsageError("--rule takes a positive number, not " + ShortestNumber(choice.Value));
+    }
+
+    std::string text = "wavelet-cli ";
+    text += plots                                         ? "plot"
+            : synthesizes                                   ? "synthesize"
+            : request.Command == TCliCommand::Decompose     ? "decompose"
+                                                            : "energy";
+    text += " --order " + std::to_string(request.Order) + " --level " + std::to_string(request.Level);
+    if ((request.Command == TCliCommand::Decompose || plots) && request.Aligned)
+        text += " --aligned";
+    if (synthesizes) {
+        const std::string choiceWords = DetailChoiceOptions(request.Choice);
+        // A plot draws the rebuilt line only when a synthesis word asks.
+        text += plots && choiceWords.empty() ? " --keep none" : choiceWords;
+    }
+    if (plots && (request.ChartWidth != TCliRequest().ChartWidth || request.ChartHeight != TCliRequest().ChartHeight))
+        text += " --size " + std::to_string(request.ChartWidth) + "x" + std::to_string(request.ChartHeight);
+    // getopt_long reads any word starting with '-' as an option until "--";
+    // an option's value is taken as it is, so only the input needs this.
+    const std::string output = request.Output ? " -o " + ShellQuoted(*request.Output) : "";
+    if (request.Input.starts_with('-'))
+        return text + output + " -- " + ShellQuoted(request.Input);
+    return text + " " + ShellQuoted(request.Input) + output;
+}
+
+std::string RebuiltFileName(const std::string& input)
+{
+    const std::size_t nameStart = input.rfind('/') == std::string::npos ? 0 : input.rfind('/') + 1;
+    const std::size_t dot = input.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > nameStart;
+    return input.substr(0, hasExtension ? dot : input.size()) + "-rebuilt.txt";
+}
+
+TCliRequest WindowRequest(const std::string& input, std::int32_t order, std::int32_t level, bool aligned,
+                          const std::optional<TDetailChoice>& rebuiltWith)
+{
+    TCliRequest request;
+    request.Order = order;
+    request.Level = level;
+    request.Input = input;
+    if (rebuiltWith) {
+        request.Command = TCliCommand::Synthesize;
+        request.Choice = *rebuiltWith;
+        if (request.Choice.KeptLevels.size() > static_cast<std::size_t>(std::max(level, 0)))
+            request.Choice.KeptLevels.resize(static_cast<std::size_t>(std::max(level, 0)));
+        request.Output = RebuiltFileName(input);
+    } else {
+        request.Command = TCliCommand::Decompose;
+        request.Aligned = aligned;
+    }
+    return request;
+}
+

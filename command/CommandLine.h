@@ -1,0 +1,113 @@
+#pragma once
+
+// The command line of wavelet-cli, parsed into a request. Parsing checks the
+// words, the numbers' forms and their ranges, those of the window's controls:
+// nothing is sized by an option's value before it is checked. What only the
+// signal can tell (a level it is too short for) is the work's failure.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "workflow/Denoising.h"
+
+enum class TCliCommand { Decompose, Synthesize, Energy, Plot, Help, Version };
+
+struct TCliRequest {
+    TCliCommand Command = TCliCommand::Help;
+    std::int32_t Order = 3;
+    std::int32_t Level = 3;
+    bool Aligned = false;
+    TDetailChoice Choice;
+    std::string Input;
+    std::optional<std::string> Output;
+    // plot: the rebuilt signal is drawn over the signal, made with Choice;
+    // set by any of --keep, --threshold, --rule and --shifts.
+    bool PlotRebuilt = false;
+    // plot: the size of each chart in pixels (--size WxH).
+    std::int32_t ChartWidth = 800;
+    std::int32_t ChartHeight = 200;
+};
+
+// The levels and the shifts the window's controls allow; --order takes
+// kMinWaveletOrder to kMaxWaveletOrder, and --keep levels from 1 to --level.
+inline constexpr std::int32_t kMinLevel = 1;
+inline constexpr std::int32_t kMaxLevel = 9;
+inline constexpr std::int32_t kMinShifts = 1;
+inline constexpr std::int32_t kMaxShifts = 256;
+
+// The least and greatest chart side that --size takes, in pixels.
+inline constexpr std::int32_t kMinChartSide = 50;
+inline constexpr std::int32_t kMaxChartSide = 10000;
+
+// A command line that cannot be used; the message says why on one line,
+// naming the option, the value given and what the option takes.
+class TUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses argv[1 ..]; throws TUsageError.
+TCliRequest ParseCommandLine(const std::vector<std::string>& arguments);
+
+// `text` in single quotes for one line of a message. A file name or an
+// argument is bytes, not always UTF-8, and may hold a line end: its valid
+// UTF-8 (Cyrillic included) shows as it is, while a control byte, a byte
+// that is not part of valid UTF-8 and the backslash show as \xHH (\\ for
+// the backslash), so the line stays one line and tells the bytes apart.
+std::string MessageQuoted(const std::string& text);
+
+// The text of --help.
+std::string UsageText();
+
+// The wavelet-cli command line that makes what the request asks for, as text
+// for a POSIX shell (one line unless a path holds a newline):
+//   wavelet-cli COMMAND --order N --level L [--aligned] [--keep WHICH]
+//               [--threshold KIND [--rule RULE]] [--shifts K] [--size WxH]
+//               'INPUT' [-o 'OUTPUT']
+// --order and --level are always written; the rest only where the request
+// differs from what the parser assumes without it (--keep none and --keep
+// all each where the other is the default). A Value rule's number is
+// written in the shortest form that reads back to the same double. Every
+// path is single-quoted, a ' in it written as '\'', so that newlines, $,
+// backslashes and UTF-8 pass through the shell unchanged; an input starting
+// with '-' comes after "--" (and -o before it), so that it is never read as
+// an option.
+//
+// Splitting the text as the shell does and giving the words after the first
+// to ParseCommandLine gives back the request, field for field, for every
+// request ParseCommandLine returns. Fields that the command does not use are
+// left out (--aligned beside synthesize or energy, a detail choice beside
+// decompose or energy or a plot without the rebuilt line, --size beside
+// anything but plot, the rule while thresholding is off, the levels of a
+// choice that is not Levels); a Levels choice that keeps no level is written
+// as --keep none, which rebuilds the same signal. A plot with the rebuilt
+// line whose choice has only default words gets --keep none, which asks for
+// the line; --size only when it is not 800x200. Help and Version give
+// "wavelet-cli --help" and "wavelet-cli --version".
+//
+// Throws TUsageError, before writing anything, for a request that no command
+// line makes: an order or a level out of range, synthesize or plot without an
+// output, shifts outside kMinShifts to kMaxShifts, a kept level above the
+// level, a Value rule in use whose value is not a positive finite number, or
+// a plot chart side outside kMinChartSide to kMaxChartSide.
+std::string CommandText(const TCliRequest& request);
+
+// Where a command reproducing the window writes the rebuilt signal: beside
+// the input, its name's last extension replaced by "-rebuilt.txt"
+// ("/data/ecg.txt" -> "/data/ecg-rebuilt.txt", "run.2" -> "run-rebuilt.txt",
+// ".hidden" -> ".hidden-rebuilt.txt").
+std::string RebuiltFileName(const std::string& input);
+
+// What the window shows, as a request: the analysis of `input` at `order`
+// and `level` (decompose to standard output, with the charts' aligned
+// positions when they are aligned), or, once a rebuilt signal shows, its
+// synthesis with the details choice it was made with, written to
+// RebuiltFileName(input). Kept levels above `level` are left out of the
+// choice: the analysis has no such level, so they change nothing, and the
+// parser refuses them.
+TCliRequest WindowRequest(const std::string& input, std::int32_t order, std::int32_t level, bool aligned,
+                          const std::optional<TDetailChoice>& rebuiltWith);
+

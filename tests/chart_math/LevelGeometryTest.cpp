@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "chart_math/LevelGeometry.h"
+#include "wavelet/WavUtils.h"
+
+namespace {
+
+struct TImpulseCase {
+    std::size_t length;
+    std::int32_t order;
+};
+
+std::string CaseName(const testing::TestParamInfo<TImpulseCase>& info)
+{
+    return "n" + std::to_string(info.param.length) + "_order" + std::to_string(info.param.order);
+}
+
+std::vector<TImpulseCase> ImpulseCases()
+{
+    std::vector<TImpulseCase> cases;
+    for (const std::size_t length : {1024u, 1000u, 999u})
+        for (std::int32_t order = 1; order <= kMaxWaveletOrder; ++order)
+            cases.push_back({length, order});
+    return cases;
+}
+
+double CircularDistance(double a, double b, double period)
+{
+    const double d = std::fmod(std::abs(a - b), period);
+    return std::min(d, period - d);
+}
+
+// A unit impulse shows as the largest detail of every level right where it
+// is, within two coefficient spacings, once each level is placed at its
+// cascade's centre of energy.
+class AlignedImpulse : public testing::TestWithParam<TImpulseCase> {};
+
+TEST_P(AlignedImpulse, LargestDetailOfEveryLevelLiesAtTheImpulse)
+{
+    const auto [n, order] = GetParam();
+    constexpr std::int32_t kLevels = 6;
+    for (std::size_t s = 0; s < n; ++s) {
+        TVector signal(n, 0.0);
+        signal[s] = 1.0;
+        TDecomposition d;
+        Decompose(signal, order, kLevels, d);
+        for (std::int32_t k = 1; k <= kLevels; ++k) {
+            const TVector& details = d.Details[static_cast<std::size_t>(k - 1)];
+            std::size_t largest = 0;
+            for (std::size_t i = 1; i < details.size(); ++i)
+                if (std::abs(details[i]) > std::abs(details[largest]))
+                    largest = i;
+            const auto placement = TLevelPlacement::Aligned(order, k, TLevelComponent::Details, n);
+            const double position = placement.Position(static_cast<double>(largest));
+            ASSERT_LE(CircularDistance(position, static_cast<double>(s), static_cast<double>(n)), std::ldexp(1.0, k + 1))
+                << "impulse at " << s << ", level " << k << ", coefficient " << largest << " placed at " << position;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOrderAndLength, AlignedImpulse, testing::ValuesIn(ImpulseCases()), CaseName);
+
+TEST(LevelPlacement, DelaysFollowTheFilterCentres)
+{
+    // Haar: both taps weigh alike, c_h = c_g = 0.5.
+    EXPECT_DOUBLE_EQ(TLevelPlacement::Aligned(1, 1, TLevelComponent::Details, 64).Delay(), 0.5);
+    EXPECT_DOUBLE_EQ(TLevelPlacement::Aligned(1, 3, TLevelComponent::Details, 64).Delay(), 0.5 * 3 + 0.5 * 4);
+    EXPECT_DOUBLE_EQ(TLevelPlacement::Aligned(1, 3, TLevelComponent::Approximation, 64).Delay(), 0.5 * 7);
+    // The high-pass taps mirror the low-pass ones: c_g = L - 1 - c_h.
+    for (std::int32_t order = 1; order <= kMaxWaveletOrder; ++order) {
+        const TVector& h = FilterForOrder(order);
+        EXPECT_NEAR(CentreOfEnergy(HighPassTaps(h)), 2.0 * order - 1 - CentreOfEnergy(h), 1e-12) << order;
+    }
+    EXPECT_EQ(TLevelPlacement::Unaligned(4, 100).Delay(), 0.0);
+    EXPECT_EQ(TLevelPlacement::Unaligned(4, 100).Position(3), 48.0);
+    EXPECT_THROW(TLevelPlacement::Aligned(11, 1, TLevelComponent::Details, 64), Failure);
+}
+
+TEST(LevelPlacement, NearestIndexInvertsPositionAcrossTheWrap)
+{
+    for (const std::size_t n : {999u, 1000u}) {
+        for (std::int32_t k = 0; k <= 6; ++k) {
+            const auto placement = TLevelPlacement::Aligned(10, k, TLevelComponent::Details, n);
+            const std::size_t count = (n + (std::size_t{1} << k) - 1) >> k;
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_EQ(placement.NearestIndex(placement.Position(static_cast<double>(i)), count), i)
+                    << "n " << n << ", level " << k;
+        }
+    }
+}
+
+}  // namespace

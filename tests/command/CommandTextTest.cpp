@@ -1,0 +1,437 @@
+// CommandText against the parser and the shell: the text, split into words by
+// /bin/sh itself, must parse back to the request it was made from, and run
+// with the built wavelet-cli it must write the window's file.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "command/CommandLine.h"
+#include "workflow/Denoising.h"
+#include "signal_io/SignalFiles.h"
+#include "wavelet/WavUtils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TShellRun {
+    int Status = -1;
+    std::string Output;
+};
+
+// Runs `script` with /bin/sh -c (which is what popen does) and collects its output.
+TShellRun RunShell(const std::string& script)
+{
+    TShellRun run;
+    std::FILE* pipe = ::popen(script.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.Output.append(buffer, got);
+    run.Status = ::pclose(pipe);
+    return run;
+}
+
+// The words the shell makes of `commandText`, each printed NUL-terminated by
+// printf in place of the program, so that a word may hold any other byte.
+std::vector<std::string> ShellWords(const std::string& commandText)
+{
+    const TShellRun run = RunShell("printf '%s\\0' " + commandText);
+    EXPECT_EQ(run.Status, 0) << commandText;
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    for (std::size_t end; (end = run.Output.find('\0', start)) != std::string::npos; start = end + 1)
+        words.push_back(run.Output.substr(start, end - start));
+    EXPECT_EQ(start, run.Output.size()) << "output after the last word";
+    return words;
+}
+
+// ParseCommandLine of the shell's words after the program's name.
+TCliRequest ParsedBack(const std::string& commandText)
+{
+    std::vector<std::string> words = ShellWords(commandText);
+    if (words.empty() || words.front() != "wavelet-cli") {
+        ADD_FAILURE() << "not a wavelet-cli command: " << commandText;
+        return {};
+    }
+    words.erase(words.begin());
+    return ParseCommandLine(words);
+}
+
+void ExpectSameRequest(const TCliRequest& actual, const TCliRequest& expected)
+{
+    EXPECT_EQ(actual.Command, expected.Command);
+    EXPECT_EQ(actual.Order, expected.Order);
+    EXPECT_EQ(actual.Level, expected.Level);
+    EXPECT_EQ(actual.Aligned, expected.Aligned);
+    EXPECT_EQ(actual.Choice.Kept, expected.Choice.Kept);
+    EXPECT_EQ(actual.Choice.KeptLevels, expected.Choice.KeptLevels);
+    EXPECT_EQ(actual.Choice.Threshold, expected.Choice.Threshold);
+    EXPECT_EQ(actual.Choice.Rule, expected.Choice.Rule);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(actual.Choice.Value), std::bit_cast<std::uint64_t>(expected.Choice.Value))
+        << actual.Choice.Value << " read back as " << expected.Choice.Value;
+    EXPECT_EQ(actual.Choice.Shifts, expected.Choice.Shifts);
+    EXPECT_EQ(actual.Input, expected.Input);
+    EXPECT_EQ(actual.Output, expected.Output);
+    EXPECT_EQ(actual.PlotRebuilt, expected.PlotRebuilt);
+    EXPECT_EQ(actual.ChartWidth, expected.ChartWidth);
+    EXPECT_EQ(actual.ChartHeight, expected.ChartHeight);
+}
+
+TCliRequest Request(TCliCommand command, std::string input, std::optional<std::string> output = std::nullopt)
+{
+    TCliRequest request;
+    request.Command = command;
+    request.Input = std::move(input);
+    request.Output = std::move(output);
+    return request;
+}
+
+TDetailChoice Choice(TKeptDetails kept, std::vector<bool> levels = {}, TThresholdKind threshold = TThresholdKind::Off,
+                     TThresholdRule rule = TThresholdRule::Universal, double value = 0, std::int32_t shifts = 1)
+{
+    return {kept, std::move(levels), threshold, rule, value, shifts};
+}
+
+struct TRoundTrip {
+    const char* Name;
+    TCliRequest Request;
+};
+
+void PrintTo(const TRoundTrip& roundTrip, std::ostream* out)
+{
+    *out << roundTrip.Name;
+}
+
+std::vector<TRoundTrip> RoundTrips()
+{
+    using enum TCliCommand;
+    std::vector<TRoundTrip> cases;
+    const auto add = [&](const char* name, TCliRequest request, auto&& change) {
+        change(request);
+        cases.push_back({name, std::move(request)});
+    };
+    const auto as_is = [](TCliRequest&) {};
+    // Requests as ParseCommandLine returns them: each field a command line can set.
+    add("DecomposeToStandardOutput", Request(Decompose, "/data/signal.txt"), as_is);
+    add("DecomposeAlignedHighOrder", Request(Decompose, "/data/a b.txt", "/data/c d.csv"), [](TCliRequest& r) {
+        r.Order = 10;
+        r.Level = 7;
+        r.Aligned = true;
+    });
+    add("LowestOrderDeepestLevel", Request(Energy, "in.txt"), [](TCliRequest& r) {
+        r.Order = kMinWaveletOrder;
+        r.Level = kMaxLevel;
+    });
+    add("EnergyToAFile", Request(Energy, "in.txt", "energy.csv"), [](TCliRequest& r) { r.Level = 1; });
+    add("SynthesizeDefaults", Request(Synthesize, "in.txt", "out.txt"), as_is);
+    add("KeepAll", Request(Synthesize, "in.txt", "out.txt"), [](TCliRequest& r) { r.Choice = Choice(TKeptDetails::All); });
+    add("KeepLevelsOneAndThree", Request(Synthesize, "in.txt", "out.txt"),
+        [](TCliRequest& r) { r.Choice = Choice(TKeptDetails::Levels, {true, false, true}); });
+    add("KeepTheDeepestLevel", Request(Synthesize, "in.txt", "out.txt"), [](TCliRequest& r) {
+        r.Level = 5;
+        r.Choice = Choice(TKeptDetails::Levels, {false, false, false, false, true});
+    });
+    add("RangeEnds", Request(Synthesize, "in.txt", "out.txt"), [](TCliRequest& r) {
+        r.Order = kMaxWaveletOrder;
+        r.Level = kMinLevel;
+        r.Choice = Choice(TKeptDetails::Levels, {true}, TThresholdKind::Off, TThresholdRule::Universal, 0, kMaxShifts);
+    });
+    add("ThresholdKeepsAllByDefault", Request(Synthesize, "in.txt", "out.txt"),
+        [](TCliRequest& r) { r.Choice = Choice(TKeptDetails::All, {}, TThresholdKind::Hard); });
+    add("ThresholdWithNoneKept", Request(Synthesize, "in.txt", "out.txt"), [](TCliRequest& r) {
+        r.Choice = Choice(TKeptDetails::None, {}, TThresholdKind::Soft, TThresholdRule::BayesShrink);
+    });
+    add("ShiftsWithoutThreshold", Request(Synthesize, "in.txt", "out.txt"),
+        [](TCliRequest& r) { r.Choice = Choice(TKeptDetails::None, {}, TThresholdKind::Off, TThresholdRule::Universal, 0, 16); });
+    add("EverythingAtOnce", Request(Synthesize, "in.txt", "out.txt"), [](TCliRequest& r) {
+        r.Order = 5;
+        r.Level = 4;
+        r.Choice = Choice(TKeptDetails::Levels, {false, true, true}, TThresholdKind::Soft, TThresholdRule::Value, 0.1, 8);
+    });
+    add("PlotSignalAndLevels", Request(Plot, "in.txt", "charts.png"), as_is);
+    add("PlotAlignedAtAnotherSize", Request(Plot, "in.txt", "charts.svg"), [](TCliRequest& r) {
+        r.Aligned = true;
+        r.ChartWidth = 50;
+        r.ChartHeight = 10000;
+    });
+    add("PlotRebuiltWithDefaultChoice", Request(Plot, "in.txt", "charts.pdf"), [](TCliRequest& r) { r.PlotRebuilt = true; });
+    add("PlotRebuiltDenoised", Request(Plot, "-in.txt", "charts.pdf"), [](TCliRequest& r) {
+        r.PlotRebuilt = true;
+        r.Choice = Choice(TKeptDetails::Levels, {true}, TThresholdKind::Hard, TThresholdRule::BayesShrink, 0, 2);
+    });
+    // Threshold values whose shortest text is an exponent form, the largest
+    // double, one with all 17 digits, and the smallest subnormal.
+    for (const double value : {1e-300, std::numeric_limits<double>::max(), 0.30000000000000004, 5e-324, 123456789.0}) {
+        add("ThresholdValue", Request(Synthesize, "in.txt", "out.txt"), [value](TCliRequest& r) {
+            r.Choice = Choice(TKeptDetails::All, {}, TThresholdKind::Hard, TThresholdRule::Value, value);
+        });
+    }
+    // Paths the shell or the parser would take apart if written as they are.
+    add("QuotesDollarBackslashBacktick", Request(Synthesize, "/tmp/it's \"$HOME\" \\ `id` *.txt", "/tmp/'; rm -rf '.txt"), as_is);
+    add("OnlyQuotes", Request(Decompose, "'", "''"), as_is);
+    add("NewlinesAndTabs", Request(Synthesize, "/tmp/line\none\t.txt", "\n"), as_is);
+    add("Cyrillic", Request(Synthesize, "/home/пользователь/сигнал.txt", "/home/пользователь/восстановлен.txt"), as_is);
+    add("InputStartingWithADash", Request(Synthesize, "-in.txt", "-out.txt"), as_is);
+    add("InputThatLooksLikeTheOutputOption", Request(Decompose, "-o", "--help"), as_is);
+    add("InputThatEndsTheOptions", Request(Energy, "--"), as_is);
+    add("InputIsADash", Request(Decompose, "-"), as_is);
+    add("EmptyPaths", Request(Decompose, "", ""), as_is);
+    return cases;
+}
+
+class CommandTextRoundTrip : public testing::TestWithParam<TRoundTrip> {};
+
+TEST_P(CommandTextRoundTrip, ShellWordsParseBackToTheRequest)
+{
+    const TCliRequest& request = GetParam().Request;
+    const std::string text = CommandText(request);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    ExpectSameRequest(ParsedBack(text), request);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, CommandTextRoundTrip, testing::ValuesIn(RoundTrips()),
+                         [](const testing::TestParamInfo<TRoundTrip>& info) {
+                             return info.param.Name + std::to_string(info.index);
+                         });
+
+// The exact words: defaults left out, --order and --level always there,
+// paths quoted and the operand after the options.
+TEST(CommandText, WritesTheShortCanonicalLine)
+{
+    TCliRequest levels = Request(TCliCommand::Synthesize, "/tmp/it's.txt", "out.txt");
+    levels.Choice = Choice(TKeptDetails::Levels, {true, false, true, false});
+    TCliRequest soft = Request(TCliCommand::Synthesize, "in.txt", "out.wav");
+    soft.Level = 5;
+    soft.Choice = Choice(TKeptDetails::All, {}, TThresholdKind::Soft, TThresholdRule::Value, 0.1, 4);
+    TCliRequest aligned = Request(TCliCommand::Decompose, "-in.txt", "c.csv");
+    aligned.Order = 1;
+    aligned.Aligned = true;
+    TCliRequest rebuiltPlot = Request(TCliCommand::Plot, "in.txt", "c.svg");
+    rebuiltPlot.Aligned = true;
+    rebuiltPlot.PlotRebuilt = true;
+    rebuiltPlot.ChartWidth = 1024;
+    rebuiltPlot.ChartHeight = 300;
+
+    const struct {
+        TCliRequest Request;
+        const char* Text;
+    } cases[] = {
+        {Request(TCliCommand::Synthesize, "in.txt", "out.txt"), "wavelet-cli synthesize --order 3 --level 3 'in.txt' -o 'out.txt'"},
+        {levels, R"(wavelet-cli synthesize --order 3 --level 3 --keep 1,3 '/tmp/it'\''s.txt' -o 'out.txt')"},
+        {soft, "wavelet-cli synthesize --order 3 --level 5 --threshold soft --rule 0.1 --shifts 4 'in.txt' -o 'out.wav'"},
+        {aligned, "wavelet-cli decompose --order 1 --level 3 --aligned -o 'c.csv' -- '-in.txt'"},
+        {Request(TCliCommand::Energy, "in.txt"), "wavelet-cli energy --order 3 --level 3 'in.txt'"},
+        {Request(TCliCommand::Help, ""), "wavelet-cli --help"},
+        {Request(TCliCommand::Plot, "in.txt", "c.png"), "wavelet-cli plot --order 3 --level 3 'in.txt' -o 'c.png'"},
+        {rebuiltPlot, "wavelet-cli plot --order 3 --level 3 --aligned --keep none --size 1024x300 'in.txt' -o 'c.svg'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommandText(c.Request), c.Text);
+}
+
+// What a command does not use is left out, so a window's leftover settings
+// never make a command the parser refuses.
+TEST(CommandText, LeavesOutWhatTheCommandDoesNotUse)
+{
+    TCliRequest decompose = Request(TCliCommand::Decompose, "in.txt");
+    const std::string plain = CommandText(decompose);
+    decompose.Choice = Choice(TKeptDetails::All, {}, TThresholdKind::Hard, TThresholdRule::Value, 0.5, 3);
+    EXPECT_EQ(CommandText(decompose), plain);
+
+    TCliRequest synthesize = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
+    const std::string defaults = CommandText(synthesize);
+    synthesize.Aligned = true;
+    synthesize.Choice.KeptLevels = {true, true};   // not Levels: ignored
+    synthesize.Choice.Rule = TThresholdRule::Value;  // thresholding off: ignored,
+    synthesize.Choice.Value = -1;                  // so is a value it would refuse
+    EXPECT_EQ(CommandText(synthesize), defaults);
+
+    // Levels past the last kept one, kept or not, change nothing.
+    TCliRequest padded = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
+    padded.Choice = Choice(TKeptDetails::Levels, {false, true, false, false});
+    EXPECT_EQ(CommandText(padded), "wavelet-cli synthesize --order 3 --level 3 --keep 2 'in.txt' -o 'out.txt'");
+
+    // A plot without the rebuilt line has no use for a choice; --size
+    // belongs to plot alone.
+    TCliRequest plot = Request(TCliCommand::Plot, "in.txt", "c.png");
+    const std::string plainPlot = CommandText(plot);
+    plot.Choice = Choice(TKeptDetails::All, {}, TThresholdKind::Soft);
+    EXPECT_EQ(CommandText(plot), plainPlot);
+    TCliRequest energy = Request(TCliCommand::Energy, "in.txt");
+    const std::string plainEnergy = CommandText(energy);
+    energy.ChartWidth = 99;
+    energy.Aligned = true;
+    EXPECT_EQ(CommandText(energy), plainEnergy);
+}
+
+// A Levels choice keeping no level has no --keep list; it is written as none,
+// which must rebuild the very same signal.
+TEST(CommandText, NoLevelKeptIsWrittenAsNoneAndRebuildsTheSameSignal)
+{
+    TCliRequest none = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
+    TCliRequest noLevel = none;
+    noLevel.Choice = Choice(TKeptDetails::Levels, {false, false, false});
+    EXPECT_EQ(CommandText(noLevel), CommandText(none));
+    noLevel.Choice.Threshold = none.Choice.Threshold = TThresholdKind::Hard;
+    EXPECT_EQ(CommandText(noLevel), CommandText(none));
+    EXPECT_NE(CommandText(noLevel).find("--keep none"), std::string::npos);
+
+    TVector signal;
+    for (int i = 0; i < 50; ++i)
+        signal.push_back(std::sin(0.3 * i) + (i % 7 == 0 ? 0.5 : -0.125));
+    for (const TThresholdKind threshold : {TThresholdKind::Off, TThresholdKind::Hard}) {
+        noLevel.Choice.Threshold = none.Choice.Threshold = threshold;
+        const TVector fromNone = RebuildSignal(signal, 3, 3, none.Choice).Signal;
+        const TVector fromNoLevel = RebuildSignal(signal, 3, 3, noLevel.Choice).Signal;
+        ASSERT_EQ(fromNone.size(), fromNoLevel.size());
+        for (std::size_t i = 0; i < fromNone.size(); ++i)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(fromNone[i]), std::bit_cast<std::uint64_t>(fromNoLevel[i])) << i;
+    }
+}
+
+TEST(CommandText, RefusesARequestNoCommandLineMakes)
+{
+    TCliRequest noOutput = Request(TCliCommand::Synthesize, "in.txt");
+    TCliRequest noShift = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
+    noShift.Choice.Shifts = 0;
+    TCliRequest plotWithoutOutput = Request(TCliCommand::Plot, "in.txt");
+    TCliRequest narrowPlot = Request(TCliCommand::Plot, "in.txt", "c.png");
+    narrowPlot.ChartWidth = kMinChartSide - 1;
+    TCliRequest tallPlot = Request(TCliCommand::Plot, "in.txt", "c.png");
+    tallPlot.ChartHeight = kMaxChartSide + 1;
+    std::vector<TCliRequest> refused = {noOutput, noShift, plotWithoutOutput, narrowPlot, tallPlot};
+    // What the parser now refuses: orders and levels outside the window's
+    // ranges, too many shifts, a kept level the analysis does not have.
+    for (const std::int32_t order : {-2, 0, kMaxWaveletOrder + 1}) {
+        refused.push_back(Request(TCliCommand::Energy, "in.txt"));
+        refused.back().Order = order;
+    }
+    for (const std::int32_t level : {-1, 0, kMaxLevel + 1, 100000000}) {
+        refused.push_back(Request(TCliCommand::Decompose, "in.txt"));
+        refused.back().Level = level;
+    }
+    TCliRequest manyShifts = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
+    manyShifts.Choice.Shifts = kMaxShifts + 1;
+    refused.push_back(manyShifts);
+    TCliRequest keptDeeper = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
+    keptDeeper.Choice = Choice(TKeptDetails::Levels, {true, false, false, true});
+    refused.push_back(keptDeeper);
+    TCliRequest plotKeptDeeper = Request(TCliCommand::Plot, "in.txt", "c.svg");
+    plotKeptDeeper.PlotRebuilt = true;
+    plotKeptDeeper.Level = 1;
+    plotKeptDeeper.Choice = Choice(TKeptDetails::Levels, {false, true});
+    refused.push_back(plotKeptDeeper);
+    for (const double value : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        TCliRequest badValue = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
+        badValue.Choice = Choice(TKeptDetails::All, {}, TThresholdKind::Soft, TThresholdRule::Value, value);
+        refused.push_back(badValue);
+    }
+    for (const TCliRequest& request : refused)
+        EXPECT_THROW(CommandText(request), TUsageError);
+}
+
+// The text run by the shell with the built wavelet-cli writes, byte for
+// byte, the file the window saves after the same Analyze and Synthesize.
+TEST(CommandText, RunByTheShellWritesTheWindowsFile)
+{
+    const fs::path folder = fs::temp_directory_path() / ("command-text-test-" + std::to_string(::getpid())) / "it's a $ig\\nal";
+    fs::create_directories(folder);
+    const fs::path input = folder / "сигнал 1.txt";
+    std::string text;
+    for (int i = 0; i < 64; ++i)
+        text += std::to_string((i * 29) % 13 - 6) + ".375\n";
+    std::ofstream(input, std::ios::binary) << text;
+
+    TVector signal;
+    TQuietStatus quiet;
+    ReadSignalFile(input, signal, quiet);
+
+    // The window's Synthesize with every detail dropped.
+    TCliRequest dropAll = Request(TCliCommand::Synthesize, input, folder / "rebuilt 'none'.txt");
+    dropAll.Order = 2;
+    dropAll.Level = 2;
+    TDecomposition record;
+    Decompose(signal, 2, 2, record);
+    TVector approximation;
+    ReconstructApproximation(record, approximation);
+    WriteSignalFile(folder / "window none.txt", approximation);
+
+    // And a choice that uses every option.
+    TCliRequest denoise = Request(TCliCommand::Synthesize, input, folder / "-denoised.txt");
+    denoise.Order = 4;
+    denoise.Choice = Choice(TKeptDetails::Levels, {true, false, true}, TThresholdKind::Soft, TThresholdRule::Value, 0.7, 3);
+    WriteSignalFile(folder / "window denoised.txt", RebuildSignal(signal, 4, 3, denoise.Choice).Signal);
+
+    const auto slurp = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream contents;
+        contents << in.rdbuf();
+        return contents.str();
+    };
+    const std::string path = "export PATH='" WAVELET_CLI_DIR "':\"$PATH\"; ";
+    for (const auto& [request, window] : {std::pair{dropAll, "window none.txt"}, std::pair{denoise, "window denoised.txt"}}) {
+        const std::string command = CommandText(request);
+        const TShellRun run = RunShell(path + command + " 2>&1");
+        EXPECT_EQ(run.Status, 0) << command << "\n" << run.Output;
+        EXPECT_EQ(run.Output, "");
+        ASSERT_TRUE(fs::exists(*request.Output)) << command;
+        EXPECT_EQ(slurp(*request.Output), slurp(folder / window)) << command;
+    }
+    fs::remove_all(folder.parent_path());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowCommand, DecomposesUntilARebuiltSignalShowsThenSynthesizesBesideTheInput)
+{
+    const struct {
+        const char* Input;
+        const char* Rebuilt;
+    } names[] = {
+        {"/data/ecg.txt", "/data/ecg-rebuilt.txt"},
+        {"/data/run.2/signal", "/data/run.2/signal-rebuilt.txt"},
+        {"/data/.hidden", "/data/.hidden-rebuilt.txt"},
+        {"song.flac", "song-rebuilt.txt"},
+    };
+    for (const auto& name : names)
+        EXPECT_EQ(RebuiltFileName(name.Input), name.Rebuilt);
+
+    const TCliRequest analysis = WindowRequest("/data/ecg.txt", 4, 5, true, std::nullopt);
+    EXPECT_EQ(CommandText(analysis), "wavelet-cli decompose --order 4 --level 5 --aligned '/data/ecg.txt'");
+
+    TDetailChoice choice;
+    choice.Kept = TKeptDetails::All;
+    choice.Threshold = TThresholdKind::Soft;
+    choice.Rule = TThresholdRule::BayesShrink;
+    choice.Shifts = 8;
+    const TCliRequest synthesis = WindowRequest("/data/ecg.txt", 4, 5, true, choice);
+    EXPECT_EQ(CommandText(synthesis), "wavelet-cli synthesize --order 4 --level 5 --threshold soft --rule bayes "
+                                      "--shifts 8 '/data/ecg.txt' -o '/data/ecg-rebuilt.txt'");
+
+    // Kept levels the analysis does not have rebuild nothing and are left
+    // out, so the copied command is never one the parser refuses.
+    TDetailChoice levels;
+    levels.Kept = TKeptDetails::Levels;
+    levels.KeptLevels = {true, false, false, true, false, true};
+    EXPECT_EQ(CommandText(WindowRequest("/data/ecg.txt", 4, 3, false, levels)),
+              "wavelet-cli synthesize --order 4 --level 3 --keep 1 '/data/ecg.txt' -o '/data/ecg-rebuilt.txt'");
+}
+
+}  // namespace
