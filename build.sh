@@ -40,6 +40,18 @@ build_tree() {
     cmake --build "$1" -j "$JOBS"
 }
 
+# without_aslr COMMAND...: gcc 12's ThreadSanitizer stops with "unexpected
+# memory mapping" on kernels that randomise addresses with more bits than it
+# expects; with randomisation off for the command its layout always fits.
+# Where that cannot be turned off (setarch refused), the command runs as is.
+without_aslr() {
+    if setarch "$(uname -m)" -R true 2>/dev/null; then
+        setarch "$(uname -m)" -R "$@"
+    else
+        "$@"
+    fi
+}
+
 install_missing_packages
 case "${1:-}" in
     run)
@@ -57,6 +69,15 @@ case "${1:-}" in
         build_tree build-sanitize -DWAVELET_DEMO_SANITIZE=ON -DWAVELET_DEMO_BUILD_UI=OFF \
             -DWAVELET_DEMO_BUILD_BENCH=OFF
         (cd build-sanitize && ctest --output-on-failure -j "$JOBS")
+        # The engine's threading tests once more under ThreadSanitizer, alone
+        # in their tree; any report stops the test and fails the run. The test
+        # program runs at build time too, to list its tests, so the build goes
+        # without address randomisation as well.
+        configure build-tsan -DWAVELET_DEMO_TSAN=ON -DWAVELET_DEMO_BUILD_UI=OFF \
+            -DWAVELET_DEMO_BUILD_BENCH=OFF
+        without_aslr cmake --build build-tsan -j "$JOBS" --target wavelet_tests
+        (cd build-tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" without_aslr \
+            ctest --output-on-failure --no-tests=error -R '^wavelet\.(ComputeInRanges|Threading)\.')
         ;;
     *)
         echo "usage: $0 run|test" >&2
