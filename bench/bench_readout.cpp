@@ -1,4 +1,4 @@
-// The read-out cursor over the real main window: 10^7 samples analysed at
+// The read-out cursor over the real main window: 10^7 samples analyzed at
 // order 10, level 9 (the signal, the approximation and nine detail charts),
 // the window shown at 1280x1024 on the offscreen platform.
 //
@@ -36,17 +36,17 @@ namespace {
 
 constexpr std::size_t kSamples = 10'000'000;
 
-struct TAnalysedWindow {
+struct TAnalyzedWindow {
     std::unique_ptr<TfmMain> Window;
     std::vector<QCustomPlot*> Charts;
     std::string Error;
 };
 
 // The window with the analysis shown and drawn, made once per mode.
-TAnalysedWindow& AnalysedWindow(bool aligned)
+TAnalyzedWindow& AnalyzedWindow(bool aligned)
 {
-    static TAnalysedWindow windows[2];
-    TAnalysedWindow& made = windows[aligned ? 1 : 0];
+    static TAnalyzedWindow windows[2];
+    TAnalyzedWindow& made = windows[aligned ? 1 : 0];
     if (made.Window)
         return made;
     const std::string input = InputFile(kSamples);
@@ -76,21 +76,21 @@ TAnalysedWindow& AnalysedWindow(bool aligned)
 void BM_ReadoutMove(benchmark::State& state)
 {
     const bool aligned = state.range(0) != 0;
-    TAnalysedWindow& analysed = AnalysedWindow(aligned);
-    if (!analysed.Error.empty() || analysed.Charts.size() != 11) {
-        state.SkipWithError(analysed.Error.empty() ? "the analysis did not show eleven charts" : analysed.Error.c_str());
+    TAnalyzedWindow& analyzed = AnalyzedWindow(aligned);
+    if (!analyzed.Error.empty() || analyzed.Charts.size() != 11) {
+        state.SkipWithError(analyzed.Error.empty() ? "the analysis did not show eleven charts" : analyzed.Error.c_str());
         return;
     }
     // A detail chart on screen: the second from the top after the signal and
     // the approximation is the deepest level's.
-    std::vector<QCustomPlot*> byTop = analysed.Charts;
+    std::vector<QCustomPlot*> byTop = analyzed.Charts;
     std::sort(byTop.begin(), byTop.end(), [](QCustomPlot* a, QCustomPlot* b) { return a->y() < b->y(); });
     QCustomPlot* pointed = byTop[2];
     const QRect area = pointed->axisRect()->rect();
 
     int fullReplots = 0;
     std::vector<QMetaObject::Connection> counting;
-    for (QCustomPlot* chart : analysed.Charts)
+    for (QCustomPlot* chart : analyzed.Charts)
         counting.push_back(QObject::connect(chart, &QCustomPlot::beforeReplot, [&fullReplots] { ++fullReplots; }));
 
     int x = area.left();

@@ -53,10 +53,10 @@ void BM_DecomposeThenReconstructApproximation(benchmark::State& state) {
     const int order = static_cast<int>(state.range(1));
     for (auto _ : state) {
         TDecomposition record;
-        TVector restored;
+        TVector rebuilt;
         Decompose(signal, order, kLevels, record);
-        ReconstructApproximation(record, restored);
-        benchmark::DoNotOptimize(restored.data());
+        ReconstructApproximation(record, rebuilt);
+        benchmark::DoNotOptimize(rebuilt.data());
     }
     SetCounters(state, AnalysisMultiplyAdds(signal.size(), order) + SynthesisMultiplyAdds(signal.size(), order));
 }
@@ -85,9 +85,9 @@ void BM_ReconstructApproximation(benchmark::State& state) {
     TDecomposition record;
     Decompose(signal, order, kLevels, record);
     for (auto _ : state) {
-        TVector restored;
-        ReconstructApproximation(record, restored);
-        benchmark::DoNotOptimize(restored.data());
+        TVector rebuilt;
+        ReconstructApproximation(record, rebuilt);
+        benchmark::DoNotOptimize(rebuilt.data());
     }
     SetCounters(state, SynthesisMultiplyAdds(signal.size(), order));
 }

@@ -403,12 +403,12 @@ void RunBare(const std::string& input, const std::string& written, TTimes& times
     times.Decompose = SecondsSince(start);
 
     start = TClock::now();
-    TVector restored;
-    ReconstructApproximation(decomposition, restored);
+    TVector rebuilt;
+    ReconstructApproximation(decomposition, rebuilt);
     times.Reconstruct = SecondsSince(start);
 
     start = TClock::now();
-    WriteSignalFile(written, restored);
+    WriteSignalFile(written, rebuilt);
     times.Write = SecondsSince(start);
 }
 

@@ -16,7 +16,7 @@
 double LevelScale(std::int32_t level);
 
 // Where the points of a chart of `level` (0 for the signal) go for a signal
-// of `length` samples analysed at `order`: by coefficient index, or at the
+// of `length` samples analyzed at `order`: by coefficient index, or at the
 // sample positions their filters centre on when `aligned`. Level 0 is
 // always by sample index.
 TChartKeys AnalysisChartKeys(std::int32_t order, std::int32_t level, TLevelComponent component, std::size_t length,

@@ -40,7 +40,7 @@ TChartPanel* MakeAnalysisChart(QWidget* parent, const QString& title, TMarginLin
 TChartLine* AddAnalysisLine(TChartPanel* chart, TSharedVector values, const TChartKeys& keys,
                             TChartNavigator& navigator);
 
-// What a whole column shows once a signal is analysed.
+// What a whole column shows once a signal is analyzed.
 struct TAnalysisContent {
     QString SignalTitle;           // the window shows the file name
     TSharedVector Signal;

@@ -144,7 +144,7 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
     case TCliCommand::Synthesize: {
         const TVector rebuilt = RebuildSignal(signal, request.Order, request.Level, request.Choice).Signal;
         step.Step = TWorkStep::Writing;
-        WriteSignal(*request.Output, rebuilt, source.Audio ? source.Audio->SampleRate : kTextSignalSampleRate);
+        WriteSignal(*request.Output, rebuilt, SaveSampleRate(source));
         break;
     }
     case TCliCommand::Plot: {

@@ -8,6 +8,8 @@
 #include <limits>
 #include <map>
 
+#include "workflow/DetailChoiceText.h"
+
 namespace {
 
 // The length of the valid UTF-8 sequence that starts at text[at], or 0 when
@@ -115,14 +117,13 @@ void ParseChartSize(const std::string& text, TCliRequest& request)
     request.ChartHeight = side(text.substr(x + 1));
 }
 
-double ParseThresholdValue(const std::string& text)
+// The window's Details field reads the same texts: one rule for a typed value.
+double ThresholdValueOption(const std::string& text)
 {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || ptr != end || !std::isfinite(value) || value <= 0)
+    const std::optional<double> value = ParseThresholdValue(text);
+    if (!value)
         throw TUsageError("--rule takes universal, bayes or a positive number, not " + MessageQuoted(text));
-    return value;
+    return *value;
 }
 
 // One shell word whose value is `text`, whatever bytes it holds: inside
@@ -384,7 +385,7 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
                 request.Choice.Rule = TThresholdRule::BayesShrink;
             } else {
                 request.Choice.Rule = TThresholdRule::Value;
-                request.Choice.Value = ParseThresholdValue(value);
+                request.Choice.Value = ThresholdValueOption(value);
             }
             break;
         case 's':

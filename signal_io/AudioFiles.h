@@ -33,6 +33,14 @@ struct TSignalSource {
 // The rate a signal without one (a text signal) is saved at as audio.
 inline constexpr int kTextSignalSampleRate = 44100;
 
+// The rate a save writes audio at, so that a rebuilt signal plays at the
+// speed it was loaded at: the loaded audio file's, or kTextSignalSampleRate
+// for a text signal (or none loaded).
+inline int SaveSampleRate(const TSignalSource& source)
+{
+    return source.Audio ? source.Audio->SampleRate : kTextSignalSampleRate;
+}
+
 // The first message part of a file that claims an audio format but cannot be
 // read as one (corrupt, truncated); the reason follows after ": ".
 inline constexpr const char* kInvalidAudioFile = "Invalid audio file";

@@ -268,31 +268,31 @@ void TfmMain::mniExitClick()
     close();
 }
 
-TChart* TfmMain::CreateChart(TAlign align, const QString& title)
+TChartPanel* TfmMain::CreateChart(TAlign align, const QString& title)
 {
-    TChart* chart = MakeAnalysisChart(ChartColumn, title, *Margins);
+    TChartPanel* chart = MakeAnalysisChart(ChartColumn, title, *Margins);
     connect(chart, &TChartPanel::ContextMenuWanted, this, &TfmMain::ShowChartMenu);
     ChartColumn->Insert(chart, align);
     return chart;
 }
 
-TChartSeries* TfmMain::AddSeries(TChart* chart, TSharedVector values, const TChartKeys& keys)
+TChartLine* TfmMain::AddSeries(TChartPanel* chart, TSharedVector values, const TChartKeys& keys)
 {
-    TChartSeries* series = AddAnalysisLine(chart, std::move(values), keys, *Navigator);
+    TChartLine* series = AddAnalysisLine(chart, std::move(values), keys, *Navigator);
     JoinReadout(chart, keys);
     return series;
 }
 
-void TfmMain::FreeSeries(TChartSeries*& series)
+void TfmMain::FreeSeries(TChartLine*& series)
 {
     if (series == nullptr)
         return;
-    auto* chart = static_cast<TChart*>(series->parentPlot());
+    auto* chart = static_cast<TChartPanel*>(series->parentPlot());
     RemoveLine(std::exchange(series, nullptr));
     Navigator->Refit(chart);
 }
 
-void TfmMain::FreeChart(TChart*& chart)
+void TfmMain::FreeChart(TChartPanel*& chart)
 {
     delete std::exchange(chart, nullptr);
 }
@@ -355,15 +355,15 @@ void TfmMain::AnalysisShown()
     ArrangeControls();
 }
 
-void TfmMain::RestoredShown()
+void TfmMain::RebuiltShown()
 {
     if (SignalChart != nullptr)
-        RestoredSeries = AddSeries(SignalChart, Workflow.SharedRestored(), LevelKeys(0, TLevelComponent::Approximation));
+        RestoredSeries = AddSeries(SignalChart, Workflow.SharedRebuilt(), LevelKeys(0, TLevelComponent::Approximation));
     DetailsPanel->ShowThresholds(Workflow.Thresholds());
     ArrangeControls();
 }
 
-void TfmMain::RestoredCleared()
+void TfmMain::RebuiltCleared()
 {
     FreeSeries(RestoredSeries);
     DetailsPanel->ClearThresholds();
@@ -406,8 +406,8 @@ void TfmMain::ShowLevelLines()
     // approximation-only synthesis zeroes the details in place, so a line
     // drawn again (in the other alignment) takes the values of the line it
     // replaces.
-    const auto redraw = [this](TChart* chart, TChartSeries*& series, const TVector& analysed, const TChartKeys& keys) {
-        const TSharedVector values = series != nullptr ? series->Points().SharedValues() : SharedCopy(analysed);
+    const auto redraw = [this](TChartPanel* chart, TChartLine*& series, const TVector& analyzed, const TChartKeys& keys) {
+        const TSharedVector values = series != nullptr ? series->Points().SharedValues() : SharedCopy(analyzed);
         FreeSeries(series);
         series = AddSeries(chart, values, keys);
     };
@@ -421,7 +421,7 @@ void TfmMain::ShowLevelLines()
     }
 }
 
-void TfmMain::JoinReadout(TChart* chart, const TChartKeys& keys)
+void TfmMain::JoinReadout(TChartPanel* chart, const TChartKeys& keys)
 {
     // What the label says: the sample and the values drawn there; on a level
     // chart also the coefficient that describes the sample, unscaled.
@@ -440,7 +440,7 @@ void TfmMain::JoinReadout(TChart* chart, const TChartKeys& keys)
             return label;
         };
     } else {
-        const auto* series = qobject_cast<const TChartSeries*>(chart->graph(0));
+        const auto* series = qobject_cast<const TChartLine*>(chart->graph(0));
         const TSharedVector values = series != nullptr ? series->Points().SharedValues() : TSharedVector();
         count = values ? values->size() : 0;
         const double scale = LevelScale(level);
@@ -470,7 +470,7 @@ void TfmMain::ChartMenuKeyPressed()
     // The menu of the chart under the pointer, at the pointer; with the
     // pointer over no chart, that of the signal chart, over its plot.
     const QPoint pointer = QCursor::pos();
-    if (auto* chart = qobject_cast<TChart*>(ChartColumn->ChartAt(pointer))) {
+    if (auto* chart = qobject_cast<TChartPanel*>(ChartColumn->ChartAt(pointer))) {
         ShowChartMenu(chart, pointer);
         return;
     }
@@ -486,7 +486,7 @@ void TfmMain::CopyAsCommandClick()
         if (!Workflow.HasAnalysis())
             return;
         const std::optional<TDetailChoice> rebuiltWith =
-            Workflow.HasRestored() ? std::optional<TDetailChoice>(Workflow.DetailChoice()) : std::nullopt;
+            Workflow.HasRebuilt() ? std::optional<TDetailChoice>(Workflow.DetailChoice()) : std::nullopt;
         const TCliRequest request =
             WindowRequest(Workflow.FileName(), Decomposition().Order,
                           static_cast<std::int32_t>(Decomposition().Details.size()), LevelsAligned(), rebuiltWith);
@@ -511,10 +511,10 @@ void TfmMain::ExportCoefficientsClick()
 std::vector<QCustomPlot*> TfmMain::LaidOutCharts() const
 {
     std::vector<QCustomPlot*> charts;
-    for (TChart* chart : {SignalChart, ApproxChart})
+    for (TChartPanel* chart : {SignalChart, ApproxChart})
         if (chart != nullptr)
             charts.push_back(chart);
-    for (TChart* chart : DetailCharts)
+    for (TChartPanel* chart : DetailCharts)
         if (chart != nullptr)
             charts.push_back(chart);
     // Top to bottom as the column places them, whatever their alignment.

@@ -47,9 +47,6 @@ class TMarginLink;
 class TSpinEdit;
 class TStatusBarSink;
 
-using TChart = TChartPanel;
-using TChartSeries = TChartLine;
-
 class TfmMain : public QMainWindow, private TWorkflowDisplay {
     Q_OBJECT
 public:
@@ -103,19 +100,19 @@ private:
     const TVector& Signal() const { return Workflow.Signal(); }
     const TDecomposition& Decomposition() const { return Workflow.Decomposition(); }
     const TVector& Restored() const { return Workflow.Restored(); }
-    TChart* SignalChart = nullptr;
-    TChart* ApproxChart = nullptr;
-    std::vector<TChart*> DetailCharts;
-    TChartSeries* SignalSeries = nullptr;
-    TChartSeries* ApproxSeries = nullptr;
-    TChartSeries* RestoredSeries = nullptr;
-    std::vector<TChartSeries*> DetailSeries;
+    TChartPanel* SignalChart = nullptr;
+    TChartPanel* ApproxChart = nullptr;
+    std::vector<TChartPanel*> DetailCharts;
+    TChartLine* SignalSeries = nullptr;
+    TChartLine* ApproxSeries = nullptr;
+    TChartLine* RestoredSeries = nullptr;
+    std::vector<TChartLine*> DetailSeries;
 
     void BuildComponents();
-    TChart* CreateChart(TAlign align, const QString& title);
-    TChartSeries* AddSeries(TChart* chart, TSharedVector values, const TChartKeys& keys);
-    void FreeSeries(TChartSeries*& series);
-    void FreeChart(TChart*& chart);
+    TChartPanel* CreateChart(TAlign align, const QString& title);
+    TChartLine* AddSeries(TChartPanel* chart, TSharedVector values, const TChartKeys& keys);
+    void FreeSeries(TChartLine*& series);
+    void FreeChart(TChartPanel*& chart);
 
     // What the workflow reports, mapped to widgets.
     void ButtonsChanged(TWorkflowButtons buttons) override;
@@ -123,14 +120,14 @@ private:
     void SignalCleared() override;
     void SignalShown(const std::string& fileName) override;
     void AnalysisShown() override;
-    void RestoredShown() override;
-    void RestoredCleared() override;
+    void RebuiltShown() override;
+    void RebuiltCleared() override;
 
     // The level charts' lines, drawn as the alignment choice says.
     bool LevelsAligned() const;
     TChartKeys LevelKeys(std::int32_t level, TLevelComponent component) const;
     void ShowLevelLines();
-    void JoinReadout(TChart* chart, const TChartKeys& keys);
+    void JoinReadout(TChartPanel* chart, const TChartKeys& keys);
     void ShowChartMenu(TChartPanel* chart, const QPoint& globalPos);
     // The chart menu from the keyboard (TChartMenuKeys).
     void ChartMenuKeyPressed();

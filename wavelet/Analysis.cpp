@@ -39,7 +39,7 @@ struct TWindows {
 // detail[i]. Returns the first output with a value beyond the double range
 // (its elements and the rest of the range are left as computed), `last`
 // when there is none.
-std::size_t AnalyseRange(const TWindows& windows, const TVector& filter, std::size_t first, std::size_t last,
+std::size_t AnalyzeRange(const TWindows& windows, const TVector& filter, std::size_t first, std::size_t last,
                          double* approx, double* detail) {
     const double* h = filter.data();
     const std::size_t L = filter.size();
@@ -75,7 +75,7 @@ std::size_t AnalyseRange(const TWindows& windows, const TVector& filter, std::si
 
 namespace wavelet_detail {
 
-bool AnalyseInto(const double* signal, std::size_t n, const TVector& filter, double* approx, double* detail) {
+bool AnalyzeInto(const double* signal, std::size_t n, const TVector& filter, double* approx, double* detail) {
     const std::size_t L = filter.size();
     const std::size_t m = n + n % 2;
     const std::size_t half = m / 2;
@@ -99,7 +99,7 @@ bool AnalyseInto(const double* signal, std::size_t n, const TVector& filter, dou
     const TWindows windows{signal, tail.data(), unwrapped};
     const std::size_t firstUnstored =
         ComputeInRanges(half, 2 * L, [&](std::size_t first, std::size_t last) {
-            return AnalyseRange(windows, filter, first, last, approx, detail);
+            return AnalyzeRange(windows, filter, first, last, approx, detail);
         });
     // After an overflow the elements from the failing one on are 0.0.
     std::fill(approx + firstUnstored, approx + half, 0.0);
@@ -120,7 +120,7 @@ void AnalysisStep(const TVector& signal, const TVector& filter, TVector& approx,
     // signal may be the very vector that `approx` or `detail` refers to.
     TVector newApprox(m / 2);
     TVector newDetail(m / 2);
-    const bool storable = wavelet_detail::AnalyseInto(signal.data(), n, filter, newApprox.data(), newDetail.data());
+    const bool storable = wavelet_detail::AnalyzeInto(signal.data(), n, filter, newApprox.data(), newDetail.data());
     approx = std::move(newApprox);
     detail = std::move(newDetail);
     if (!storable) {

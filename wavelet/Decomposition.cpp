@@ -39,7 +39,7 @@ void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& 
                     k > 0 ? static_cast<std::int64_t>(details[k - 1].size()) : decomposition.SignalLength;
                 const bool dropLast = splitLength % 2 != 0;
                 const TVector& approx = k + 1 == details.size() ? decomposition.Approximation : levels[(k + 1) % 2];
-                wavelet_detail::SynthesiseInto(h, approx, details[k], dropLast, detailsAreZero, levels[k % 2]);
+                wavelet_detail::SynthesizeInto(h, approx, details[k], dropLast, detailsAreZero, levels[k % 2]);
             }
         } catch (const Failure&) {
             output = std::move(levels[k % 2]);
@@ -99,7 +99,7 @@ void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCoun
         next.resize(half);
         decomposition.Details[k].resize(half);
         const bool storable =
-            wavelet_detail::AnalyseInto(approximation, length, h, next.data(), decomposition.Details[k].data());
+            wavelet_detail::AnalyzeInto(approximation, length, h, next.data(), decomposition.Details[k].data());
         if (!storable) {
             decomposition.Approximation = std::move(next);
             decomposition.Approximation.shrink_to_fit();

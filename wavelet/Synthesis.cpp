@@ -33,7 +33,7 @@ std::size_t IntMax(std::size_t a, std::size_t b) { return a > b ? a : b; }
 // zero-detail shortcut may have signed differently. Writes each pair once
 // both of its elements are complete and stops before storing one beyond the
 // double range; returns false then.
-bool SynthesiseOneByOne(const double* A, const double* D, const double* h, std::size_t L, double* output,
+bool SynthesizeOneByOne(const double* A, const double* D, const double* h, std::size_t L, double* output,
                         std::size_t count) {
     const std::size_t K = L / 2;
     for (std::size_t i = 0; i < count; ++i) {
@@ -72,7 +72,7 @@ std::size_t FixZerosAndFindOverflow(const double* A, const double* D, const doub
         }
         if (detailIsZero && (even == 0.0 || odd == 0.0)) {
             // Only a zero can differ from the full formula, and only in sign.
-            SynthesiseOneByOne(A + i, D + i, h, L, out + 2 * i, 1);
+            SynthesizeOneByOne(A + i, D + i, h, L, out + 2 * i, 1);
         }
     }
     return tile;
@@ -93,7 +93,7 @@ struct TInputs {
 // output[2i] and output[2i+1]. Returns the first pair holding a value beyond
 // the double range (that pair and the rest of the range are left as
 // computed), `last` when there is none.
-std::size_t SynthesiseRange(const TInputs& inputs, const TVector& filter, bool detailIsZero, std::size_t first,
+std::size_t SynthesizeRange(const TInputs& inputs, const TVector& filter, bool detailIsZero, std::size_t first,
                             std::size_t last, double* output) {
     const double* h = filter.data();
     const std::size_t L = filter.size();
@@ -154,7 +154,7 @@ void ExtendWrapped(const TVector& source, std::size_t n, std::size_t c, TVector&
 
 namespace wavelet_detail {
 
-void SynthesiseInto(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
+void SynthesizeInto(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
                     bool detailIsZero, TVector& target) {
     CheckFilterLength(filter);
     const std::size_t L = filter.size();
@@ -183,7 +183,7 @@ void SynthesiseInto(const TVector& filter, const TVector& approx, const TVector&
     double* output = target.data();
     const std::size_t firstUnstored =
         wavelet_detail::ComputeInRanges(n, detailIsZero ? L : 2 * L, [&](std::size_t first, std::size_t last) {
-            return SynthesiseRange(inputs, filter, detailIsZero, first, last, output);
+            return SynthesizeRange(inputs, filter, detailIsZero, first, last, output);
         });
     const bool storable = firstUnstored == n;
     // After an overflow the samples from the failing pair on are 0.0.
@@ -208,7 +208,7 @@ void SynthesisStep(const TVector& filter, const TVector& approx, const TVector& 
     // `approx` or `detail` may be the vector that `output` refers to.
     TVector rebuilt;
     try {
-        wavelet_detail::SynthesiseInto(filter, approx, detail, dropLast, detailIsZero, rebuilt);
+        wavelet_detail::SynthesizeInto(filter, approx, detail, dropLast, detailIsZero, rebuilt);
     } catch (const Failure&) {
         output = std::move(rebuilt);
         throw;

@@ -48,7 +48,7 @@ inline bool IsStorable(double value) {
 // (ReconstructApproximation has just zeroed them), sparing the scan that
 // SynthesisStep makes to find out. On overflow `target` holds the partly
 // filled result and Failure is thrown.
-void SynthesiseInto(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
+void SynthesizeInto(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
                     bool detailIsZero, TVector& target);
 
 // Splitting a level between threads. The outputs of one level are shared
@@ -83,6 +83,6 @@ std::size_t ComputeInRanges(std::size_t count, std::size_t workPerElement,
 // the filter's length, checked by the caller) into half = ceil(n/2) elements
 // at `approx` and at `detail`, neither overlapping the signal. On overflow
 // the elements from the failing one on are 0.0 and the result is false.
-bool AnalyseInto(const double* signal, std::size_t n, const TVector& filter, double* approx, double* detail);
+bool AnalyzeInto(const double* signal, std::size_t n, const TVector& filter, double* approx, double* detail);
 
 }  // namespace wavelet_detail

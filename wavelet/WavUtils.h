@@ -1,5 +1,8 @@
 #pragma once
 
+// WavUtils is the engine's unit name (wavelet utilities): filters and the
+// transform, nothing to do with WAV audio, which signal_io/AudioFiles reads.
+//
 // The wavelet engine: orthonormal Daubechies wavelets of order 1 to 10,
 // one-level analysis and synthesis with periodic extension, and multi-level
 // decomposition and reconstruction.

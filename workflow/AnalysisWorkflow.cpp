@@ -24,9 +24,9 @@ void TAnalysisWorkflow::ClearAnalysis()
 {
     SetButtons(CurrentButtons.Analyze, false);
     Analysis = TDecomposition{};
-    RestoredSamples = std::make_shared<const TVector>();
+    RebuiltSamples = std::make_shared<const TVector>();
     UsedThresholds.clear();
-    Analysed = false;
+    Analyzed = false;
     Rebuilt = false;
     DetailsZeroed = false;
     Display.AnalysisCleared();
@@ -71,7 +71,7 @@ void TAnalysisWorkflow::Analyze(std::int32_t order, std::int32_t level)
         TDecomposition scratch;
         Decompose(*SignalSamples, order, level, scratch);
         Analysis = std::move(scratch);
-        Analysed = true;
+        Analyzed = true;
         ChartPlace = TSignalChartPlace::Top;
         Display.AnalysisShown();
         SetButtons(false, true);
@@ -99,10 +99,10 @@ void TAnalysisWorkflow::Synthesize()
         if (choice.Kept == TKeptDetails::None)
             DetailsZeroed = true;
         TRebuilt rebuilt = RebuildFromRecord(*SignalSamples, Analysis, choice);
-        RestoredSamples = std::make_shared<const TVector>(std::move(rebuilt.Signal));
+        RebuiltSamples = std::make_shared<const TVector>(std::move(rebuilt.Signal));
         UsedThresholds = std::move(rebuilt.Thresholds);
         Rebuilt = true;
-        Display.RestoredShown();
+        Display.RebuiltShown();
     } catch (...) {
         SetButtons(true, false);
         throw;
@@ -119,37 +119,37 @@ void TAnalysisWorkflow::SetDetailChoice(const TDetailChoice& choice)
 {
     Choice = choice;
     if (Rebuilt) {
-        RestoredSamples = std::make_shared<const TVector>();
+        RebuiltSamples = std::make_shared<const TVector>();
         UsedThresholds.clear();
         Rebuilt = false;
-        Display.RestoredCleared();
+        Display.RebuiltCleared();
     }
-    if (Analysed)
+    if (Analyzed)
         SetButtons(CurrentButtons.Analyze, true);
 }
 
 TDetailChoice TAnalysisWorkflow::DetailChoice() const
 {
     TDetailChoice applied = Choice;
-    if (Analysed && applied.KeptLevels.size() > Analysis.Details.size())
+    if (Analyzed && applied.KeptLevels.size() > Analysis.Details.size())
         applied.KeptLevels.resize(Analysis.Details.size());
     return applied;
 }
 
 int TAnalysisWorkflow::SampleRate() const
 {
-    return LoadedSource.Audio ? LoadedSource.Audio->SampleRate : kTextSignalSampleRate;
+    return SaveSampleRate(LoadedSource);
 }
 
 void TAnalysisWorkflow::Save(const std::string& fileName,
                              const std::function<void(const std::string&, const TVector&, int)>& write) const
 {
-    write(fileName, *RestoredSamples, SampleRate());
+    write(fileName, *RebuiltSamples, SampleRate());
 }
 
 void TAnalysisWorkflow::WriteCoefficients(bool aligned, const TTextSink& sink) const
 {
-    if (!Analysed)
+    if (!Analyzed)
         throw Failure(kNoAnalysisToExport);
     if (!DetailsZeroed) {
         WriteCoefficientTable(Analysis, aligned, sink);

@@ -20,10 +20,10 @@
 //   Load failed            off       off         none                         nothing
 //   Analyze succeeded      on        on          signal on top, analysis      nothing
 //   Analyze failed         on        off         signal only, as it was       nothing
-//   Synthesize succeeded   on        off         as analysed, rebuilt line    the rebuilt signal
-//   Synthesize failed      on        off         as analysed                  nothing
+//   Synthesize succeeded   on        off         as analyzed, rebuilt line    the rebuilt signal
+//   Synthesize failed      on        off         as analyzed                  nothing
 //   parameters changed     as was    off         signal only, as it was       nothing
-//   details choice changed as was    on if analysed, rebuilt line gone        nothing
+//   details choice changed as was    on if analyzed, rebuilt line gone        nothing
 //   Save                   as was    as was      as was                       as was
 
 #include <cstdint>
@@ -66,9 +66,9 @@ public:
     // per detail level follow.
     virtual void AnalysisShown() = 0;
     // The rebuilt signal is drawn over the signal.
-    virtual void RestoredShown() = 0;
+    virtual void RebuiltShown() = 0;
     // The rebuilt line alone goes (another choice of details was made).
-    virtual void RestoredCleared() = 0;
+    virtual void RebuiltCleared() = 0;
 };
 
 class TAnalysisWorkflow {
@@ -132,22 +132,22 @@ public:
     // Where the signal came from: no audio info for a text file and while
     // none is loaded.
     const TSignalSource& Source() const { return LoadedSource; }
-    // The rate a save writes audio at: the loaded file's, or
-    // kTextSignalSampleRate for a text signal (or none).
+    // The rate a save writes audio at: SaveSampleRate of the loaded source.
     int SampleRate() const;
     const TVector& Signal() const { return *SignalSamples; }
     const TDecomposition& Decomposition() const { return Analysis; }
-    const TVector& Restored() const { return *RestoredSamples; }
+    // The rebuilt signal, under the name the window gives its field.
+    const TVector& Restored() const { return *RebuiltSamples; }
     // The same vectors, for a display that shows them without a copy. Nobody
     // writes them: a new signal or rebuilt signal replaces the whole vector.
     const TSharedVector& SharedSignal() const { return SignalSamples; }
-    const TSharedVector& SharedRestored() const { return RestoredSamples; }
+    const TSharedVector& SharedRebuilt() const { return RebuiltSamples; }
     // The thresholds the last synthesis used, per level (NaN where none).
     const std::vector<double>& Thresholds() const { return UsedThresholds; }
     TWorkflowButtons Buttons() const { return CurrentButtons; }
     TSignalChartPlace SignalChartPlace() const { return ChartPlace; }
-    bool HasAnalysis() const { return Analysed; }
-    bool HasRestored() const { return Rebuilt; }
+    bool HasAnalysis() const { return Analyzed; }
+    bool HasRebuilt() const { return Rebuilt; }
 
 private:
     void ClearAnalysis();
@@ -159,11 +159,11 @@ private:
     TSignalSource LoadedSource;
     TSharedVector SignalSamples = std::make_shared<const TVector>();
     TDecomposition Analysis;
-    TSharedVector RestoredSamples = std::make_shared<const TVector>();
+    TSharedVector RebuiltSamples = std::make_shared<const TVector>();
     std::vector<double> UsedThresholds;
     TWorkflowButtons CurrentButtons;
     TSignalChartPlace ChartPlace = TSignalChartPlace::None;
-    bool Analysed = false;
+    bool Analyzed = false;
     bool Rebuilt = false;
     // The analysis' details were zeroed by an approximation-only synthesis:
     // another choice of details needs them made again.

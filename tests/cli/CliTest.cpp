@@ -164,9 +164,9 @@ TEST_F(WaveletCli, SynthesizeWithDefaultsWritesWhatTheWindowSaves)
     ReadSignalFile(input, signal, quiet);
     TDecomposition record;
     Decompose(signal, 3, 3, record);
-    TVector restored;
-    ReconstructApproximation(record, restored);
-    WriteSignalFile(folder / "window.txt", restored);
+    TVector rebuilt;
+    ReconstructApproximation(record, rebuilt);
+    WriteSignalFile(folder / "window.txt", rebuilt);
     EXPECT_EQ(Slurp(output), Slurp(folder / "window.txt"));
 
     // Every detail kept gives the signal back.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "command/CommandLine.h"
+#include "workflow/DetailChoiceText.h"
 #include "workflow/Denoising.h"
 
 namespace {
@@ -65,6 +67,20 @@ TEST(CommandLine, ThresholdDefaultsToEveryLevelAndTheUniversalRule)
     EXPECT_EQ(levels.Choice.KeptLevels, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(levels.Choice.Rule, TThresholdRule::Value);
     EXPECT_EQ(levels.Choice.Value, 0.25);
+}
+
+// A value the window's Details field takes is a value --rule takes, and the
+// other way round: a command copied from the window never fails on it.
+TEST(CommandLine, RuleValueReadsAsTheWindowsFieldDoes)
+{
+    for (const char* text : {" 2.5e-3 ", "+1", "0.05", "", "0", "-1", "0,5", "1e999", "nan", "inf", "5 x", "++1"}) {
+        const auto parse = [text] { return ParseCommandLine({"synthesize", "-t", "soft", "-r", text, "a.txt", "-o", "b"}); };
+        if (const std::optional<double> value = ParseThresholdValue(text)) {
+            EXPECT_EQ(parse().Choice.Value, *value) << '"' << text << '"';
+        } else {
+            EXPECT_THROW(parse(), TUsageError) << '"' << text << '"';
+        }
+    }
 }
 
 }  // namespace

@@ -705,7 +705,7 @@ private slots:
         QVERIFY(!SynthesizeButton()->isEnabled());
         QVERIFY(Failures.empty());
 
-        // A click on Analyze moves the focus first, and so analyses at level 9.
+        // A click on Analyze moves the focus first, and so analyzes at level 9.
         ClickAnalyze();
         QCOMPARE(LevelEdit()->text(), "9");
         QCOMPARE(Titles().size(), 11);
@@ -761,7 +761,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), OrderEdit());
         QCOMPARE(OrderEdit()->text(), "15");
 
-        // ... and a click on Analyze then clamps it first and analyses at order 10.
+        // ... and a click on Analyze then clamps it first and analyzes at order 10.
         ClickAnalyze();
         QCOMPARE(OrderEdit()->text(), "10");
         QCOMPARE(Titles().size(), 5);
@@ -915,7 +915,7 @@ private slots:
         ::unlink(proposed.c_str());  // QTemporaryDir cannot name it to remove it
     }
 
-    void copiedCommandKeepsOnlyTheAnalysedLevels()
+    void copiedCommandKeepsOnlyTheAnalyzedLevels()
     {
         LoadNumbers("wave.txt", NumbersText(256, [](int i) { return std::sin(i * 0.1) + 0.2 * std::sin(i * 2.3); }));
         SetText(LevelEdit(), "3");
@@ -1026,10 +1026,10 @@ private slots:
         const QCPRange before = charts[0]->xAxis->range();
         LevelEdit()->SetValue(2);
         ClickAnalyze();
-        const auto reanalysed = Charts();
-        QCOMPARE(reanalysed.size(), std::size_t{4});
-        QCOMPARE(reanalysed[0]->xAxis->range(), before);
-        VerifyChartsShowSameStretch(reanalysed, {0, 2, 2, 1});
+        const auto reanalyzed = Charts();
+        QCOMPARE(reanalyzed.size(), std::size_t{4});
+        QCOMPARE(reanalyzed[0]->xAxis->range(), before);
+        VerifyChartsShowSameStretch(reanalyzed, {0, 2, 2, 1});
         Load(Folder->filePath("wave.txt"));
         QCOMPARE(Charts()[0]->xAxis->range(), full);
         QVERIFY(Failures.empty());
@@ -1345,7 +1345,7 @@ private slots:
         synthesizeAs(choice);
         QVERIFY(!used->text().isEmpty());
 
-        // Levels: only the analysed ones can be checked; level 1 dropped,
+        // Levels: only the analyzed ones can be checked; level 1 dropped,
         // the others hard-thresholded at a typed value, and Save writes that.
         ClickOption(group->findChild<QRadioButton*>("KeepLevels"));
         QVERIFY(group->findChild<QCheckBox*>("KeepLevel3")->isEnabled());
@@ -1555,7 +1555,7 @@ private slots:
     static bool Marked(QCustomPlot* chart)
     {
         chart->replot();
-        const auto* line = qobject_cast<const TChartSeries*>(chart->graph(0));
+        const auto* line = qobject_cast<const TChartLine*>(chart->graph(0));
         return line->scatterStyle().shape() != QCPScatterStyle::ssNone && !line->PixelMarks().isEmpty();
     }
 

@@ -99,7 +99,7 @@ TEST(ComputeInRanges, ReportsTheFirstUnstoredElementOverAllRanges) {
 struct EngineResults {
     TVector approx;
     TVector detail;
-    TVector synthesised;
+    TVector synthesized;
     TDecomposition record;
     TVector rebuilt;
     TVector approximationOnly;
@@ -118,7 +118,7 @@ EngineResults RunEngine(const TVector& signal, int order, int levels) {
     };
     const TVector& h = FilterForOrder(order);
     attempt([&] { AnalysisStep(signal, h, results.approx, results.detail); });
-    attempt([&] { SynthesisStep(h, results.approx, results.detail, signal.size() % 2 != 0, results.synthesised); });
+    attempt([&] { SynthesisStep(h, results.approx, results.detail, signal.size() % 2 != 0, results.synthesized); });
     attempt([&] { Decompose(signal, order, levels, results.record); });
     attempt([&] { Reconstruct(results.record, results.rebuilt); });
     TDecomposition zeroed = results.record;
@@ -130,7 +130,7 @@ void ExpectSameResults(const EngineResults& actual, const EngineResults& expecte
     EXPECT_EQ(actual.failures, expected.failures);
     EXPECT_TRUE(BitwiseEqual(actual.approx, expected.approx));
     EXPECT_TRUE(BitwiseEqual(actual.detail, expected.detail));
-    EXPECT_TRUE(BitwiseEqual(actual.synthesised, expected.synthesised));
+    EXPECT_TRUE(BitwiseEqual(actual.synthesized, expected.synthesized));
     EXPECT_TRUE(BitwiseEqual(actual.record.Approximation, expected.record.Approximation));
     ASSERT_EQ(actual.record.Details.size(), expected.record.Details.size());
     for (std::size_t k = 0; k < actual.record.Details.size(); ++k) {

@@ -25,8 +25,8 @@ public:
     void SignalCleared() override { Calls.push_back("signal cleared"); }
     void SignalShown(const std::string& name) override { Calls.push_back("signal shown " + name); }
     void AnalysisShown() override { Calls.push_back("analysis shown"); }
-    void RestoredShown() override { Calls.push_back("restored shown"); }
-    void RestoredCleared() override { Calls.push_back("restored cleared"); }
+    void RebuiltShown() override { Calls.push_back("rebuilt shown"); }
+    void RebuiltCleared() override { Calls.push_back("rebuilt cleared"); }
 };
 
 const TVector kSignal = [] {
@@ -54,7 +54,7 @@ TSignalSource ReadBad(const std::string&, TVector& target)
     throw Failure("File access denied");
 }
 
-enum class TState { Start, Loaded, LoadFailed, Analysed, AnalyzeFailed, Synthesised, SynthesisedThenChoice };
+enum class TState { Start, Loaded, LoadFailed, Analyzed, AnalyzeFailed, Synthesized, SynthesizedThenChoice };
 enum class TAction { LoadCancelled, Load, LoadFails, Analyze, AnalyzeFails, Synthesize, ParametersChanged, ChoiceChanged, Save };
 
 void Bring(TAnalysisWorkflow& w, TState state)
@@ -72,7 +72,7 @@ void Bring(TAnalysisWorkflow& w, TState state)
         w.BeginLoad();
         EXPECT_THROW(w.Load("/data/bad.txt", ReadBad), Failure);
         return;
-    case TState::Analysed:
+    case TState::Analyzed:
         load();
         return w.Analyze(2, 3);
     case TState::AnalyzeFailed:
@@ -80,11 +80,11 @@ void Bring(TAnalysisWorkflow& w, TState state)
         w.Analyze(2, 3);
         EXPECT_THROW(w.Analyze(2, 8), Failure);
         return;
-    case TState::Synthesised:
+    case TState::Synthesized:
         load();
         w.Analyze(2, 3);
         return w.Synthesize();
-    case TState::SynthesisedThenChoice:
+    case TState::SynthesizedThenChoice:
         load();
         w.Analyze(2, 3);
         w.Synthesize();
@@ -158,19 +158,19 @@ const TRow kRows[] = {
     {"LoadedAnalyzeFails",               TState::Loaded,                TAction::AnalyzeFails,       true,  true,  false, Filling, false,   0},
     {"LoadedLoadFails",                  TState::Loaded,                TAction::LoadFails,          true,  false, false, None,    false,   0},
     {"LoadFailedLoad",                   TState::LoadFailed,            TAction::Load,               false, true,  false, Filling, false,   0},
-    {"AnalysedSynthesize",               TState::Analysed,              TAction::Synthesize,         false, true,  false, Top,     true,    64},
-    {"AnalysedParametersChanged",        TState::Analysed,              TAction::ParametersChanged,  false, true,  false, Top,     false,   0},
-    {"AnalysedLoadCancelled",            TState::Analysed,              TAction::LoadCancelled,      false, false, false, None,    false,   0},
-    {"AnalysedAnalyzeFails",             TState::Analysed,              TAction::AnalyzeFails,       true,  true,  false, Top,     false,   0},
-    {"AnalysedChoiceChanged",            TState::Analysed,              TAction::ChoiceChanged,      false, true,  true,  Top,     true,    0},
+    {"AnalyzedSynthesize",               TState::Analyzed,              TAction::Synthesize,         false, true,  false, Top,     true,    64},
+    {"AnalyzedParametersChanged",        TState::Analyzed,              TAction::ParametersChanged,  false, true,  false, Top,     false,   0},
+    {"AnalyzedLoadCancelled",            TState::Analyzed,              TAction::LoadCancelled,      false, false, false, None,    false,   0},
+    {"AnalyzedAnalyzeFails",             TState::Analyzed,              TAction::AnalyzeFails,       true,  true,  false, Top,     false,   0},
+    {"AnalyzedChoiceChanged",            TState::Analyzed,              TAction::ChoiceChanged,      false, true,  true,  Top,     true,    0},
     {"AnalyzeFailedSynthesize",          TState::AnalyzeFailed,         TAction::Synthesize,         true,  true,  false, Top,     false,   0},
     {"AnalyzeFailedAnalyze",             TState::AnalyzeFailed,         TAction::Analyze,            false, true,  true,  Top,     true,    0},
-    {"SynthesisedSave",                  TState::Synthesised,           TAction::Save,               false, true,  false, Top,     true,    64},
-    {"SynthesisedParametersChanged",     TState::Synthesised,           TAction::ParametersChanged,  false, true,  false, Top,     false,   0},
-    {"SynthesisedAnalyze",               TState::Synthesised,           TAction::Analyze,            false, true,  true,  Top,     true,    0},
-    {"SynthesisedChoiceChanged",         TState::Synthesised,           TAction::ChoiceChanged,      false, true,  true,  Top,     true,    0},
-    {"SynthesisedThenChoiceSynthesize",  TState::SynthesisedThenChoice, TAction::Synthesize,         false, true,  false, Top,     true,    64},
-    {"SynthesisedLoad",                  TState::Synthesised,           TAction::Load,               false, true,  false, Filling, false,   0},
+    {"SynthesizedSave",                  TState::Synthesized,           TAction::Save,               false, true,  false, Top,     true,    64},
+    {"SynthesizedParametersChanged",     TState::Synthesized,           TAction::ParametersChanged,  false, true,  false, Top,     false,   0},
+    {"SynthesizedAnalyze",               TState::Synthesized,           TAction::Analyze,            false, true,  true,  Top,     true,    0},
+    {"SynthesizedChoiceChanged",         TState::Synthesized,           TAction::ChoiceChanged,      false, true,  true,  Top,     true,    0},
+    {"SynthesizedThenChoiceSynthesize",  TState::SynthesizedThenChoice, TAction::Synthesize,         false, true,  false, Top,     true,    64},
+    {"SynthesizedLoad",                  TState::Synthesized,           TAction::Load,               false, true,  false, Filling, false,   0},
 };
 
 class WorkflowRules : public testing::TestWithParam<TRow> {};
@@ -188,7 +188,7 @@ TEST_P(WorkflowRules, ActionLeavesTheStateTheRulesGive)
     EXPECT_EQ(w.SignalChartPlace(), row.chart);
     EXPECT_EQ(w.HasAnalysis(), row.analysis);
     EXPECT_EQ(saved, row.saved);
-    EXPECT_EQ(w.HasRestored(), row.saved > 0);
+    EXPECT_EQ(w.HasRebuilt(), row.saved > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(StateByAction, WorkflowRules, testing::ValuesIn(kRows),
@@ -198,17 +198,17 @@ TEST(WorkflowDisplay, HandlersReportTheirStepsInOrder)
 {
     TRecordingDisplay display;
     TAnalysisWorkflow w(display);
-    Bring(w, TState::Synthesised);
+    Bring(w, TState::Synthesized);
     EXPECT_THAT(display.Calls, ElementsAre("analysis cleared", "signal cleared", "buttons A-", "signal shown /data/signal.txt",
                                            "analysis cleared", "buttons --", "analysis shown", "buttons -S", "buttons AS",
-                                           "buttons A-", "buttons --", "restored shown", "buttons A-"));
+                                           "buttons A-", "buttons --", "rebuilt shown", "buttons A-"));
 }
 
 TEST(WorkflowDetails, AnotherChoiceAfterAnApproximationOnlySynthesisStartsFromTheDetails)
 {
     TRecordingDisplay display;
     TAnalysisWorkflow w(display);
-    Bring(w, TState::Synthesised);  // the approximation-only synthesis zeroes the details in place
+    Bring(w, TState::Synthesized);  // the approximation-only synthesis zeroes the details in place
     w.SetDetailChoice(KeepAll());
     w.Synthesize();
     ASSERT_EQ(w.Restored().size(), kSignal.size());
@@ -228,7 +228,7 @@ TEST(WorkflowDetails, OnlyLevelsTheAnalysisHasAreKept)
     w.SetDetailChoice(choice);
     EXPECT_EQ(w.DetailChoice().KeptLevels.size(), 9u);  // no analysis yet: as set
 
-    Bring(w, TState::Analysed);  // level 3
+    Bring(w, TState::Analyzed);  // level 3
     EXPECT_THAT(w.DetailChoice().KeptLevels, ElementsAre(true, false, true));
     w.Synthesize();
     EXPECT_THAT(w.DetailChoice().KeptLevels, ElementsAre(true, false, true));
@@ -304,7 +304,7 @@ TEST(WorkflowCoefficients, ExportIsTheTableOfTheAnalysisAsMade)
     TRecordingDisplay display;
     TAnalysisWorkflow w(display);
     EXPECT_THROW(w.WriteCoefficients(false, [](std::string_view) {}), Failure);
-    Bring(w, TState::Analysed);
+    Bring(w, TState::Analyzed);
     TDecomposition record;
     Decompose(kSignal, 2, 3, record);
     for (const bool aligned : {false, true}) {
