@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -24,12 +25,14 @@ TVector RotatedLeft(const TVector& x, std::size_t s)
 }
 
 // The sum of the shifts' results, for their mean. The sum runs in double,
-// in order of s, as the mean has always been formed; beside it runs the same
-// sum in Extended, whose exponent range no sum of doubles can leave, for the
-// elements whose double sum overflows (samples near the double's limit).
+// in order of s, as the mean has always been formed. An element whose double
+// sum would leave the double range (results near its limit) goes on from its
+// last finite partial sum in Extended, whose exponent range no such sum can
+// leave. Only those elements are held wide, so an ordinary signal pays for
+// nothing but the test of each sum.
 class TShiftSum {
 public:
-    explicit TShiftSum(TVector first) : Sum(std::move(first)), WideSum(Sum.begin(), Sum.end()) {}
+    explicit TShiftSum(TVector first) : Sum(std::move(first)) {}
 
     // Adds y rotated right by s (the inverse of RotatedLeft).
     void AddRotatedRight(const TVector& y, std::size_t s)
@@ -37,8 +40,17 @@ public:
         const std::size_t n = y.size();
         for (std::size_t i = 0; i < n; ++i) {
             const double v = y[(i + n - s % n) % n];
-            Sum[i] += v;
-            WideSum[i] += v;
+            if (!Wide.empty()) {
+                if (const auto wide = Wide.find(i); wide != Wide.end()) {
+                    wide->second += v;
+                    continue;
+                }
+            }
+            const double sum = Sum[i] + v;
+            if (std::isfinite(sum))
+                Sum[i] = sum;
+            else
+                Wide.emplace(i, Extended{Sum[i]} + v);
         }
     }
 
@@ -46,18 +58,19 @@ public:
     TVector Mean(std::size_t shifts) &&
     {
         const auto divisor = static_cast<double>(shifts);
-        for (std::size_t i = 0; i < Sum.size(); ++i) {
-            const double mean = std::isfinite(Sum[i]) ? Sum[i] / divisor : static_cast<double>(WideSum[i] / divisor);
-            if (!std::isfinite(mean))
+        for (double& v : Sum)
+            v /= divisor;
+        for (const auto& [i, wide] : Wide)
+            Sum[i] = static_cast<double>(wide / divisor);
+        for (const double v : Sum)
+            if (!std::isfinite(v))
                 throw Failure(kFloatingPointOverflow);
-            Sum[i] = mean;
-        }
         return std::move(Sum);
     }
 
 private:
     TVector Sum;
-    std::vector<Extended> WideSum;
+    std::map<std::size_t, Extended> Wide;  // the elements gone on in Extended
 };
 
 // A choice the rules cannot apply: no shift at all, or a typed threshold

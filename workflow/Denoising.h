@@ -25,13 +25,13 @@
 // Shift averaging over K shifts: for s = 0 .. K-1 the signal is rotated left
 // by s samples (y[i] = x[(i + s) mod n]), decomposed, changed and rebuilt as
 // above and rotated back; the K results are added in order of s and the sum
-// divided by K, each in double. Where that double sum leaves the double range
-// (results near the largest doubles), the sample is instead the same sum
-// formed in Extended, divided by K there and rounded once to double; so a
-// mean of finite results is finite, and a sample whose mean still does not
-// fit a double throws Failure(kFloatingPointOverflow): no infinity or NaN is
-// ever returned. With K = 1 the result is that of the record alone, bit for
-// bit.
+// divided by K, each in double. Where that double sum would leave the double
+// range (results near the largest doubles), the sample's sum goes on from its
+// last finite partial sum in Extended, is divided by K there and rounded once
+// to double; so a mean of finite results is finite, and a sample whose mean
+// still does not fit a double throws Failure(kFloatingPointOverflow): no
+// infinity or NaN is ever returned. With K = 1 the result is that of the
+// record alone, bit for bit.
 
 #include <cstdint>
 #include <limits>
