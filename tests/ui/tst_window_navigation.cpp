@@ -1,0 +1,270 @@
+// Moving about the chart column: zoom, pan and reset on every chart at once,
+// the read-out under the pointer, marks on sparse lines, the charts' axes
+// lined up, and charts freed under the pointer.
+#include <QTableWidget>
+
+#include <cmath>
+
+#include "tests/ui/WindowFixture.h"
+#include "wavelet/WavUtils.h"
+#include "workflow/EnergyShareText.h"
+#include "workflow/LevelEnergy.h"
+
+class TWindowNavigationTest : public TWindowFixture {
+    Q_OBJECT
+
+    // The marks a chart's first line draws at its current view and size.
+    static bool Marked(QCustomPlot* chart)
+    {
+        chart->replot();
+        const auto* line = qobject_cast<const TChartLine*>(chart->graph(0));
+        return line->scatterStyle().shape() != QCPScatterStyle::ssNone && !line->PixelMarks().isEmpty();
+    }
+
+private slots:
+    void chartsZoomPanAndResetTogether()
+    {
+        const TVector signal = LoadNumbers("wave.txt", NumbersText(1024, [](int i) {
+            return std::sin(i * 0.05) * 10 + std::sin(i * 1.3) + i * 0.01;
+        }));
+        LevelEdit()->SetValue(3);
+        ClickAnalyze();
+        const auto charts = Charts();  // signal, approximation 3, details 3, 2, 1
+        const std::vector<int> levels{0, 3, 3, 2, 1};
+        QCOMPARE(charts.size(), levels.size());
+        const QCPRange full(0, 1023);
+        QCOMPARE(charts[0]->xAxis->range(), full);
+
+        // Wheel up over the middle of a detail chart zooms every chart in.
+        Wheel(charts[4], 120);
+        const QCPRange zoomed = charts[0]->xAxis->range();
+        QVERIFY(zoomed.size() < full.size() * 0.9);
+        QVERIFY(zoomed.contains(511.5));
+        VerifyChartsShowSameStretch(charts, levels);
+
+        // Dragging left over the approximation brings later samples into view,
+        // as wide as before.
+        Drag(charts[1], 0.6, 0.4);
+        const QCPRange panned = charts[0]->xAxis->range();
+        QVERIFY(panned.lower > zoomed.lower);
+        QCOMPARE(panned.size(), zoomed.size());
+        VerifyChartsShowSameStretch(charts, levels);
+
+        // Panning stops at the end of the signal.
+        Drag(charts[0], 0.9, 0.0);
+        Drag(charts[0], 0.9, 0.0);
+        QCOMPARE(charts[0]->xAxis->range().upper, 1023.0);
+        QCOMPARE(charts[0]->xAxis->range().size(), zoomed.size());
+        VerifyChartsShowSameStretch(charts, levels);
+
+        // Synthesize keeps the view; the value axis fits both lines in it.
+        QTest::mouseClick(SynthesizeButton(), Qt::LeftButton);
+        QCOMPARE(charts[0]->graphCount(), 2);
+        QCOMPARE(charts[0]->xAxis->range().upper, 1023.0);
+        VerifyChartsShowSameStretch(charts, levels);
+
+        // A double click on any chart returns every chart to its full view.
+        QTest::mouseDClick(charts[2], Qt::LeftButton, Qt::NoModifier, InPlot(charts[2], 0.3));
+        QCOMPARE(charts[0]->xAxis->range(), full);
+        QCOMPARE(charts[1]->xAxis->range(), QCPRange(0, 127));
+        QCOMPARE(charts[4]->xAxis->range(), QCPRange(0, 511));
+        for (QCustomPlot* chart : charts)
+            QCOMPARE(chart->yAxis->range(), ValuesInView(chart));
+
+        // Zooming out never goes past the full view.
+        Wheel(charts[0], 120);
+        Wheel(charts[3], -360);
+        QCOMPARE(charts[0]->xAxis->range(), full);
+        QCOMPARE(charts[1]->xAxis->range(), QCPRange(0, 127));
+
+        // A new analysis of a zoomed signal shows the same stretch at once;
+        // loading a file starts again from the full view.
+        Wheel(charts[0], 240, Qt::NoModifier, 0.25);
+        const QCPRange before = charts[0]->xAxis->range();
+        LevelEdit()->SetValue(2);
+        ClickAnalyze();
+        const auto reanalyzed = Charts();
+        QCOMPARE(reanalyzed.size(), std::size_t{4});
+        QCOMPARE(reanalyzed[0]->xAxis->range(), before);
+        VerifyChartsShowSameStretch(reanalyzed, {0, 2, 2, 1});
+        Load(Folder->filePath("wave.txt"));
+        QCOMPARE(Charts()[0]->xAxis->range(), full);
+        QVERIFY(Failures.empty());
+    }
+
+    void readoutFollowsThePointerOnEveryChart()
+    {
+        const TVector signal = LoadNumbers("wave.txt", NumbersText(1000, [](int i) { return std::sin(i * 0.07) * 3; }));
+        SetText(OrderEdit(), "2");
+        SetText(LevelEdit(), "3");
+        ClickAnalyze();
+        TDecomposition expected;
+        Decompose(signal, 2, 3, expected);
+        const auto charts = Charts();  // signal, approximation 3, details 3, 2, 1
+        const int middle = InPlot(charts[3], 0.5).y();
+        for (QCustomPlot* chart : charts) {
+            chart->replot();
+            QVERIFY(!CursorItems(chart).first->visible());
+        }
+        // Drawing has settled: from here only the cursor layer may redraw.
+        int fullReplots = 0;
+        for (QCustomPlot* chart : charts)
+            connect(chart, &QCustomPlot::beforeReplot, this, [&fullReplots] { ++fullReplots; });
+
+        // Over the details of level 2, at the coefficient key 60.
+        QCustomPlot* pointed = charts[3];
+        MoveMouse(pointed, QPointF(pointed->xAxis->coordToPixel(60), middle));
+        const auto placement = TLevelPlacement::Aligned(2, 2, TLevelComponent::Details, 1000);
+        const auto sample = static_cast<std::size_t>(std::round(placement.Position(60)));
+        for (std::size_t c = 0; c < charts.size(); ++c) {
+            const auto [line, label] = CursorItems(charts[c]);
+            QVERIFY(line->visible());
+            QCOMPARE(label->visible(), charts[c] == pointed);
+            // The same sample on every chart, through each chart's relation.
+            const std::int32_t level = c == 0 ? 0 : c == 1 ? 3 : 5 - static_cast<std::int32_t>(c);
+            const auto there = level == 0 ? TLevelPlacement::Unaligned(0, 1000)
+                                          : TLevelPlacement::Aligned(2, level, c == 1 ? TLevelComponent::Approximation
+                                                                                     : TLevelComponent::Details, 1000);
+            QCOMPARE(line->point1->key(), there.IndexAt(double(sample)));
+        }
+        const std::size_t coefficient = placement.NearestIndex(double(sample), expected.Details[1].size());
+        QCOMPARE(coefficient, std::size_t{60});
+        const auto number = [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); };
+        QCOMPARE(CursorItems(pointed).second->text(),
+                 "sample " + QString::number(sample) + "\nvalue " + number(expected.Details[1][60] * 0.5) +
+                     "\ncoefficient 60: " + number(expected.Details[1][60]));
+        QVERIFY(pointed->axisRect()->rect().contains(CursorItems(pointed).second->position->pixelPosition().toPoint()));
+
+        // Over the signal chart near its right edge the label turns to the
+        // left of the cursor and stays inside the plot area.
+        MoveMouse(charts[0], QPointF(charts[0]->xAxis->coordToPixel(998), middle));
+        const auto [signalLine, signalLabel] = CursorItems(charts[0]);
+        QCOMPARE(signalLine->point1->key(), 998.0);
+        QCOMPARE(signalLabel->text(), "sample 998\nvalue " + number(signal[998]));
+        QVERIFY(signalLabel->position->pixelPosition().x() < charts[0]->xAxis->coordToPixel(998));
+        QVERIFY(!CursorItems(pointed).second->visible());
+        QCOMPARE(fullReplots, 0);
+
+        // Leaving the charts hides everything.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(charts[0], &leave);
+        for (QCustomPlot* chart : charts)
+            QVERIFY(!CursorItems(chart).first->visible() && !CursorItems(chart).second->visible());
+        QCOMPARE(StatusText(), "Ready");
+    }
+
+    void columnLinesUpAndEnergyTableFollowsTheAnalysis()
+    {
+        // Values of very different sizes per level: their tick labels differ.
+        const TVector signal = LoadNumbers("steps.txt", NumbersText(1000, [](int i) { return (i / 100) * 1000.0 + (i % 2) * 0.01; }));
+        QVERIFY(!Window->findChild<QWidget*>("EnergyTable")->isVisible());
+        SetText(LevelEdit(), "3");
+        ClickAnalyze();
+        const auto charts = Charts();
+        QCOMPARE(charts.size(), std::size_t{5});
+        const auto verifyLinedUp = [&] {
+            for (QCustomPlot* chart : charts)
+                chart->replot();
+            for (QCustomPlot* chart : charts) {
+                QCOMPARE(chart->axisRect()->rect().left(), charts[0]->axisRect()->rect().left());
+                QCOMPARE(chart->axisRect()->rect().right(), charts[0]->axisRect()->rect().right());
+            }
+        };
+        verifyLinedUp();
+        // Zoomed in to a few samples, index axes still tick at whole numbers only.
+        for (int turn = 0; turn < 30; ++turn)
+            Wheel(charts[4], 120);
+        verifyLinedUp();
+        for (QCustomPlot* chart : {charts[0], charts[4]}) {
+            QVERIFY(chart->xAxis->range().size() < 20);
+            for (double tick : chart->xAxis->tickVector())
+                QCOMPARE(tick, std::round(tick));
+        }
+
+        // The energy table lists A3, D3, D2, D1 with their shares.
+        auto* table = Window->findChild<QTableWidget*>("EnergyTable");
+        QVERIFY(table->isVisible());
+        TDecomposition expected;
+        Decompose(signal, 3, 3, expected);
+        const auto shares = EnergyShares(signal, expected);
+        QCOMPARE(table->rowCount(), 4);
+        for (int row = 0; row < 4; ++row) {
+            QCOMPARE(table->item(row, 0)->text(), QString::fromStdString(shares[std::size_t(row)].Component));
+            QCOMPARE(table->item(row, 1)->text(), QString::fromStdString(EnergyShareText(shares[std::size_t(row)].Percent)));
+        }
+        QVERIFY(!table->toolTip().isEmpty());
+        // Under the buttons, inside the controls without scrolling.
+        QVERIFY(table->geometry().top() > AnalyzeButton()->geometry().bottom());
+        QVERIFY(table->geometry().bottom() < Window->findChild<QWidget*>("ControlPanel")->height());
+
+        // Cleared with the analysis, back with the next one.
+        SetText(LevelEdit(), "2");
+        QTest::keyClick(LevelEdit(), Qt::Key_Tab);
+        QCOMPARE(Charts().size(), std::size_t{1});
+        QVERIFY(!table->isVisible());
+        ClickAnalyze();
+        QVERIFY(table->isVisible());
+        QCOMPARE(table->rowCount(), 3);
+    }
+
+    // Charts of one point, or of a few points in view, mark each point; the
+    // marks come and go as the user zooms, and dense lines stay bare.
+    void sparseLinesMarkTheirPointsAsTheUserZooms()
+    {
+        // Order 1, level 9 of 16 samples: the deepest charts hold one point.
+        LoadNumbers("sixteen.txt", NumbersText(16, [](int i) { return double(i % 5); }));
+        SetText(OrderEdit(), "1");
+        SetText(LevelEdit(), "9");
+        ClickAnalyze();
+        QVERIFY(Failures.empty());
+        auto charts = Charts();
+        QCOMPARE(charts.size(), std::size_t{11});
+        QCOMPARE(charts[1]->graph(0)->dataCount(), 1);
+        for (QCustomPlot* chart : charts)
+            QVERIFY2(Marked(chart), qPrintable(ChartTitle(chart)));
+
+        // 1024 samples at level 5: 32 coefficients on the deepest charts are
+        // sparse in the full view, the 64 or more of the others dense; far
+        // zoomed in every level chart is sparse, the signal still dense.
+        LoadNumbers("wave.txt", NumbersText(1024, [](int i) { return std::sin(i * 0.05); }));
+        SetText(OrderEdit(), "3");
+        SetText(LevelEdit(), "5");
+        ClickAnalyze();
+        charts = Charts();  // signal, approximation 5, details 5 .. 1
+        QCOMPARE(charts.size(), std::size_t{7});
+        const std::vector<bool> fullView{false, true, true, false, false, false, false};
+        for (std::size_t c = 0; c < charts.size(); ++c) {
+            QCOMPARE(Marked(charts[c]), bool(fullView[c]));
+            QCOMPARE(charts[c]->graph(0)->pen(), QPen(QColor(Qt::red), 1));
+        }
+        Wheel(charts[0], 120 * 16);
+        const std::vector<bool> zoomedIn{false, true, true, true, true, true, true};
+        for (std::size_t c = 0; c < charts.size(); ++c)
+            QCOMPARE(Marked(charts[c]), bool(zoomedIn[c]));
+        QTest::mouseDClick(charts[0], Qt::LeftButton, Qt::NoModifier, InPlot(charts[0], 0.5));
+        for (std::size_t c = 0; c < charts.size(); ++c)
+            QCOMPARE(Marked(charts[c]), bool(fullView[c]));
+        QVERIFY(Failures.empty());
+    }
+
+    // Charts freed while the pointer rests on them (a new analysis from the
+    // keyboard, the window closed) leave the read-out without a trace.
+    void chartsUnderThePointerCanBeFreed()
+    {
+        LoadNumbers("wave.txt", NumbersText(600, [](int i) { return std::sin(i * 0.05); }));
+        SetText(LevelEdit(), "1");
+        ClickAnalyze();
+        QCursor::setPos(Window->findChild<QWidget*>("ControlBox")->mapToGlobal(QPoint(80, 300)));
+        QCursor::setPos(Charts()[1]->mapToGlobal(QPoint(60, 40)));
+        QTRY_VERIFY(Charts()[1]->underMouse());
+        SetText(LevelEdit(), "2");
+        QTest::keyClick(LevelEdit(), Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(Charts().size(), std::size_t{4});
+        QCursor::setPos(Charts()[0]->mapToGlobal(QPoint(60, 40)));
+        QTRY_VERIFY(Charts()[0]->underMouse());
+        Window.reset();
+    }
+};
+
+QTEST_MAIN(TWindowNavigationTest)
+#include "tst_window_navigation.moc"

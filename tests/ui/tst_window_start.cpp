@@ -1,0 +1,400 @@
+// The main window from start to exit: its controls and layout, loading a
+// file, the real file dialogs and failure box, the size it keeps, its titles.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <fstream>
+#include <functional>
+
+#include <unistd.h>
+
+#include "signal_io/SignalFiles.h"
+#include "tests/ui/ReadingLog.h"
+#include "tests/ui/WindowFixture.h"
+
+class TWindowStartTest : public TWindowFixture {
+    Q_OBJECT
+
+private slots:
+    void startsReadyWithControlsAtThree()
+    {
+        QCOMPARE(Window->windowTitle(), "Wavelet Demo");
+        QCOMPARE(StatusText(), "Ready");
+        QCOMPARE(OrderEdit()->text(), "3");
+        QCOMPARE(LevelEdit()->text(), "3");
+        QVERIFY(!AnalyzeButton()->isEnabled());
+        QVERIFY(!SynthesizeButton()->isEnabled());
+        QVERIFY(Charts().empty());
+        QCOMPARE(QApplication::focusWidget(), OrderEdit());
+        QCOMPARE(AnalyzeButton()->text(), "&Analyze");
+        QCOMPARE(SynthesizeButton()->text(), "&Synthesize");
+        QStringList menu;
+        for (QAction* action : Window->findChild<QMenu*>("mnuFile")->actions())
+            menu << action->text();
+        QCOMPARE(menu, QStringList({"Load...", "Save...", "E&xit"}));
+    }
+
+    void layoutKeepsItsPlacesWhenResized()
+    {
+        auto* controlBox = Window->findChild<QScrollArea*>("ControlBox");
+        auto* statusBar = Window->findChild<QStatusBar*>("StatusBar");
+        QCOMPARE(Window->centralWidget()->size(), QSize(688, 415));
+        QCOMPARE(statusBar->height(), 19);
+        QVERIFY(statusBar->isSizeGripEnabled());
+        QCOMPARE(OrderEdit()->geometry(), QRect(120, 4, 37, 22));
+        QCOMPARE(LevelEdit()->geometry(), QRect(120, 32, 37, 22));
+        QCOMPARE(AnalyzeButton()->geometry(), QRect(12, 64, 73, 25));
+        QCOMPARE(SynthesizeButton()->geometry(), QRect(84, 64, 73, 25));
+        for (QSize size : {QSize(900, 700), QSize(400, 300)}) {
+            Window->resize(size);
+            QTRY_COMPARE(Window->size(), size);
+            QCOMPARE(controlBox->width(), 172);
+            QCOMPARE(controlBox->geometry().right(), Window->centralWidget()->width() - 1);
+            QCOMPARE(statusBar->height(), 19);
+            QCOMPARE(statusBar->geometry().bottom(), Window->height() - 1);
+            QCOMPARE(ChartBox()->width(), Window->width() - 172);
+        }
+    }
+
+    void tabOrderRunsThroughTheControls()
+    {
+        LoadNumbers("four.txt", "1 2 3 4");
+        QVERIFY(AnalyzeButton()->isEnabled());
+        OrderEdit()->setFocus();
+        QTest::keyClick(OrderEdit(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), LevelEdit());
+        QTest::keyClick(LevelEdit(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), AnalyzeButton());
+    }
+
+    void loadShowsSignalFillingTheChartArea()
+    {
+        const TVector signal = LoadNumbers("signal.txt", "1 2 3\r\n4 5");
+        QCOMPARE(StatusText(), "Ready");
+        QVERIFY(AnalyzeButton()->isEnabled());
+        QVERIFY(!SynthesizeButton()->isEnabled());
+        const auto charts = Charts();
+        QCOMPARE(charts.size(), std::size_t{1});
+        QCOMPARE(ChartTitle(charts[0]), Folder->filePath("signal.txt"));
+        QCOMPARE(charts[0]->geometry(), ChartBox()->viewport()->rect());
+        QVERIFY(!charts[0]->legend->visible());
+        QCOMPARE(charts[0]->graphCount(), 1);
+        QCOMPARE(charts[0]->graph(0)->pen().color(), QColor(Qt::red));
+        QCOMPARE(Points(charts[0]->graph(0)),
+                 QVector<QPointF>({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}}));
+        QCOMPARE(charts[0]->xAxis->range(), QCPRange(0, 4));
+        QCOMPARE(charts[0]->yAxis->range(), QCPRange(1, 5));
+        QCOMPARE(signal.size(), std::size_t{5});
+
+        // Still filling after the window grows.
+        Window->resize(800, 600);
+        QTRY_COMPARE(charts[0]->geometry(), ChartBox()->viewport()->rect());
+    }
+
+    void loadCancelledOrFailedLeavesAnEmptyWindow()
+    {
+        LoadNumbers("first.txt", "1 2 3 4");
+        Load(WriteFile("overflow.txt", "1 2 1e400"));
+        QCOMPARE(Failures.size(), std::size_t{1});
+        QCOMPARE(Failures[0].Caption, "tst_window_start");
+        QCOMPARE(Failures[0].Text, "Floating point overflow.");
+        QVERIFY(!Failures[0].AnalyzeEnabled);
+        QVERIFY(Charts().empty());
+        const QString lastProgress =
+            QString::fromStdString(LoadingProgressText(Folder->filePath("overflow.txt").toStdString(), 4, 9));
+        QCOMPARE(StatusText(), lastProgress);
+
+        Load(Folder->filePath("missing.txt"));
+        QCOMPARE(Failures.size(), std::size_t{2});
+        QCOMPARE(Failures[1].Text, "File not found.");
+        QCOMPARE(StatusText(), lastProgress);
+
+        LoadNumbers("again.txt", "1 2 3 4");
+        QCOMPARE(Charts().size(), std::size_t{1});
+        OpenAnswers.push_back(std::nullopt);
+        Trigger("mniLoad");
+        QVERIFY(Charts().empty());
+        QVERIFY(!AnalyzeButton()->isEnabled());
+        QVERIFY(!SynthesizeButton()->isEnabled());
+        QCOMPARE(StatusText(), "Ready");
+        QCOMPARE(Failures.size(), std::size_t{2});
+    }
+
+    void loadingPaintsProgressAndHandlesNoInput()
+    {
+        // Enough numbers for several readings of the clock.
+        const QString path = WriteFile("long.txt", NumbersText(100000, [](int i) { return i * 0.5; }).toUtf8());
+        auto* statusText = Window->findChild<QLabel*>("StatusText");
+        TReadingLog log(statusText);
+        // Keys typed while the file loads: '7' into the focused order control.
+        QCOMPARE(QApplication::focusWidget(), OrderEdit());
+        QCoreApplication::postEvent(OrderEdit(), new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
+        QCoreApplication::postEvent(OrderEdit(), new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7"));
+        log.Reading = true;
+        Load(path);
+        log.Reading = false;
+
+        QCOMPARE(log.InputWhileReading, 0);
+        QVERIFY(!log.PaintedTexts.isEmpty());
+        QVERIFY(log.PaintedTexts.front().startsWith("Loading file " + path + ": "));
+        QCOMPARE(StatusText(), "Ready");
+        QCOMPARE(Charts().size(), std::size_t{1});
+        // The keys were held back, not lost: they reach the control afterwards,
+        // and the edit discards nothing since no analysis exists.
+        QTRY_COMPARE(OrderEdit()->text(), "37");
+        QCOMPARE(Charts().size(), std::size_t{1});
+        QVERIFY(Failures.empty());
+    }
+
+    void realDialogsGiveTheWindowItsActivationBack()
+    {
+        const QString path = WriteFile("wave.txt", NumbersText(100, [](int i) { return std::cos(i * 0.1); }).toUtf8());
+        Window = std::make_unique<TfmMain>(StandardUserDialogs());
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+        // Each modal window is answered once it has become the active window,
+        // so the main window has really lost its activation by then (or after
+        // five seconds, so that a platform that never activates it fails the
+        // checks below rather than hanging).
+        QStringList boxes;
+        QPointer<QWidget> waitingFor;
+        QElapsedTimer waited;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr)
+                return;
+            if (modal != waitingFor) {
+                waitingFor = modal;
+                waited.start();
+            }
+            if (QApplication::activeWindow() != modal && waited.elapsed() < 5000)
+                return;
+            if (qobject_cast<QFileDialog*>(modal) != nullptr) {
+                // Typed into the file name field, which has the focus.
+                QTest::keyClicks(QApplication::focusWidget(), path);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        answer.start(5);
+
+        Trigger("mniLoad");
+        QCOMPARE(Titles(), QStringList({path}));
+        QTRY_COMPARE(QApplication::activeWindow(), Window.get());
+        QCOMPARE(QApplication::focusWidget(), OrderEdit());
+
+        // The failure box of a typed order leaves the text as typed ...
+        SetText(OrderEdit(), "15");
+        QTest::keyClick(OrderEdit(), Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(boxes, QStringList({kInvalidOrder}));
+        QCOMPARE(OrderEdit()->text(), "15");
+        QTRY_COMPARE(QApplication::activeWindow(), Window.get());
+        QCOMPARE(QApplication::focusWidget(), OrderEdit());
+        QCOMPARE(OrderEdit()->text(), "15");
+
+        // ... and a click on Analyze then clamps it first and analyzes at order 10.
+        ClickAnalyze();
+        QCOMPARE(OrderEdit()->text(), "10");
+        QCOMPARE(Titles().size(), 5);
+        QCOMPARE(boxes.size(), 1);
+    }
+
+    void failureShowsRealMessageBoxOwnedByTheWindow()
+    {
+        // A window with the real failure box; the box is read and closed from
+        // inside its own modal loop.
+        TUserDialogs dialogs = StandardUserDialogs();
+        const QString missing = Folder->filePath("missing.txt");
+        dialogs.AskOpenFileName = [missing](QWidget*) { return std::optional<std::string>(FileName(missing)); };
+        TfmMain window(dialogs);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QString caption;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        qsizetype buttons = 0;
+        bool modal = false;
+        bool ownedByWindow = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            caption = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = box->buttons().size();
+            modal = box->isModal();
+            ownedByWindow = box->parentWidget() == &window;
+            box->button(QMessageBox::Ok)->click();
+        });
+        window.findChild<QAction*>("mniLoad")->trigger();
+        QCOMPARE(caption, "tst_window_start");
+        QCOMPARE(text, "File not found.");
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(buttons, 1);
+        QVERIFY(modal);
+        QVERIFY(ownedByWindow);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+    void fileDialogsOfferTextFilesAndTakeAnyName_data()
+    {
+        const QStringList opening = {"Text files (*.txt)", "Audio files (*.wav *.flac *.ogg)", "All files (*)"};
+        const QStringList saving = {"Text files (*.txt)", "Audio files (*.wav *.flac)", "All files (*)"};
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<bool>("asks");
+        QTest::addColumn<QString>("returned");
+        QTest::newRow("open a name that does not exist") << false << "absent" << opening << false << "absent.txt";
+        QTest::newRow("save a new name") << true << "new" << saving << false << "new.txt";
+        QTest::newRow("save over an existing file") << true << "existing.txt" << saving << true << "existing.txt";
+    }
+
+    void fileDialogsOfferTextFilesAndTakeAnyName()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, filters);
+        QFETCH(bool, asks);
+        QFETCH(QString, returned);
+        WriteFile("existing.txt", "1");
+        QStringList offered;
+        QString suffix;
+        bool anyFile = false;
+        QString question;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            offered = dialog->nameFilters();
+            suffix = dialog->defaultSuffix();
+            anyFile = dialog->fileMode() == QFileDialog::AnyFile;
+            dialog->setDirectory(Folder->path());
+            dialog->selectFile(typed);
+            // A question about replacing is a second modal window: replace.
+            QTimer::singleShot(0, Window.get(), [&question] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    question = box->text();
+                    box->button(QMessageBox::Yes)->click();
+                }
+            });
+            static_cast<QDialog*>(dialog)->accept();  // the dialog's own checks run
+        });
+        const TUserDialogs dialogs = StandardUserDialogs();
+        const std::optional<std::string> chosen =
+            save ? dialogs.AskSaveFileName(Window.get(), "") : dialogs.AskOpenFileName(Window.get());
+        QCoreApplication::processEvents();  // the watch for a question has run by now
+        QCOMPARE(offered, filters);
+        QCOMPARE(suffix, "txt");
+        QVERIFY(anyFile);
+        QCOMPARE(!question.isEmpty(), asks);
+        if (asks)
+            QVERIFY2(question.contains("existing.txt"), qPrintable(question));
+        QVERIFY(chosen.has_value());
+        QCOMPARE(*chosen, FileName(Folder->filePath(returned)));
+    }
+
+    // Qt's dialog asks before replacing only a file its text can name: a
+    // proposal that is not UTF-8 gets the same question from the window, and
+    // "No" goes back to the dialog.
+    void saveDialogAsksBeforeReplacingANameThatIsNotUtf8()
+    {
+        const std::string proposed = FileName(Folder->path()) + "/r\xff.txt";
+        std::ofstream(proposed) << "1\n";
+        for (const bool replace : {false, true}) {
+            int questions = 0;
+            int dialogs = 0;
+            std::function<void()> answerDialog = [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr)
+                    return;
+                if (++dialogs > 1) {  // back after "No": give up
+                    dialog->reject();
+                    return;
+                }
+                QTimer::singleShot(0, Window.get(), [&] {
+                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                        ++questions;
+                        QTimer::singleShot(0, Window.get(), answerDialog);
+                        box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+                    }
+                });
+                static_cast<QDialog*>(dialog)->accept();
+            };
+            QTimer::singleShot(0, Window.get(), answerDialog);
+            const std::optional<std::string> chosen = StandardUserDialogs().AskSaveFileName(Window.get(), proposed);
+            QCoreApplication::processEvents();
+            QCOMPARE(questions, 1);
+            QCOMPARE(chosen.has_value(), replace);
+            if (replace)
+                QCOMPARE(*chosen, proposed);
+        }
+        ::unlink(proposed.c_str());  // QTemporaryDir cannot name it to remove it
+    }
+
+    void windowOpensAtItsSpecifiedSizeFirstAndAtItsLastSizeAfterwards()
+    {
+        const QSize first = Window->size();
+        QCOMPARE(Window->centralWidget()->size(), QSize(688, 415));
+        Window->resize(900, 640);
+        QTRY_COMPARE(Window->size(), QSize(900, 640));
+        Window->close();
+        TfmMain again{TUserDialogs{}};
+        QCOMPARE(again.size(), QSize(900, 640));
+        // Without kept settings, the specified size again.
+        QSettings("wavelet-demo", "wavelet-demo").clear();
+        TfmMain fresh{TUserDialogs{}};
+        QCOMPARE(fresh.size(), first);
+    }
+
+    // A long path shows its beginning and its file name around an ellipsis,
+    // and all of it once the window is wide enough.
+    void longPathTitleKeepsTheFileNameInView()
+    {
+        QString folder = Folder->path();
+        for (int i = 0; i < 8; ++i)
+            folder += QString("/a folder of the archive %1").arg(i);
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QString::fromUtf8("/сигнал.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1 2 3 4");
+        file.close();
+        Load(path);
+        QCustomPlot* chart = Charts().at(0);
+        auto* title = qobject_cast<TChartTitle*>(chart->plotLayout()->element(0, 0));
+        QCOMPARE(ChartTitle(chart), path);
+        chart->replot();
+        QVERIFY2(title->text().contains(QString::fromUtf8("\u2026")), qPrintable(title->text()));
+        QVERIFY2(title->text().startsWith(Folder->path().left(5)), qPrintable(title->text()));
+        QVERIFY2(title->text().endsWith(QString::fromUtf8("/сигнал.txt")), qPrintable(title->text()));
+        Window->resize(2800, 600);
+        QTRY_COMPARE(title->text(), path);
+    }
+
+    void exitClosesAndDestroyFreesCharts()
+    {
+        LoadNumbers("eight.txt", "1 2 3 4 5 6 7 8");
+        ClickAnalyze();
+        QPointer<QCustomPlot> chart = Charts()[1];
+        Trigger("mniExit");
+        QVERIFY(!Window->isVisible());
+        Window.reset();
+        QVERIFY(chart.isNull());
+    }
+};
+
+QTEST_MAIN(TWindowStartTest)
+#include "tst_window_start.moc"
