@@ -174,11 +174,14 @@ TEST(LinePointsTest, SharesTheValuesAndScalesEachOnce)
 TEST(LinePointsTest, SharedCopyHoldsTheValuesInStorageOfItsOwn)
 {
     // Empty, smaller than a huge page, and spanning several of them.
+    // The source changed afterwards (as the window's analysis is by a
+    // synthesis) leaves the copy as it was.
     for (std::size_t count : {std::size_t{0}, std::size_t{1000}, std::size_t{3} << 20}) {
         const TSharedVector values = NoisySine(count, 3);
-        const TSharedVector copy = SharedCopy(*values);
+        TVector source = *values;
+        const TSharedVector copy = SharedCopy(source);
+        std::fill(source.begin(), source.end(), 0.0);
         EXPECT_EQ(*copy, *values);
-        EXPECT_TRUE(count == 0 || copy->data() != values->data());
     }
 }
 

@@ -93,11 +93,10 @@ private slots:
         QCOMPARE(table->objectName(), QString("EnergyTable"));
         const int rows = levels + 1;
         QCOMPARE(table->rowCount(), rows);
-        QCOMPARE(table->height(), rows * TEnergyTable::kRowHeight + 2 * table->frameWidth());
-        // Every row in full view and nothing to scroll.
+        // Every row in full view, nothing to scroll, and no empty band below the last row.
         QVERIFY(!table->verticalScrollBar()->isVisible());
         QVERIFY(!table->horizontalScrollBar()->isVisible());
-        QVERIFY(table->rowViewportPosition(rows - 1) + table->rowHeight(rows - 1) <= table->viewport()->height());
+        QCOMPARE(table->rowViewportPosition(rows - 1) + table->rowHeight(rows - 1), table->viewport()->height());
         const int barCellWidth = table->visualRect(table->model()->index(0, TEnergyTable::kBarColumn)).width();
         QVERIFY2(barCellWidth >= 40, qPrintable(QString::number(barCellWidth)));
 

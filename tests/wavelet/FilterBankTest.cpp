@@ -95,10 +95,13 @@ TEST(ScalingCoefficients, EachRowAddsUpToOne) {
     }
 }
 
-TEST(FilterForOrder, ReturnsTheSharedTableEntry) {
-    EXPECT_EQ(&FilterForOrder(1), &WaveletFilters[1]);
-    EXPECT_EQ(&FilterForOrder(10), &WaveletFilters[10]);
-    EXPECT_EQ(FilterForOrder(10).size(), 20u);
+TEST(FilterForOrder, GivesTheFilterOfEveryOrder) {
+    // Each order's own row, not a neighbour's: an order of N has 2N taps.
+    for (std::int32_t order = kMinWaveletOrder; order <= kMaxWaveletOrder; ++order) {
+        EXPECT_EQ(FilterForOrder(order).size(), 2u * static_cast<std::size_t>(order)) << "order " << order;
+        EXPECT_EQ(FilterForOrder(order), WaveletFilters[static_cast<std::size_t>(order)]) << "order " << order;
+    }
+    EXPECT_EQ(FilterForOrder(1), (TVector{0.7071067811865476, 0.7071067811865476}));
 }
 
 TEST(FilterForOrder, RejectsOrdersOutsideOneToTen) {

@@ -1,6 +1,10 @@
 // TVector's storage: large vectors reuse freed blocks, start on huge-page
-// boundaries, and still hold 0.0 in every element that growing adds.
+// boundaries, still hold 0.0 in every element that growing adds, and never
+// share a block with another live vector.
+#include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "tests/wavelet/EngineTestSupport.h"
 
@@ -43,13 +47,30 @@ TEST(SampleAllocator, HugeBlocksStartOnAHugePageBoundary) {
     }
 }
 
-TEST(SampleAllocator, CopiesOwnTheirSamples) {
-    for (std::size_t count : {std::size_t{5}, kHugeCount}) {
-        TVector original(count, 1.5);
-        TVector copy = original;
-        copy[0] = 2.5;
-        EXPECT_EQ(original[0], 1.5);
-        EXPECT_NE(copy.data(), original.data());
+TEST(SampleAllocator, LiveVectorsKeepTheirOwnSamplesWhileBlocksAreReused) {
+    // Large vectors of several sizes, two of them freed so that the next ones
+    // take their blocks (a larger one trimmed to size) and others of the same
+    // sizes need blocks of their own, and copies of live vectors: no two live
+    // vectors share a sample.
+    constexpr std::size_t kLargeCount = sample_blocks::kLargeSampleBlock / sizeof(double);
+    std::vector<TVector> live;
+    for (std::size_t count : {kHugeCount, 3 * kLargeCount, kLargeCount, 2 * kHugeCount, 5 * kLargeCount}) {
+        live.emplace_back(count, 1.0);
+    }
+    live.erase(live.begin() + 3);
+    live.erase(live.begin() + 1);
+    for (std::size_t count : {kHugeCount + 7, kHugeCount, 2 * kLargeCount, 2 * kLargeCount}) {
+        live.emplace_back(count);
+    }
+    for (std::size_t original : {std::size_t{0}, std::size_t{1}}) {
+        TVector copy = live[original];
+        live.push_back(std::move(copy));
+    }
+    for (std::size_t v = 0; v < live.size(); ++v) {
+        std::fill(live[v].begin(), live[v].end(), static_cast<double>(v + 2));
+    }
+    for (std::size_t v = 0; v < live.size(); ++v) {
+        EXPECT_EQ(live[v], TVector(live[v].size(), static_cast<double>(v + 2))) << "vector " << v;
     }
 }
 
