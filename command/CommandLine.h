@@ -33,6 +33,7 @@ struct TCliRequest {
 
 // The levels and the shifts the window's controls allow; --order takes
 // kMinWaveletOrder to kMaxWaveletOrder, and --keep levels from 1 to --level.
+// More shifts than kMaxShifts average away nothing more that shows.
 inline constexpr std::int32_t kMinLevel = 1;
 inline constexpr std::int32_t kMaxLevel = 9;
 inline constexpr std::int32_t kMinShifts = 1;

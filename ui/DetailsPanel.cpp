@@ -19,8 +19,6 @@
 
 namespace {
 
-// More shifts than this average away nothing more that shows.
-constexpr int kMaxShifts = 256;
 // The level check boxes, three to a row, indented under "Levels".
 constexpr int kLevelColumns = 3;
 
@@ -60,7 +58,7 @@ TDetailsPanel::TDetailsPanel(QWidget* parent) : QGroupBox("Details", parent)
     levels->setContentsMargins(18, 0, 0, 0);
     levels->setHorizontalSpacing(0);
     levels->setVerticalSpacing(0);
-    for (int k = 1; k <= kMaxLevels; ++k) {
+    for (int k = 1; k <= kMaxLevel; ++k) {
         auto* box = new QCheckBox(QString::number(k));
         box->setObjectName(QString("KeepLevel%1").arg(k));
         box->setToolTip(QString("Keep the details of level %1").arg(k));
@@ -94,7 +92,7 @@ TDetailsPanel::TDetailsPanel(QWidget* parent) : QGroupBox("Details", parent)
     shiftsRow->setSpacing(4);
     Shifts = new QSpinBox;
     Shifts->setObjectName("Shifts");
-    Shifts->setRange(1, kMaxShifts);
+    Shifts->setRange(kMinShifts, kMaxShifts);
     Shifts->setValue(1);
     Shifts->setToolTip("Average the rebuilt signal over this many shifts of the signal (cycle spinning)");
     auto* shiftsLabel = new QLabel("Shifts");
@@ -146,7 +144,7 @@ bool TDetailsPanel::eventFilter(QObject* watched, QEvent* event)
 
 void TDetailsPanel::UpdateEnabled()
 {
-    for (int k = 1; k <= kMaxLevels; ++k)
+    for (int k = 1; k <= kMaxLevel; ++k)
         LevelBoxes[static_cast<std::size_t>(k - 1)]->setEnabled(KeepLevels->isChecked() && k <= LevelCount);
     Threshold->setEnabled(!KeepNone->isChecked());
     const bool thresholding = !KeepNone->isChecked() && Threshold->currentIndex() != 0;

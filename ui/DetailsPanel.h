@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "command/CommandLine.h"
 #include "workflow/Denoising.h"
 
 class QButtonGroup;
@@ -29,8 +30,6 @@ class QSpinBox;
 class TDetailsPanel : public QGroupBox {
     Q_OBJECT
 public:
-    static constexpr int kMaxLevels = 9;
-
     explicit TDetailsPanel(QWidget* parent = nullptr);
 
     // The choice the controls make. A typed value that is not a positive
@@ -54,13 +53,13 @@ private:
     QRadioButton* KeepNone;
     QRadioButton* KeepAll;
     QRadioButton* KeepLevels;
-    std::array<QCheckBox*, kMaxLevels> LevelBoxes{};
+    std::array<QCheckBox*, kMaxLevel> LevelBoxes{};
     QComboBox* Threshold;
     QComboBox* Rule;
     QLineEdit* Value;
     QSpinBox* Shifts;
     QLabel* Thresholds;
-    int LevelCount = kMaxLevels;
+    int LevelCount = kMaxLevel;
 
     void UpdateEnabled();
 };

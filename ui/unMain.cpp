@@ -238,7 +238,7 @@ void TfmMain::FormCreate()
         return spin;
     };
     OrderEdit = makeSpin("OrderEdit", 4, kMaxWaveletOrder);
-    LevelEdit = makeSpin("LevelEdit", 32, 9);
+    LevelEdit = makeSpin("LevelEdit", 32, kMaxLevel);
 
     // Keyboard order inside the control box: order, level, Analyze, Synthesize.
     setTabOrder(OrderEdit, LevelEdit);
