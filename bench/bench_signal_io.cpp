@@ -37,15 +37,15 @@ class TLatestProgress : public TStatusSink {
 public:
     void Progress(const std::string&, std::int64_t position, std::int64_t size) override
     {
-        position_ = position;
-        size_ = size;
+        Position = position;
+        Size = size;
     }
-    void Ready() override { ready_ = true; }
+    void Ready() override { WasReady = true; }
 
 private:
-    std::int64_t position_ = 0;
-    std::int64_t size_ = 0;
-    bool ready_ = false;
+    std::int64_t Position = 0;
+    std::int64_t Size = 0;
+    bool WasReady = false;
 };
 
 std::string BenchFile()

@@ -27,7 +27,7 @@ TVector HighPassTaps(const TVector& lowPass)
 }
 
 TLevelPlacement::TLevelPlacement(std::int32_t level, double delay, std::size_t signalLength)
-    : level_(level), stride_(std::ldexp(1.0, level)), delay_(delay), signalLength_(static_cast<double>(signalLength))
+    : FLevel(level), FStride(std::ldexp(1.0, level)), FDelay(delay), FSignalLength(static_cast<double>(signalLength))
 {
 }
 
@@ -52,16 +52,16 @@ TLevelPlacement TLevelPlacement::Aligned(std::int32_t order, std::int32_t level,
 
 double TLevelPlacement::Position(double index) const
 {
-    const double position = stride_ * index + delay_;
-    if (signalLength_ <= 0)
+    const double position = FStride * index + FDelay;
+    if (FSignalLength <= 0)
         return position;
-    const double wrapped = std::fmod(position, signalLength_);
-    return wrapped < 0 ? wrapped + signalLength_ : wrapped;
+    const double wrapped = std::fmod(position, FSignalLength);
+    return wrapped < 0 ? wrapped + FSignalLength : wrapped;
 }
 
 double TLevelPlacement::IndexAt(double position) const
 {
-    return (position - delay_) / stride_;
+    return (position - FDelay) / FStride;
 }
 
 std::size_t TLevelPlacement::NearestIndex(double position, std::size_t count) const
@@ -71,16 +71,16 @@ std::size_t TLevelPlacement::NearestIndex(double position, std::size_t count) co
     const auto last = static_cast<double>(count - 1);
     const auto clampIndex = [&](double index) { return static_cast<std::size_t>(std::clamp(index, 0.0, last)); };
     double index = std::round(IndexAt(position));
-    if (signalLength_ > 0) {
+    if (FSignalLength > 0) {
         // The wrapped positions repeat every signalLength samples: try the
         // copies of `position` one period either side and keep the closest.
         double best = 0;
         double bestDistance = INFINITY;
-        for (const double shift : {-signalLength_, 0.0, signalLength_}) {
+        for (const double shift : {-FSignalLength, 0.0, FSignalLength}) {
             const double candidate = std::round(IndexAt(position + shift));
             if (candidate < 0 || candidate > last)
                 continue;
-            const double distance = std::abs(stride_ * candidate + delay_ - (position + shift));
+            const double distance = std::abs(FStride * candidate + FDelay - (position + shift));
             if (distance < bestDistance) {
                 bestDistance = distance;
                 best = candidate;
@@ -94,25 +94,25 @@ std::size_t TLevelPlacement::NearestIndex(double position, std::size_t count) co
 
 double TChartKeys::KeyAt(double position) const
 {
-    return byPosition_ ? position : placement_.IndexAt(position);
+    return KeyedByPosition ? position : FPlacement.IndexAt(position);
 }
 
 double TChartKeys::PositionAt(double key) const
 {
-    return byPosition_ ? key : placement_.Stride() * key + placement_.Delay();
+    return KeyedByPosition ? key : FPlacement.Stride() * key + FPlacement.Delay();
 }
 
 std::size_t TChartKeys::CoefficientAt(double sample, std::size_t count) const
 {
-    return placement_.NearestIndex(sample, count);
+    return FPlacement.NearestIndex(sample, count);
 }
 
 double TChartKeys::CursorKey(double sample, std::size_t count) const
 {
-    if (byPosition_ || count == 0)
+    if (KeyedByPosition || count == 0)
         return sample;
     const double target = static_cast<double>(CoefficientAt(sample, count));
-    const double n = placement_.SignalLength();
+    const double n = FPlacement.SignalLength();
     double best = KeyAt(sample);
     for (const double shift : {-n, n}) {
         const double candidate = KeyAt(sample + shift);

@@ -47,11 +47,11 @@ public:
     static TLevelPlacement Aligned(std::int32_t order, std::int32_t level, TLevelComponent component,
                                    std::size_t signalLength);
 
-    std::int32_t Level() const { return level_; }
+    std::int32_t Level() const { return FLevel; }
     // 2^level, as a double (exact for every level an int can hold below 1024).
-    double Stride() const { return stride_; }
-    double Delay() const { return delay_; }
-    double SignalLength() const { return signalLength_; }
+    double Stride() const { return FStride; }
+    double Delay() const { return FDelay; }
+    double SignalLength() const { return FSignalLength; }
 
     // The sample position of coefficient `index`: stride * index + delay,
     // wrapped into [0, signalLength) when the signal is not empty.
@@ -68,10 +68,10 @@ public:
 private:
     TLevelPlacement(std::int32_t level, double delay, std::size_t signalLength);
 
-    std::int32_t level_;
-    double stride_;
-    double delay_;
-    double signalLength_;
+    std::int32_t FLevel;
+    double FStride;
+    double FDelay;
+    double FSignalLength;
 };
 
 // How one chart's X keys relate to the signal's sample positions, for the
@@ -90,8 +90,8 @@ public:
     static TChartKeys ByIndex(const TLevelPlacement& placement) { return TChartKeys(placement, false); }
     static TChartKeys ByPosition(const TLevelPlacement& placement) { return TChartKeys(placement, true); }
 
-    const TLevelPlacement& Placement() const { return placement_; }
-    bool KeysArePositions() const { return byPosition_; }
+    const TLevelPlacement& Placement() const { return FPlacement; }
+    bool KeysArePositions() const { return KeyedByPosition; }
 
     // The key showing the signal position `position`, and back; neither
     // wraps, so a stretch of the signal maps to a stretch of keys.
@@ -108,9 +108,9 @@ public:
     double CursorKey(double sample, std::size_t count) const;
 
 private:
-    TChartKeys(const TLevelPlacement& placement, bool byPosition) : placement_(placement), byPosition_(byPosition) {}
+    TChartKeys(const TLevelPlacement& placement, bool byPosition) : FPlacement(placement), KeyedByPosition(byPosition) {}
 
-    TLevelPlacement placement_;
-    bool byPosition_;
+    TLevelPlacement FPlacement;
+    bool KeyedByPosition;
 };
 

@@ -33,19 +33,19 @@ class TRecordingSink : public TStatusSink {
 public:
     void Progress(const std::string&, std::int64_t position, std::int64_t size) override
     {
-        if (ready || size != expectedSize)
+        if (WasReady || size != ExpectedSize)
             Violation("progress after Ready or with a wrong size");
-        positions.push_back(position);
+        Positions.push_back(position);
     }
     void Ready() override
     {
-        if (ready)
+        if (WasReady)
             Violation("Ready twice");
-        ready = true;
+        WasReady = true;
     }
-    std::int64_t expectedSize = 0;
-    std::vector<std::int64_t> positions;
-    bool ready = false;
+    std::int64_t ExpectedSize = 0;
+    std::vector<std::int64_t> Positions;
+    bool WasReady = false;
 };
 
 enum class TReferenceOutcome { Number, NotANumber, Overflow };
@@ -94,9 +94,9 @@ TReferenceOutcome ReferenceNumber(const std::string& token, double& value)
 }
 
 struct TReference {
-    std::vector<double> values;
-    std::vector<std::int64_t> positions;
-    bool overflow = false;
+    std::vector<double> Values;
+    std::vector<std::int64_t> Positions;
+    bool Overflow = false;
 };
 
 TReference ReadByReference(const char* bytes, std::size_t size)
@@ -111,13 +111,13 @@ TReference ReadByReference(const char* bytes, std::size_t size)
         // A run of separators reports every kQuietProgressBytes past the last report.
         for (; p < end && static_cast<unsigned char>(bytes[p]) <= 0x20; ++p) {
             if (p == lastReport + kQuietProgressBytes) {
-                reference.positions.push_back(static_cast<std::int64_t>(p));
+                reference.Positions.push_back(static_cast<std::int64_t>(p));
                 lastReport = p;
             }
         }
         if (p == end)
             break;
-        reference.positions.push_back(static_cast<std::int64_t>(p));
+        reference.Positions.push_back(static_cast<std::int64_t>(p));
         lastReport = p;
         std::string token;
         while (p < end && static_cast<unsigned char>(bytes[p]) > 0x20 && token.size() < 64)
@@ -127,10 +127,10 @@ TReference ReadByReference(const char* bytes, std::size_t size)
         if (outcome == TReferenceOutcome::NotANumber)
             break;
         if (outcome == TReferenceOutcome::Overflow) {
-            reference.overflow = true;
+            reference.Overflow = true;
             break;
         }
-        reference.values.push_back(value);
+        reference.Values.push_back(value);
     }
     return reference;
 }
@@ -138,11 +138,11 @@ TReference ReadByReference(const char* bytes, std::size_t size)
 void CheckReading(const char* bytes, std::size_t size, std::size_t chunkBytes, const TReference& reference)
 {
     TRecordingSink sink;
-    sink.expectedSize = static_cast<std::int64_t>(size);
+    sink.ExpectedSize = static_cast<std::int64_t>(size);
     TVector loaded{42.0};  // loading appends: the element before must stay
     bool overflow = false;
     try {
-        ReadSignalText(bytes, size, sink.expectedSize, "fuzz", loaded, sink, chunkBytes);
+        ReadSignalText(bytes, size, sink.ExpectedSize, "fuzz", loaded, sink, chunkBytes);
     } catch (const Failure& failure) {
         if (std::strcmp(failure.what(), kFloatingPointOverflow) != 0)
             Violation("unexpected failure message");
@@ -154,16 +154,16 @@ void CheckReading(const char* bytes, std::size_t size, std::size_t chunkBytes, c
         Violation("the target keeps more spare room than promised");
     loaded.erase(loaded.begin());
 
-    if (overflow != reference.overflow)
+    if (overflow != reference.Overflow)
         Violation("overflow disagrees with the reference");
-    if (sink.ready == overflow)
+    if (sink.WasReady == overflow)
         Violation("Ready must come exactly at the normal end");
-    if (sink.positions != reference.positions)
+    if (sink.Positions != reference.Positions)
         Violation("progress positions disagree with the reference");
-    if (loaded.size() != reference.values.size())
+    if (loaded.size() != reference.Values.size())
         Violation("count disagrees with the reference");
     for (std::size_t i = 0; i < loaded.size(); ++i) {
-        if (std::memcmp(&loaded[i], &reference.values[i], sizeof(double)) != 0)
+        if (std::memcmp(&loaded[i], &reference.Values[i], sizeof(double)) != 0)
             Violation("value disagrees with the reference");
     }
 }
@@ -180,16 +180,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckReading(bytes, size, 1 + size % 67, reference);
 
     // Every loaded value survives its written line.
-    for (const double value : reference.values) {
+    for (const double value : reference.Values) {
         char line[kSignalLineWidth];
         char again[kSignalLineWidth];
         FormatSignalLine(value, line);
         const TScannedNumber reread = ScanSignalNumber(line + (line[0] == ' ' ? 1 : 0), line + kSignalLineWidth);
-        if (reread.outcome == TScanOutcome::Overflow)
+        if (reread.Outcome == TScanOutcome::Overflow)
             continue;  // the largest doubles print above the largest double
-        if (reread.outcome != TScanOutcome::Number)
+        if (reread.Outcome != TScanOutcome::Number)
             Violation("a written line does not read back");
-        FormatSignalLine(reread.value, again);
+        FormatSignalLine(reread.Value, again);
         if (std::memcmp(line, again, kSignalLineWidth) != 0)
             Violation("a written line reads back to another line");
     }

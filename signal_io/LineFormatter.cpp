@@ -14,11 +14,11 @@ constexpr int kMaxPowerOfFive = 54;  // 5^54 < 2^127
 
 constexpr auto kPowersOfFive = [] {
     struct {
-        TUInt128 values[kMaxPowerOfFive + 1];
+        TUInt128 Values[kMaxPowerOfFive + 1];
     } table{};
-    table.values[0] = 1;
+    table.Values[0] = 1;
     for (int i = 1; i <= kMaxPowerOfFive; ++i)
-        table.values[i] = table.values[i - 1] * 5;
+        table.Values[i] = table.Values[i - 1] * 5;
     return table;
 }();
 
@@ -57,11 +57,11 @@ bool FormatDigitsExactly(double magnitude, std::uint64_t& digits15, int& exponen
         TUInt128 numerator = f;
         TUInt128 denominator = 1;
         if (q >= 0) {
-            if (BitWidth(numerator) + BitWidth(kPowersOfFive.values[q]) > 126)
+            if (BitWidth(numerator) + BitWidth(kPowersOfFive.Values[q]) > 126)
                 return false;
-            numerator *= kPowersOfFive.values[q];
+            numerator *= kPowersOfFive.Values[q];
         } else {
-            denominator = kPowersOfFive.values[-q];
+            denominator = kPowersOfFive.Values[-q];
         }
         if (t >= 0) {
             if (BitWidth(numerator) + t > 126)
@@ -128,11 +128,11 @@ void FormatDigitsByPrinting(double magnitude, std::uint64_t& digits15, int& expo
 
 constexpr auto kDigitPairs = [] {
     struct {
-        char text[200];
+        char Text[200];
     } table{};
     for (int i = 0; i < 100; ++i) {
-        table.text[2 * i] = static_cast<char>('0' + i / 10);
-        table.text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        table.Text[2 * i] = static_cast<char>('0' + i / 10);
+        table.Text[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
     return table;
 }();
@@ -141,7 +141,7 @@ constexpr auto kDigitPairs = [] {
 void WriteDigitPairs(std::uint32_t value, char* out, int pairs)
 {
     for (int i = pairs - 1; i >= 0; --i) {
-        std::memcpy(out + 2 * i, kDigitPairs.text + 2 * (value % 100), 2);
+        std::memcpy(out + 2 * i, kDigitPairs.Text + 2 * (value % 100), 2);
         value /= 100;
     }
 }

@@ -17,9 +17,9 @@ enum class TScanOutcome {
 };
 
 struct TScannedNumber {
-    TScanOutcome outcome;
-    double value;     // meaningful for Number
-    const char* end;  // for Number: the first byte after the token
+    TScanOutcome Outcome;
+    double Value;     // meaningful for Number
+    const char* End;  // for Number: the first byte after the token
 };
 
 // The token starts at `first`, which is a byte above 0x20, and ends before

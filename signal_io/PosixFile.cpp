@@ -15,8 +15,8 @@ namespace {
 // errno -> system error number. Numbers with their own message come first;
 // the rest keep their Windows system error numbers, as the messages use.
 struct TErrnoMapping {
-    int errnoValue;
-    int errorNumber;
+    int ErrnoValue;
+    int ErrorNumber;
 };
 
 constexpr TErrnoMapping kErrnoTable[] = {
@@ -66,8 +66,8 @@ int FileErrorNumber(int errnoValue, const std::string& path)
     if (errnoValue == ENOENT && !FolderOfPathExists(path))
         return 3;
     for (const auto& mapping : kErrnoTable) {
-        if (mapping.errnoValue == errnoValue)
-            return mapping.errorNumber;
+        if (mapping.ErrnoValue == errnoValue)
+            return mapping.ErrorNumber;
     }
     return kGeneralFailure;
 }
@@ -95,52 +95,52 @@ TPosixFile::TPosixFile(const std::string& path, int flags, unsigned mode)
 }
 
 TPosixFile::TPosixFile(TPosixFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_))
+    : Fd(std::exchange(other.Fd, -1)), FPath(std::move(other.FPath))
 {
 }
 
 TPosixFile& TPosixFile::operator=(TPosixFile&& other) noexcept
 {
     if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        path_ = std::move(other.path_);
+        if (Fd >= 0)
+            ::close(Fd);
+        Fd = std::exchange(other.Fd, -1);
+        FPath = std::move(other.FPath);
     }
     return *this;
 }
 
 TPosixFile::~TPosixFile()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (Fd >= 0)
+        ::close(Fd);
 }
 
 int TPosixFile::TryOpen(const std::string& path, int flags, unsigned mode)
 {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (Fd >= 0) {
+        ::close(Fd);
+        Fd = -1;
     }
-    path_ = path;
+    FPath = path;
     int fd;
     do {
         fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, static_cast<mode_t>(mode));
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return errno;
-    fd_ = fd;
+    Fd = fd;
     return 0;
 }
 
 void TPosixFile::Fail(int errnoValue) const
 {
-    ThrowFileError(errnoValue, path_);
+    ThrowFileError(errnoValue, FPath);
 }
 
 void TPosixFile::LockShared()
 {
-    while (::flock(fd_, LOCK_SH | LOCK_NB) != 0) {
+    while (::flock(Fd, LOCK_SH | LOCK_NB) != 0) {
         if (errno != EINTR)
             Fail(errno);
     }
@@ -148,7 +148,7 @@ void TPosixFile::LockShared()
 
 void TPosixFile::LockExclusive()
 {
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EINTR)
             Fail(errno);
     }
@@ -158,7 +158,7 @@ std::size_t TPosixFile::ReadUpTo(char* buffer, std::size_t size)
 {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t got = ::read(fd_, buffer + done, size - done);
+        const ssize_t got = ::read(Fd, buffer + done, size - done);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -174,7 +174,7 @@ std::size_t TPosixFile::ReadUpTo(char* buffer, std::size_t size)
 std::size_t TPosixFile::ReadSome(char* buffer, std::size_t size)
 {
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer, size);
+        const ssize_t got = ::read(Fd, buffer, size);
         if (got >= 0)
             return static_cast<std::size_t>(got);
         if (errno != EINTR)
@@ -184,15 +184,15 @@ std::size_t TPosixFile::ReadSome(char* buffer, std::size_t size)
 
 void TPosixFile::SetBlocking()
 {
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    const int flags = ::fcntl(Fd, F_GETFL);
+    if (flags < 0 || ::fcntl(Fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         Fail(errno);
 }
 
 struct stat TPosixFile::Status() const
 {
     struct stat info {};
-    if (::fstat(fd_, &info) != 0)
+    if (::fstat(Fd, &info) != 0)
         Fail(errno);
     return info;
 }
@@ -210,7 +210,7 @@ void TPosixFile::CheckSameVersion(const struct stat& before) const
 void TPosixFile::WriteAll(const char* data, std::size_t size)
 {
     while (size > 0) {
-        const ssize_t put = ::write(fd_, data, size);
+        const ssize_t put = ::write(Fd, data, size);
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -223,7 +223,7 @@ void TPosixFile::WriteAll(const char* data, std::size_t size)
 
 void TPosixFile::Truncate()
 {
-    while (::ftruncate(fd_, 0) != 0) {
+    while (::ftruncate(Fd, 0) != 0) {
         if (errno != EINTR)
             Fail(errno);
     }
@@ -231,7 +231,7 @@ void TPosixFile::Truncate()
 
 void TPosixFile::Sync()
 {
-    while (::fsync(fd_) != 0) {
+    while (::fsync(Fd) != 0) {
         if (errno == EINTR)
             continue;
         if (errno == EINVAL || errno == EROFS)
@@ -242,7 +242,7 @@ void TPosixFile::Sync()
 
 void TPosixFile::Close()
 {
-    const int fd = std::exchange(fd_, -1);
+    const int fd = std::exchange(Fd, -1);
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
         Fail(errno);
 }

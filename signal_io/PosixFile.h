@@ -42,9 +42,9 @@ public:
     // Like the constructor, but returns the errno instead of throwing (0 on success).
     int TryOpen(const std::string& path, int flags, unsigned mode = 0);
 
-    bool IsOpen() const { return fd_ >= 0; }
-    int Descriptor() const { return fd_; }
-    const std::string& Path() const { return path_; }
+    bool IsOpen() const { return Fd >= 0; }
+    int Descriptor() const { return Fd; }
+    const std::string& Path() const { return FPath; }
 
     // Clears O_NONBLOCK, which an open without waiting leaves set.
     void SetBlocking();
@@ -80,6 +80,6 @@ public:
 private:
     [[noreturn]] void Fail(int errnoValue) const;
 
-    int fd_ = -1;
-    std::string path_;
+    int Fd = -1;
+    std::string FPath;
 };

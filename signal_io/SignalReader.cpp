@@ -54,42 +54,42 @@ bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 class TMemorySource : public TByteSource {
 public:
-    TMemorySource(const char* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+    TMemorySource(const char* bytes, std::size_t size) : Bytes(bytes), Size(size) {}
     std::size_t Read(char* buffer, std::size_t size) override
     {
-        const std::size_t count = std::min(size, size_ - position_);
+        const std::size_t count = std::min(size, Size - Position);
         if (count > 0)
-            std::memcpy(buffer, bytes_ + position_, count);
-        position_ += count;
+            std::memcpy(buffer, Bytes + Position, count);
+        Position += count;
         return count;
     }
 
 private:
-    const char* bytes_;
-    std::size_t size_;
-    std::size_t position_ = 0;
+    const char* Bytes;
+    std::size_t Size;
+    std::size_t Position = 0;
 };
 
 // A regular file: whole chunks, and the version check at the end.
 class TFileSource : public TByteSource {
 public:
-    TFileSource(TPosixFile& file, const struct stat& before) : file_(file), before_(before) {}
-    std::size_t Read(char* buffer, std::size_t size) override { return file_.ReadUpTo(buffer, size); }
-    void CheckUnchanged() override { file_.CheckSameVersion(before_); }
+    TFileSource(TPosixFile& file, const struct stat& before) : File(file), Before(before) {}
+    std::size_t Read(char* buffer, std::size_t size) override { return File.ReadUpTo(buffer, size); }
+    void CheckUnchanged() override { File.CheckSameVersion(Before); }
 
 private:
-    TPosixFile& file_;
-    struct stat before_;
+    TPosixFile& File;
+    struct stat Before;
 };
 
 // A pipe or a device: whatever has arrived, so the progress follows the writer.
 class TStreamSource : public TByteSource {
 public:
-    explicit TStreamSource(TPosixFile& file) : file_(file) {}
-    std::size_t Read(char* buffer, std::size_t size) override { return file_.ReadSome(buffer, size); }
+    explicit TStreamSource(TPosixFile& file) : File(file) {}
+    std::size_t Read(char* buffer, std::size_t size) override { return File.ReadSome(buffer, size); }
 
 private:
-    TPosixFile& file_;
+    TPosixFile& File;
 };
 
 
@@ -212,19 +212,19 @@ TTextReadResult ReadSignalStream(TByteSource& source, std::int64_t fileSize, con
         report(offsetOf(p));
         const char* limit = end - p > static_cast<std::ptrdiff_t>(kMaxTokenBytes) ? p + kMaxTokenBytes : end;
         const TScannedNumber number = ScanSignalNumber(p, limit);
-        if (number.outcome == TScanOutcome::NotANumber) {
+        if (number.Outcome == TScanOutcome::NotANumber) {
             const char* tokenEnd = std::find_if(p, limit, IsSeparator);
             stop = TTextStop{offsetOf(p), false, std::string(p, tokenEnd)};
             break;
         }
-        if (number.outcome == TScanOutcome::Overflow) {
+        if (number.Outcome == TScanOutcome::Overflow) {
             source.CheckUnchanged();
             throw Failure(kFloatingPointOverflow);
         }
         if (target.size() == target.capacity())
             Grow(target, target.size() - startSize, offsetOf(p), fileSize);
-        target.push_back(number.value);
-        p = number.end;
+        target.push_back(number.Value);
+        p = number.End;
     }
     source.CheckUnchanged();
     if (target.capacity() - target.size() > kSpareNumbers)

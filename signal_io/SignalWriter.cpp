@@ -122,46 +122,46 @@ void RemoveLeftovers(const fs::path& folder, const std::string& stem)
 class TTemporaryFile {
 public:
     TTemporaryFile(const fs::path& folder, const std::string& stem, unsigned mode, TSaveTemporary kind)
-        : folder_(folder), stem_(stem)
+        : Folder(folder), Stem(stem)
     {
         if (kind == TSaveTemporary::Unnamed) {
-            const int error = file_.TryOpen(folder_.string(), O_TMPFILE | O_WRONLY, mode);
+            const int error = FFile.TryOpen(Folder.string(), O_TMPFILE | O_WRONLY, mode);
             if (error == 0)
                 return;
             // A file system or kernel without unnamed files; anything else is the folder's answer.
             if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL)
-                ThrowFileError(error, (folder_ / stem_).string());
+                ThrowFileError(error, (Folder / Stem).string());
         }
         int error = EEXIST;
         for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-            const fs::path candidate = folder_ / TemporaryName(stem_, NextSerial());
-            error = file_.TryOpen(candidate.string(), O_WRONLY | O_CREAT | O_EXCL, mode);
+            const fs::path candidate = Folder / TemporaryName(Stem, NextSerial());
+            error = FFile.TryOpen(candidate.string(), O_WRONLY | O_CREAT | O_EXCL, mode);
             if (error == 0)
-                name_ = candidate;
+                Name = candidate;
         }
         if (error != 0)
-            ThrowFileError(error, (folder_ / stem_).string());
+            ThrowFileError(error, (Folder / Stem).string());
     }
     TTemporaryFile(const TTemporaryFile&) = delete;
     TTemporaryFile& operator=(const TTemporaryFile&) = delete;
     ~TTemporaryFile()
     {
-        if (!name_.empty())
-            ::unlink(name_.c_str());
+        if (!Name.empty())
+            ::unlink(Name.c_str());
     }
 
-    TPosixFile& File() { return file_; }
+    TPosixFile& File() { return FFile; }
 
     // Flushes and closes the contents and puts them in place of `target`.
     void Replace(const fs::path& target, const std::string& fileName)
     {
-        file_.Sync();
-        if (name_.empty())
+        FFile.Sync();
+        if (Name.empty())
             LinkUnnamed();
-        file_.Close();
-        if (::rename(name_.c_str(), target.c_str()) != 0)
+        FFile.Close();
+        if (::rename(Name.c_str(), target.c_str()) != 0)
             ThrowFileError(errno, fileName);
-        name_.clear();
+        Name.clear();
     }
 
 private:
@@ -170,32 +170,32 @@ private:
     // but no /proc. Returns the errno of the link (0 on success).
     int LinkAs(const fs::path& name)
     {
-        const std::string self = "/proc/self/fd/" + std::to_string(file_.Descriptor());
+        const std::string self = "/proc/self/fd/" + std::to_string(FFile.Descriptor());
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return 0;
         const int error = errno;
         if (error == EEXIST)
             return error;
-        return ::linkat(file_.Descriptor(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : error;
+        return ::linkat(FFile.Descriptor(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : error;
     }
 
     void LinkUnnamed()
     {
         int error = EEXIST;
         for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-            const fs::path candidate = folder_ / TemporaryName(stem_, NextSerial());
+            const fs::path candidate = Folder / TemporaryName(Stem, NextSerial());
             error = LinkAs(candidate);
             if (error == 0)
-                name_ = candidate;
+                Name = candidate;
         }
         if (error != 0)
-            ThrowFileError(error, (folder_ / stem_).string());
+            ThrowFileError(error, (Folder / Stem).string());
     }
 
-    fs::path folder_;
-    std::string stem_;
-    TPosixFile file_;
-    fs::path name_;
+    fs::path Folder;
+    std::string Stem;
+    TPosixFile FFile;
+    fs::path Name;
 };
 
 void SyncFolder(const fs::path& folder)

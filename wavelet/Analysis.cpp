@@ -30,9 +30,9 @@ constexpr std::size_t kTile = 256;
 // Where the windows of the outputs start: output i < unwrapped at
 // signal[2i], output i >= unwrapped at tail[2(i - unwrapped)].
 struct TWindows {
-    const double* signal;
-    const double* tail;
-    std::size_t unwrapped;
+    const double* Signal;
+    const double* Tail;
+    std::size_t Unwrapped;
 };
 
 // Outputs first .. last-1, written tile by tile straight into approx[i] and
@@ -47,10 +47,10 @@ std::size_t AnalyzeRange(const TWindows& windows, const TVector& filter, std::si
     for (std::size_t start = first; start < last;) {
         // A tile reads from one of the two sources only.
         const std::size_t end =
-            std::min(start + kTile, start < windows.unwrapped ? std::min(last, windows.unwrapped) : last);
+            std::min(start + kTile, start < windows.Unwrapped ? std::min(last, windows.Unwrapped) : last);
         const std::size_t tile = end - start;
         const double* x =
-            start < windows.unwrapped ? windows.signal + 2 * start : windows.tail + 2 * (start - windows.unwrapped);
+            start < windows.Unwrapped ? windows.Signal + 2 * start : windows.Tail + 2 * (start - windows.Unwrapped);
         double* a = approx + start;
         double* d = detail + start;
         std::fill_n(a, tile, 0.0);

@@ -82,11 +82,11 @@ std::size_t FixZerosAndFindOverflow(const double* A, const double* D, const doub
 // headA[i + j] and headD[i + j], pair i >= split reads A[i - split + j] and
 // D[i - split + j], for j = 0 .. K-1.
 struct TInputs {
-    const double* headA;
-    const double* headD;
+    const double* HeadA;
+    const double* HeadD;
     const double* A;
     const double* D;
-    std::size_t split;
+    std::size_t Split;
 };
 
 // Output pairs first .. last-1, written tile by tile straight into
@@ -100,11 +100,11 @@ std::size_t SynthesizeRange(const TInputs& inputs, const TVector& filter, bool d
     const std::size_t K = L / 2;
     for (std::size_t start = first; start < last;) {
         // A tile reads from one of the two sources only.
-        const std::size_t end = std::min(start + kTile, start < inputs.split ? std::min(last, inputs.split) : last);
+        const std::size_t end = std::min(start + kTile, start < inputs.Split ? std::min(last, inputs.Split) : last);
         const std::size_t tile = end - start;
-        const bool inHead = start < inputs.split;
-        const double* A = inHead ? inputs.headA + start : inputs.A + (start - inputs.split);
-        const double* D = inHead ? inputs.headD + start : inputs.D + (start - inputs.split);
+        const bool inHead = start < inputs.Split;
+        const double* A = inHead ? inputs.HeadA + start : inputs.A + (start - inputs.Split);
+        const double* D = inHead ? inputs.HeadD + start : inputs.D + (start - inputs.Split);
         double* out = output + 2 * start;
         std::fill_n(out, 2 * tile, 0.0);
         for (std::size_t j = 0; j < K; ++j) {

@@ -54,35 +54,35 @@ std::atomic<std::size_t> gMinWorkPerThread{kDefaultMinWorkPerThread};
 using TCompute = std::function<std::size_t(std::size_t first, std::size_t last)>;
 
 struct TJob {
-    const TCompute* compute = nullptr;
-    std::size_t count = 0;
-    std::size_t chunk = 0;
-    std::size_t chunks = 0;
-    std::atomic<std::size_t> nextChunk{0};
-    std::atomic<int> helperSlots{0};
-    std::atomic<std::size_t> firstUnstored{0};
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::size_t doneChunks = 0;  // guarded by mutex
+    const TCompute* Compute = nullptr;
+    std::size_t Count = 0;
+    std::size_t Chunk = 0;
+    std::size_t Chunks = 0;
+    std::atomic<std::size_t> NextChunk{0};
+    std::atomic<int> HelperSlots{0};
+    std::atomic<std::size_t> FirstUnstored{0};
+    std::mutex Mutex;
+    std::condition_variable Finished;
+    std::size_t DoneChunks = 0;  // guarded by Mutex
 
     // Takes and computes chunks until none is left.
     void Work() {
         for (;;) {
-            const std::size_t index = nextChunk.fetch_add(1);
-            if (index >= chunks) {
+            const std::size_t index = NextChunk.fetch_add(1);
+            if (index >= Chunks) {
                 return;
             }
-            const std::size_t first = index * chunk;
-            const std::size_t last = std::min(first + chunk, count);
-            const std::size_t unstored = (*compute)(first, last);
+            const std::size_t first = index * Chunk;
+            const std::size_t last = std::min(first + Chunk, Count);
+            const std::size_t unstored = (*Compute)(first, last);
             if (unstored < last) {
-                std::size_t known = firstUnstored.load();
-                while (unstored < known && !firstUnstored.compare_exchange_weak(known, unstored)) {
+                std::size_t known = FirstUnstored.load();
+                while (unstored < known && !FirstUnstored.compare_exchange_weak(known, unstored)) {
                 }
             }
-            std::lock_guard lock(mutex);
-            if (++doneChunks == chunks) {
-                finished.notify_all();
+            std::lock_guard lock(Mutex);
+            if (++DoneChunks == Chunks) {
+                Finished.notify_all();
             }
         }
     }
@@ -98,12 +98,12 @@ public:
 
     std::size_t Run(const TCompute& compute, std::size_t count, std::size_t chunk, unsigned threads) {
         const auto job = std::make_shared<TJob>();
-        job->compute = &compute;
-        job->count = count;
-        job->chunk = chunk;
-        job->chunks = (count + chunk - 1) / chunk;
-        job->helperSlots = static_cast<int>(threads) - 1;
-        job->firstUnstored = count;
+        job->Compute = &compute;
+        job->Count = count;
+        job->Chunk = chunk;
+        job->Chunks = (count + chunk - 1) / chunk;
+        job->HelperSlots = static_cast<int>(threads) - 1;
+        job->FirstUnstored = count;
         {
             std::lock_guard lock(Mutex);
             StartHelpers(threads - 1);
@@ -113,8 +113,8 @@ public:
         NewJob.notify_all();
         job->Work();
         {
-            std::unique_lock lock(job->mutex);
-            job->finished.wait(lock, [&job] { return job->doneChunks == job->chunks; });
+            std::unique_lock lock(job->Mutex);
+            job->Finished.wait(lock, [&job] { return job->DoneChunks == job->Chunks; });
         }
         {
             std::lock_guard lock(Mutex);
@@ -122,7 +122,7 @@ public:
                 Current.reset();
             }
         }
-        return job->firstUnstored;
+        return job->FirstUnstored;
     }
 
 private:
@@ -151,7 +151,7 @@ private:
                 seen = Generation;
                 job = Current;
             }
-            if (job && job->helperSlots.fetch_sub(1) > 0) {
+            if (job && job->HelperSlots.fetch_sub(1) > 0) {
                 job->Work();
             }
         }

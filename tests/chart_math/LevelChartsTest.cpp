@@ -10,9 +10,9 @@
 namespace {
 
 struct TScaleCase {
-    const char* name;
-    std::int32_t level;
-    double scale;
+    const char* Name;
+    std::int32_t Level;
+    double Scale;
 };
 
 TEST(LevelScale, IsTheNearestDouble)
@@ -24,8 +24,8 @@ TEST(LevelScale, IsTheNearestDouble)
     };
     for (const auto& c : cases) {
         // Bit-exact: the scale must be the nearest double, not within a tolerance.
-        const double actual = LevelScale(c.level);
-        EXPECT_EQ(std::memcmp(&c.scale, &actual, sizeof(double)), 0) << c.name << ": " << actual;
+        const double actual = LevelScale(c.Level);
+        EXPECT_EQ(std::memcmp(&c.Scale, &actual, sizeof(double)), 0) << c.Name << ": " << actual;
     }
 }
 

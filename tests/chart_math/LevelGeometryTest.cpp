@@ -9,13 +9,13 @@
 namespace {
 
 struct TImpulseCase {
-    std::size_t length;
-    std::int32_t order;
+    std::size_t Length;
+    std::int32_t Order;
 };
 
 std::string CaseName(const testing::TestParamInfo<TImpulseCase>& info)
 {
-    return "n" + std::to_string(info.param.length) + "_order" + std::to_string(info.param.order);
+    return "n" + std::to_string(info.param.Length) + "_order" + std::to_string(info.param.Order);
 }
 
 std::vector<TImpulseCase> ImpulseCases()

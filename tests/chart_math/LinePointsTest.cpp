@@ -40,13 +40,13 @@ public:
     {
         if (Logarithmic) {
             const double fraction = std::log(key / Lower) / std::log(Upper / Lower);
-            return Reversed ? Left + Width - fraction * Width : fraction * Width + Left;
+            return Reversed ? kLeft + Width - fraction * Width : fraction * Width + kLeft;
         }
-        return Reversed ? (Upper - key) / (Upper - Lower) * Width + Left : (key - Lower) / (Upper - Lower) * Width + Left;
+        return Reversed ? (Upper - key) / (Upper - Lower) * Width + kLeft : (key - Lower) / (Upper - Lower) * Width + kLeft;
     }
     double ToKey(double pixel) const override
     {
-        const double fraction = (pixel - Left) / static_cast<double>(Width);
+        const double fraction = (pixel - kLeft) / static_cast<double>(Width);
         if (Logarithmic)
             return std::pow(Upper / Lower, Reversed ? 1 - fraction : fraction) * Lower;
         return Reversed ? -fraction * (Upper - Lower) + Upper : fraction * (Upper - Lower) + Lower;
@@ -55,7 +55,7 @@ public:
     bool VariableStep() const override { return Logarithmic; }
 
 private:
-    static constexpr double Left = 57;
+    static constexpr double kLeft = 57;
     double Lower, Upper;
     int Width;
     bool Reversed, Logarithmic;

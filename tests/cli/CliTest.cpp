@@ -96,15 +96,15 @@ class WaveletCli : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("wavelet-cli-test-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
+        Folder = fs::temp_directory_path() / ("wavelet-cli-test-" + std::to_string(::getpid()));
+        fs::create_directories(Folder);
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override { fs::remove_all(Folder); }
 
     fs::path Write(const std::string& name, const std::string& text)
     {
-        std::ofstream(folder / name, std::ios::binary) << text;
-        return folder / name;
+        std::ofstream(Folder / name, std::ios::binary) << text;
+        return Folder / name;
     }
 
     // Runs the command line; fills `out` and `err`, returns the exit status.
@@ -113,36 +113,36 @@ protected:
         std::FILE* output = std::tmpfile();
         std::FILE* errors = std::tmpfile();
         const int status = RunWaveletCli(arguments, output, errors);
-        out = Contents(output);
-        err = Contents(errors);
+        Out = Contents(output);
+        Err = Contents(errors);
         std::fclose(output);
         std::fclose(errors);
         return status;
     }
 
-    fs::path folder;
-    std::string out;
-    std::string err;
+    fs::path Folder;
+    std::string Out;
+    std::string Err;
 };
 
 TEST_F(WaveletCli, DecomposeWritesEveryCoefficientAsCsv)
 {
     const fs::path input = Write("ramp.txt", "1 2 3 4");
-    ASSERT_EQ(Run({"decompose", "--order", "1", "--level", "2", input}), 0) << err;
+    ASSERT_EQ(Run({"decompose", "--order", "1", "--level", "2", input}), 0) << Err;
     // Haar of 1 2 3 4: A2 = 5 (one unit in the last place above, from the
     // table's rounded taps), D2 = -2, D1 = -1/sqrt2 twice; each value in the
     // shortest form that reads back to it.
-    EXPECT_EQ(out, "level,kind,index,position,value\r\n"
+    EXPECT_EQ(Out, "level,kind,index,position,value\r\n"
                    "2,A,0,0,5.000000000000001\r\n"
                    "2,D,0,0,-2\r\n"
                    "1,D,0,0,-0.7071067811865476\r\n"
                    "1,D,1,2,-0.7071067811865476\r\n");
-    EXPECT_EQ(err, "");
+    EXPECT_EQ(Err, "");
 
-    ASSERT_EQ(Run({"decompose", "-n", "1", "-l", "1", "--aligned", input, "-o", (folder / "c.csv").string()}), 0) << err;
-    EXPECT_EQ(out, "");
+    ASSERT_EQ(Run({"decompose", "-n", "1", "-l", "1", "--aligned", input, "-o", (Folder / "c.csv").string()}), 0) << Err;
+    EXPECT_EQ(Out, "");
     // Haar's taps weigh both samples alike: level 1 centres on 2i + 0.5.
-    EXPECT_EQ(Slurp(folder / "c.csv"), "level,kind,index,position,value\r\n"
+    EXPECT_EQ(Slurp(Folder / "c.csv"), "level,kind,index,position,value\r\n"
                                         "1,A,0,0.5,2.121320343559643\r\n"
                                         "1,A,1,2.5,4.949747468305833\r\n"
                                         "1,D,0,0.5,-0.7071067811865476\r\n"
@@ -155,8 +155,8 @@ TEST_F(WaveletCli, SynthesizeWithDefaultsWritesWhatTheWindowSaves)
     for (int i = 0; i < 100; ++i)
         text += std::to_string((i * 37) % 11 - 5) + ".25\n";
     const fs::path input = Write("signal.txt", text);
-    const fs::path output = folder / "rebuilt.txt";
-    ASSERT_EQ(Run({"synthesize", input, "-o", output}), 0) << err;
+    const fs::path output = Folder / "rebuilt.txt";
+    ASSERT_EQ(Run({"synthesize", input, "-o", output}), 0) << Err;
 
     // The window: load, Analyze at order 3 and level 3, Synthesize, Save.
     TVector signal;
@@ -166,11 +166,11 @@ TEST_F(WaveletCli, SynthesizeWithDefaultsWritesWhatTheWindowSaves)
     Decompose(signal, 3, 3, record);
     TVector rebuilt;
     ReconstructApproximation(record, rebuilt);
-    WriteSignalFile(folder / "window.txt", rebuilt);
-    EXPECT_EQ(Slurp(output), Slurp(folder / "window.txt"));
+    WriteSignalFile(Folder / "window.txt", rebuilt);
+    EXPECT_EQ(Slurp(output), Slurp(Folder / "window.txt"));
 
     // Every detail kept gives the signal back.
-    ASSERT_EQ(Run({"synthesize", "--keep", "all", input, "-o", output}), 0) << err;
+    ASSERT_EQ(Run({"synthesize", "--keep", "all", input, "-o", output}), 0) << Err;
     TVector back;
     ReadSignalFile(output, back, quiet);
     ASSERT_EQ(back.size(), signal.size());
@@ -183,7 +183,7 @@ TEST_F(WaveletCli, SynthesizeWithDefaultsWritesWhatTheWindowSaves)
 // (44100 Hz for a text input).
 TEST_F(WaveletCli, SynthesizeReadsAudioAndWritesBySuffixAtTheInputRate)
 {
-    const fs::path input = folder / "stereo.wav";
+    const fs::path input = Folder / "stereo.wav";
     {
         SF_INFO info{};
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
@@ -203,9 +203,9 @@ TEST_F(WaveletCli, SynthesizeReadsAudioAndWritesBySuffixAtTheInputRate)
     const auto load = [&](const fs::path& path, TVector& signal) { return ReadSignal(path, signal, quiet); };
 
     for (const char* name : {"rebuilt.wav", "rebuilt.FLAC"}) {
-        ASSERT_EQ(Run({"synthesize", "--keep", "all", input, "-o", folder / name}), 0) << err;
+        ASSERT_EQ(Run({"synthesize", "--keep", "all", input, "-o", Folder / name}), 0) << Err;
         TVector back;
-        const TSignalSource source = load(folder / name, back);
+        const TSignalSource source = load(Folder / name, back);
         ASSERT_TRUE(source.Audio.has_value()) << name;
         EXPECT_EQ(source.Audio->SampleRate, 22050) << name;
         EXPECT_EQ(source.Audio->Channels, 1) << name;
@@ -216,40 +216,40 @@ TEST_F(WaveletCli, SynthesizeReadsAudioAndWritesBySuffixAtTheInputRate)
     }
 
     // Audio in, text out: the same file the window saves.
-    ASSERT_EQ(Run({"synthesize", input, "-o", folder / "rebuilt.txt"}), 0) << err;
+    ASSERT_EQ(Run({"synthesize", input, "-o", Folder / "rebuilt.txt"}), 0) << Err;
     TVector loaded;
     load(input, loaded);
-    WriteSignalFile(folder / "window.txt", RebuildSignal(loaded, 3, 3, {}).Signal);
-    EXPECT_EQ(Slurp(folder / "rebuilt.txt"), Slurp(folder / "window.txt"));
+    WriteSignalFile(Folder / "window.txt", RebuildSignal(loaded, 3, 3, {}).Signal);
+    EXPECT_EQ(Slurp(Folder / "rebuilt.txt"), Slurp(Folder / "window.txt"));
 
     // Text in, audio out: 44100 Hz.
-    ASSERT_EQ(Run({"synthesize", folder / "rebuilt.txt", "-o", folder / "again.wav"}), 0) << err;
+    ASSERT_EQ(Run({"synthesize", Folder / "rebuilt.txt", "-o", Folder / "again.wav"}), 0) << Err;
     TVector again;
-    EXPECT_EQ(load(folder / "again.wav", again).Audio->SampleRate, kTextSignalSampleRate);
+    EXPECT_EQ(load(Folder / "again.wav", again).Audio->SampleRate, kTextSignalSampleRate);
 
     // A damaged file fails as any file does, and writes nothing.
     Write("cut.wav", Slurp(input).substr(0, 600));
-    EXPECT_EQ(Run({"synthesize", folder / "cut.wav", "-o", folder / "never.wav"}), 1);
-    EXPECT_EQ(err, std::string(kInvalidAudioFile) + ": the file is shorter than its header says.\n"
-                   "Reading the input file '" + (folder / "cut.wav").string() + "' failed.\n");
-    EXPECT_FALSE(fs::exists(folder / "never.wav"));
+    EXPECT_EQ(Run({"synthesize", Folder / "cut.wav", "-o", Folder / "never.wav"}), 1);
+    EXPECT_EQ(Err, std::string(kInvalidAudioFile) + ": the file is shorter than its header says.\n"
+                   "Reading the input file '" + (Folder / "cut.wav").string() + "' failed.\n");
+    EXPECT_FALSE(fs::exists(Folder / "never.wav"));
 }
 
 TEST_F(WaveletCli, EnergyListsTheSharesOfEachComponent)
 {
     const fs::path input = Write("ramp.txt", "1 2 3 4");
-    ASSERT_EQ(Run({"energy", "--order=1", "--level=2", input}), 0) << err;
+    ASSERT_EQ(Run({"energy", "--order=1", "--level=2", input}), 0) << Err;
     // 25, 4 and 1 of 30, as the engine's coefficients give them.
-    EXPECT_EQ(out, "component,percent\r\nA2,83.33333333333336\r\nD2,13.333333333333334\r\nD1,3.333333333333334\r\n");
-    EXPECT_EQ(err, "");
+    EXPECT_EQ(Out, "component,percent\r\nA2,83.33333333333336\r\nD2,13.333333333333334\r\nD1,3.333333333333334\r\n");
+    EXPECT_EQ(Err, "");
 
     // Six samples: level 2 splits an input of three, padded to four, so A2
     // and D2 hold the padded sample's energy and the table says so aside.
     const fs::path odd = Write("odd.txt", "1 2 3 4 5 6");
-    ASSERT_EQ(Run({"energy", "--order=1", "--level=2", odd}), 0) << err;
-    EXPECT_EQ(out.rfind("component,percent\r\nA2,", 0), 0u) << out;
-    EXPECT_EQ(err.rfind("Note: A2, D2 hold energy of samples added by padding", 0), 0u) << err;
-    EXPECT_NE(err.find("the shares add up to 126.92 %."), std::string::npos) << err;
+    ASSERT_EQ(Run({"energy", "--order=1", "--level=2", odd}), 0) << Err;
+    EXPECT_EQ(Out.rfind("component,percent\r\nA2,", 0), 0u) << Out;
+    EXPECT_EQ(Err.rfind("Note: A2, D2 hold energy of samples added by padding", 0), 0u) << Err;
+    EXPECT_NE(Err.find("the shares add up to 126.92 %."), std::string::npos) << Err;
 }
 
 // A failure of the work prints the window's text, which scripts may match,
@@ -260,8 +260,8 @@ TEST_F(WaveletCli, FailuresSayWhatTheWindowSaysThenExplainAndExitOne)
     const std::string shorter = std::string(kSignalShorterThanFilter) + ".\n";
     const fs::path input = Write("short.txt", "1 2 3 4 5 6 7 8 9 10");
     const fs::path enough = Write("enough.txt", SignalText(64));
-    const std::string missing = (folder / "missing.txt").string();
-    const std::string noFolder = (folder / "no folder" / "x.txt").string();
+    const std::string missing = (Folder / "missing.txt").string();
+    const std::string noFolder = (Folder / "no folder" / "x.txt").string();
     const struct {
         std::vector<std::string> Arguments;
         std::string Error;
@@ -273,25 +273,25 @@ TEST_F(WaveletCli, FailuresSayWhatTheWindowSaysThenExplainAndExitOne)
         // 4), not 2; order 3 splits 10 and 5 (padded to 6) only.
         {{"decompose", "--order", "2", "--level", "4", input},
          shorter + "The signal has 10 samples, and level 4 was asked for: at order 2 the deepest level it allows is 3.\n"},
-        {{"synthesize", "--level", "3", input, "-o", (folder / "x.txt").string()},
+        {{"synthesize", "--level", "3", input, "-o", (Folder / "x.txt").string()},
          shorter + "The signal has 10 samples, and level 3 was asked for: at order 3 the deepest level it allows is 2.\n"},
         {{"energy", "--order", "10", "--level", "1", input},
          shorter + "The signal has 10 samples, and level 1 was asked for: at order 10 it is too short for any level.\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.Arguments), 1) << testing::PrintToString(c.Arguments);
-        EXPECT_EQ(err, c.Error);
-        EXPECT_EQ(out, "");
+        EXPECT_EQ(Err, c.Error);
+        EXPECT_EQ(Out, "");
     }
-    EXPECT_FALSE(fs::exists(folder / "x.txt"));
+    EXPECT_FALSE(fs::exists(Folder / "x.txt"));
 }
 
 TEST_F(WaveletCli, HelpVersionAndUsageErrors)
 {
     EXPECT_EQ(Run({"--help"}), 0);
-    EXPECT_NE(out.find("Usage: wavelet-cli COMMAND"), std::string::npos);
+    EXPECT_NE(Out.find("Usage: wavelet-cli COMMAND"), std::string::npos);
     EXPECT_EQ(Run({"--version"}), 0);
-    EXPECT_EQ(out.rfind("wavelet-cli (Wavelet Demo) ", 0), 0u);
+    EXPECT_EQ(Out.rfind("wavelet-cli (Wavelet Demo) ", 0), 0u);
 
     const std::vector<std::vector<std::string>> unusable = {
         {},
@@ -320,10 +320,10 @@ TEST_F(WaveletCli, HelpVersionAndUsageErrors)
     const std::string pointer = "Try 'wavelet-cli --help' for more information.\n";
     for (const auto& arguments : unusable) {
         EXPECT_EQ(Run(arguments), 2) << testing::PrintToString(arguments);
-        EXPECT_EQ(err.rfind("wavelet-cli: ", 0), 0u) << err;
-        ASSERT_GE(err.size(), pointer.size());
-        EXPECT_EQ(err.substr(err.size() - pointer.size()), pointer);
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+        EXPECT_EQ(Err.rfind("wavelet-cli: ", 0), 0u) << Err;
+        ASSERT_GE(Err.size(), pointer.size());
+        EXPECT_EQ(Err.substr(Err.size() - pointer.size()), pointer);
+        EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 2) << Err;
     }
 }
 
@@ -333,7 +333,7 @@ TEST_F(WaveletCli, HelpVersionAndUsageErrors)
 TEST_F(WaveletCli, OptionValuesOutsideTheirRangesAreUsageErrors)
 {
     const fs::path input = Write("long.txt", SignalText(600));
-    const std::string o = (folder / "o.txt").string();
+    const std::string o = (Folder / "o.txt").string();
     const struct {
         std::vector<std::string> Options;
         const char* Why;  // empty: accepted
@@ -368,17 +368,17 @@ TEST_F(WaveletCli, OptionValuesOutsideTheirRangesAreUsageErrors)
         arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
         arguments.insert(arguments.end(), {input.string(), "-o", o});
         if (*c.Why == '\0') {
-            EXPECT_EQ(Run(arguments), 0) << testing::PrintToString(arguments) << err;
+            EXPECT_EQ(Run(arguments), 0) << testing::PrintToString(arguments) << Err;
             continue;
         }
         EXPECT_EQ(Run(arguments), 2) << testing::PrintToString(arguments);
-        EXPECT_EQ(err, std::string("wavelet-cli: ") + c.Why + "\nTry 'wavelet-cli --help' for more information.\n");
+        EXPECT_EQ(Err, std::string("wavelet-cli: ") + c.Why + "\nTry 'wavelet-cli --help' for more information.\n");
     }
     // A missing value is named by its option, written short or long.
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{"energy", "in.txt", "--level"},
                                                        std::vector<std::string>{"energy", "in.txt", "-l"}}) {
         EXPECT_EQ(Run(arguments), 2);
-        EXPECT_EQ(err, "wavelet-cli: --level needs a value\nTry 'wavelet-cli --help' for more information.\n");
+        EXPECT_EQ(Err, "wavelet-cli: --level needs a value\nTry 'wavelet-cli --help' for more information.\n");
     }
 }
 
@@ -387,11 +387,11 @@ TEST_F(WaveletCli, OptionValuesOutsideTheirRangesAreUsageErrors)
 TEST_F(WaveletCli, PlotRefusesAnUnknownPictureTypeAndExitsOne)
 {
     const fs::path existing = Write("charts.jpg", "a picture");
-    for (const fs::path& output : {existing, folder / "charts", folder / "charts.png.txt", folder / "charts.svg\xff"}) {
-        EXPECT_EQ(Run({"plot", (folder / "missing.txt").string(), "-o", output.string()}), 1) << output;
-        EXPECT_EQ(err, "Unknown picture type: use .png, .svg or .pdf.\n"
+    for (const fs::path& output : {existing, Folder / "charts", Folder / "charts.png.txt", Folder / "charts.svg\xff"}) {
+        EXPECT_EQ(Run({"plot", (Folder / "missing.txt").string(), "-o", output.string()}), 1) << output;
+        EXPECT_EQ(Err, "Unknown picture type: use .png, .svg or .pdf.\n"
                        "Nothing was read or written; the picture file was " + MessageQuoted(output) + ".\n");
-        EXPECT_EQ(out, "");
+        EXPECT_EQ(Out, "");
     }
     EXPECT_EQ(Slurp(existing), "a picture");
 }
@@ -405,7 +405,7 @@ TEST_F(WaveletCli, PlotWritesAPngOfOneChartSizePerChart)
     for (int i = 0; i < 300; ++i)
         text += std::to_string((i * 37) % 19 - 9) + "\n";
     const fs::path input = Write("signal.txt", text);
-    const fs::path picture = folder / "charts.PNG";
+    const fs::path picture = Folder / "charts.PNG";
     const std::string command = std::string(WAVELET_CLI_DIR) + "/wavelet-cli plot --level 2 --size 640x150 --keep 1 '" +
                                 input.string() + "' -o '" + picture.string() + "' 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
@@ -455,12 +455,12 @@ TEST_F(WaveletCli, EveryCommandKeepsTheBytesOfItsFileNames)
     // What each command writes for the plain name, to compare with.
     std::map<std::string, std::string> expected;
     for (const char* command : {"decompose", "energy", "synthesize"}) {
-        ASSERT_EQ(Run({command, plainInput, "-o", folder / (std::string(command) + ".out")}), 0) << err;
-        expected[command] = Slurp(folder / (std::string(command) + ".out"));
+        ASSERT_EQ(Run({command, plainInput, "-o", Folder / (std::string(command) + ".out")}), 0) << Err;
+        expected[command] = Slurp(Folder / (std::string(command) + ".out"));
     }
     for (const auto& name : names) {
         SCOPED_TRACE(name.Row);
-        const fs::path row = folder / name.Row;
+        const fs::path row = Folder / name.Row;
         fs::create_directory(row);
         const fs::path input = row / (name.Name + ".txt");
         std::ofstream(input, std::ios::binary) << samples;
@@ -486,7 +486,7 @@ TEST_F(WaveletCli, EveryCommandKeepsTheBytesOfItsFileNames)
                 EXPECT_EQ(run.Status, 1);
 #endif
             } else {
-                EXPECT_EQ(Run(arguments), 0) << command << ": " << err;
+                EXPECT_EQ(Run(arguments), 0) << command << ": " << Err;
                 EXPECT_EQ(Slurp(output), expected[command]) << command;
             }
             if (name.Lossy != name.Name) {
@@ -497,8 +497,8 @@ TEST_F(WaveletCli, EveryCommandKeepsTheBytesOfItsFileNames)
         // A failing name is shown, on one line, as its bytes.
         const fs::path missing = row / (name.Name + "-missing.txt");
         EXPECT_EQ(Run({"energy", "--", missing}), 1);
-        EXPECT_EQ(err, "File not found.\nReading the input file " + MessageQuoted(missing) + " failed.\n");
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+        EXPECT_EQ(Err, "File not found.\nReading the input file " + MessageQuoted(missing) + " failed.\n");
+        EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 2) << Err;
     }
 }
 

@@ -62,10 +62,10 @@ TVector FirstChannel(const TVector& samples, int channels)
 
 void ExpectProgressGrowsToTheEnd(const TRecordingSink& sink, std::int64_t size)
 {
-    ASSERT_FALSE(sink.positions.empty());
-    EXPECT_TRUE(std::is_sorted(sink.positions.begin(), sink.positions.end()));
-    EXPECT_EQ(sink.positions.back(), size);
-    for (const std::int64_t reported : sink.sizes)
+    ASSERT_FALSE(sink.Positions.empty());
+    EXPECT_TRUE(std::is_sorted(sink.Positions.begin(), sink.Positions.end()));
+    EXPECT_EQ(sink.Positions.back(), size);
+    for (const std::int64_t reported : sink.Sizes)
         EXPECT_EQ(reported, size);
     EXPECT_TRUE(sink.EndedReady());
 }
@@ -78,11 +78,11 @@ std::int64_t SizeOf(const std::string& path)
 }
 
 struct TAudioCase {
-    const char* name;
-    int format;
-    int channels;
-    const char* formatName;
-    double tolerance;  // from the stored sample width; Vorbis is lossy
+    const char* Name;
+    int Format;
+    int Channels;
+    const char* FormatName;
+    double Tolerance;  // from the stored sample width; Vorbis is lossy
 };
 
 class AudioReadTest : public TScratchFolderTest, public ::testing::WithParamInterface<TAudioCase> {};
@@ -92,26 +92,26 @@ TEST_P(AudioReadTest, FirstChannelInUnitRangeWithFormatAndRate)
     const TAudioCase& c = GetParam();
     const std::string path = PathOf("tone.audio");  // no suffix helps: the contents decide
     // Three chunks and a bit, so that progress has several steps.
-    const TVector samples = Tone(c.channels, 3 * kAudioChunkFrames + 100);
-    MakeAudio(path, c.format, c.channels, 8000, samples);
+    const TVector samples = Tone(c.Channels, 3 * kAudioChunkFrames + 100);
+    MakeAudio(path, c.Format, c.Channels, 8000, samples);
 
     TVector signal;
     TRecordingSink sink;
     const TSignalSource source = ReadSignal(path, signal, sink);
     ASSERT_TRUE(source.Audio.has_value());
-    EXPECT_EQ(source.Audio->Format, c.formatName);
-    EXPECT_EQ(source.Audio->Channels, c.channels);
+    EXPECT_EQ(source.Audio->Format, c.FormatName);
+    EXPECT_EQ(source.Audio->Channels, c.Channels);
     EXPECT_EQ(source.Audio->LoadedChannel, 1);
     EXPECT_EQ(source.Audio->SampleRate, 8000);
-    const TVector expected = FirstChannel(samples, c.channels);
+    const TVector expected = FirstChannel(samples, c.Channels);
     ASSERT_EQ(signal.size(), expected.size());
     double worst = 0;
     for (std::size_t i = 0; i < expected.size(); ++i)
         worst = std::max(worst, std::abs(signal[i] - expected[i]));
-    EXPECT_LE(worst, c.tolerance);
+    EXPECT_LE(worst, c.Tolerance);
     EXPECT_EQ(source.Count, expected.size());
     ExpectProgressGrowsToTheEnd(sink, SizeOf(path));
-    EXPECT_EQ(sink.texts.size(), 6u);  // before each of 4 chunks, once at the end, then Ready
+    EXPECT_EQ(sink.Texts.size(), 6u);  // before each of 4 chunks, once at the end, then Ready
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         TAudioCase{"MonoOggVorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, "Ogg Vorbis", 0.05},
         TAudioCase{"StereoWavex", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 2, "WAV 24-bit PCM", 0x1p-23},
         TAudioCase{"MonoRf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 1, "RF64 16-bit PCM", 0x1p-15}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(AudioReadTest, FloatWavKeepsValuesBeyondOne)
 {
@@ -160,7 +160,7 @@ TEST_P(TextThroughReadSignalTest, SameAsTheTextReader)
         EXPECT_EQ(source.TextStop->Offset, text.Stop->Offset);
         EXPECT_EQ(source.TextStop->Token, text.Stop->Token);
     }
-    EXPECT_EQ(dispatchSink.texts, textSink.texts);
+    EXPECT_EQ(dispatchSink.Texts, textSink.Texts);
     EXPECT_EQ(viaDispatch, viaText);
 }
 
@@ -177,7 +177,7 @@ TEST_F(TextThroughReadSignalTest, MissingFileFailsAsTheTextReaderDoes)
     TRecordingSink sink;
     EXPECT_THAT([&] { ReadSignal(PathOf("missing.wav"), signal, sink); }, FailsWith("File not found"));
     EXPECT_THAT([&] { ReadSignal(PathOf("no/such.wav"), signal, sink); }, FailsWith("Invalid filename"));
-    EXPECT_TRUE(sink.texts.empty());
+    EXPECT_TRUE(sink.Texts.empty());
 }
 
 // A FIFO is never probed for audio (its bytes cannot be read twice): the
@@ -201,10 +201,10 @@ TEST_F(TextThroughReadSignalTest, FifoGoesToTheTextReader)
 
 // Damaged audio: each case makes a good file and then damages it.
 struct TDamageCase {
-    const char* name;
-    int format;
-    std::function<void(std::string&)> damage;  // on the file's bytes
-    const char* reason;  // "": libsndfile's own reason, which depends on where the damage falls
+    const char* Name;
+    int Format;
+    std::function<void(std::string&)> Damage;  // on the file's bytes
+    const char* Reason;  // "": libsndfile's own reason, which depends on where the damage falls
 };
 
 class DamagedAudioTest : public TScratchFolderTest, public ::testing::WithParamInterface<TDamageCase> {};
@@ -213,15 +213,15 @@ TEST_P(DamagedAudioTest, FailsClearlyAndLeavesTheTargetAsItWas)
 {
     const TDamageCase& c = GetParam();
     const std::string path = PathOf("damaged");
-    MakeAudio(path, c.format, 1, 8000, Tone(1, 20000));
+    MakeAudio(path, c.Format, 1, 8000, Tone(1, 20000));
     std::string bytes = ReadBytes(path);
-    c.damage(bytes);
+    c.Damage(bytes);
     WriteBytes(path, bytes);
 
     TVector signal{7.0};
     TRecordingSink sink;
-    const std::string expected = std::string(kInvalidAudioFile) + ": " + c.reason;
-    if (*c.reason != '\0')
+    const std::string expected = std::string(kInvalidAudioFile) + ": " + c.Reason;
+    if (*c.Reason != '\0')
         EXPECT_THAT([&] { ReadSignal(path, signal, sink); }, FailsWith(expected));
     else
         EXPECT_THAT([&] { ReadSignal(path, signal, sink); }, ::testing::ThrowsMessage<Failure>(StartsWith(expected)));
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
         TDamageCase{"FlacHeaderOnly", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, [](std::string& b) { b.resize(40); },
                     ""},
         TDamageCase{"OggCutInHalf", SF_FORMAT_OGG | SF_FORMAT_VORBIS, CutInHalf, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // WAV and RF64 built byte by byte, so that every size field is exactly
 // what a case needs.
@@ -308,10 +308,10 @@ const std::string kListChunk = "LIST" + Le(4, 4) + "INFO";
 constexpr std::uint64_t kSoxLargest = 0x7FFFF000;  // what sox writes to a pipe, rounded down to whole frames
 
 struct TWavLengthCase {
-    const char* name;
-    std::string bytes;
-    TVector values;      // what loads, when `failure` is empty
-    std::string failure;
+    const char* Name;
+    std::string Bytes;
+    TVector Values;      // what loads, when `failure` is empty
+    std::string Failure;
 };
 
 class WavLengthTest : public TScratchFolderTest, public ::testing::WithParamInterface<TWavLengthCase> {};
@@ -320,18 +320,18 @@ TEST_P(WavLengthTest, LoadsWholeOrFails)
 {
     const TWavLengthCase& c = GetParam();
     const std::string path = PathOf("signal.wav");
-    WriteBytes(path, c.bytes);
+    WriteBytes(path, c.Bytes);
     TVector signal;
     TRecordingSink sink;
-    if (c.failure.empty()) {
+    if (c.Failure.empty()) {
         const TSignalSource source = ReadSignal(path, signal, sink);
         EXPECT_TRUE(source.Audio.has_value());
-        EXPECT_EQ(signal, c.values);
-        EXPECT_EQ(source.Count, c.values.size());
+        EXPECT_EQ(signal, c.Values);
+        EXPECT_EQ(source.Count, c.Values.size());
         EXPECT_TRUE(sink.EndedReady());
     } else {
         EXPECT_THAT([&] { ReadSignal(path, signal, sink); },
-                    FailsWith(std::string(kInvalidAudioFile) + ": " + c.failure));
+                    FailsWith(std::string(kInvalidAudioFile) + ": " + c.Failure));
         EXPECT_TRUE(signal.empty());
     }
 }
@@ -362,16 +362,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, WavLengthTest, ::testing::Values(
     TWavLengthCase{"LargestSignedStreamed",   PcmWav("RIFF", 1, 16, Pcm16(4), 0x7FFFFFFF, 0x7FFFFFFF),                 Pcm16Values(4),    ""},
     TWavLengthCase{"StreamedEndsInAFrame",    PcmWav("RIFF", 2, 16, Pcm16(4), kSoxLargest + 36, kSoxLargest, "", 1),   {},                "the file ends inside an audio frame"},
     TWavLengthCase{"NearlySoxSizeIsNoStream", PcmWav("RIFF", 1, 16, Pcm16(4), kSoxLargest + 34, kSoxLargest - 2),      {},                kShorter}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 // clang-format on
 
 // FLAC states its length in STREAMINFO (0: unknown, as a stream encoded to
 // a pipe leaves it); the stream decides what loads.
 struct TFlacLengthCase {
-    const char* name;
-    std::uint64_t stated;  // the count STREAMINFO is made to say
-    bool id3;              // an ID3v2 tag before the stream
-    std::string failure;   // "" when all 20000 samples load
+    const char* Name;
+    std::uint64_t Stated;  // the count STREAMINFO is made to say
+    bool Id3;              // an ID3v2 tag before the stream
+    std::string Failure;   // "" when all 20000 samples load
 };
 
 class FlacLengthTest : public TScratchFolderTest, public ::testing::WithParamInterface<TFlacLengthCase> {};
@@ -385,16 +385,16 @@ TEST_P(FlacLengthTest, LoadsTheWholeStreamOrFails)
     std::string bytes = ReadBytes(path);
     ASSERT_EQ(bytes.substr(0, 4), "fLaC");
     // The count: the low 4 bits of STREAMINFO's byte 13 and its bytes 14 to 17.
-    bytes[8 + 13] = static_cast<char>((bytes[8 + 13] & 0xF0) | static_cast<char>(c.stated >> 32 & 0x0F));
+    bytes[8 + 13] = static_cast<char>((bytes[8 + 13] & 0xF0) | static_cast<char>(c.Stated >> 32 & 0x0F));
     for (int i = 0; i < 4; ++i)
-        bytes[static_cast<std::size_t>(8 + 14 + i)] = static_cast<char>(c.stated >> (24 - 8 * i) & 0xFF);
-    if (c.id3)
+        bytes[static_cast<std::size_t>(8 + 14 + i)] = static_cast<char>(c.Stated >> (24 - 8 * i) & 0xFF);
+    if (c.Id3)
         bytes = "ID3\x04" + std::string(2, '\0') + std::string("\0\0\x01\x05", 4) + std::string(133, '\0') + bytes;
     WriteBytes(path, bytes);
 
     TVector signal;
     TRecordingSink sink;
-    if (c.failure.empty()) {
+    if (c.Failure.empty()) {
         const TSignalSource source = ReadSignal(path, signal, sink);
         ASSERT_TRUE(source.Audio.has_value());
         EXPECT_EQ(source.Count, tone.size());
@@ -404,7 +404,7 @@ TEST_P(FlacLengthTest, LoadsTheWholeStreamOrFails)
         ExpectProgressGrowsToTheEnd(sink, SizeOf(path));
     } else {
         EXPECT_THAT([&] { ReadSignal(path, signal, sink); },
-                    FailsWith(std::string(kInvalidAudioFile) + ": " + c.failure));
+                    FailsWith(std::string(kInvalidAudioFile) + ": " + c.Failure));
     }
 }
 
@@ -415,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFlacLengthCase{"StatesFewer", 15000, false, ""},
                       TFlacLengthCase{"StatesMore", 30000, false, "the audio data ends before its stated length"},
                       TFlacLengthCase{"StatesMoreBehindId3", 30000, true, "the audio data ends before its stated length"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // 1024 channels of 16 frames (32 KB): the buffer follows the samples kept,
 // not channels times a chunk of frames (which took 512 MB).
@@ -524,11 +524,11 @@ TEST_F(AudioWriteTest, OtherNamesAreTheSignalTextFile)
 // old file of that name stays byte for byte; none is made where there was
 // none.
 struct TRefusedSave {
-    const char* name;
-    const char* fileName;
-    TVector values;
-    int rate;
-    std::string message;
+    const char* Name;
+    const char* FileName;
+    TVector Values;
+    int Rate;
+    std::string Message;
 };
 
 class RefusedSaveTest : public AudioWriteTest, public ::testing::WithParamInterface<TRefusedSave> {};
@@ -536,11 +536,11 @@ class RefusedSaveTest : public AudioWriteTest, public ::testing::WithParamInterf
 TEST_P(RefusedSaveTest, FailsBeforeWritingAndKeepsTheOldFile)
 {
     const TRefusedSave& c = GetParam();
-    const std::string old = PathOf(std::string("old") + c.fileName);
-    const std::string fresh = PathOf(std::string("new") + c.fileName);
+    const std::string old = PathOf(std::string("old") + c.FileName);
+    const std::string fresh = PathOf(std::string("new") + c.FileName);
     WriteBytes(old, "old");
-    EXPECT_THAT([&] { WriteSignal(old, c.values, c.rate); }, FailsWith(c.message));
-    EXPECT_THAT([&] { WriteSignal(fresh, c.values, c.rate); }, FailsWith(c.message));
+    EXPECT_THAT([&] { WriteSignal(old, c.Values, c.Rate); }, FailsWith(c.Message));
+    EXPECT_THAT([&] { WriteSignal(fresh, c.Values, c.Rate); }, FailsWith(c.Message));
     EXPECT_EQ(ReadBytes(old), "old");
     EXPECT_FALSE(std::filesystem::exists(fresh));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()), {}), 1);  // no temporary left
@@ -583,7 +583,7 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusedSave{"WavBeyondFloat", ".wav", {0.5, 1e39}, 8000, kFloatingPointOverflow},
         TRefusedSave{"WavRateZero", ".wav", {0.5}, 0, kRangeCheckError},
         TRefusedSave{"FlacRateZero", ".flac", {0.5}, 0, kRangeCheckError}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // A program reading a FIFO gets the very bytes a regular file would hold:
 // a whole WAV, and a FLAC that states its length, with nothing after it.
@@ -631,23 +631,23 @@ class AudioFullDiskTest : public TScratchFolderTest,
 protected:
     void TearDown() override
     {
-        if (mounted_)
-            ::umount2(mountPoint_.c_str(), MNT_DETACH);
+        if (Mounted)
+            ::umount2(MountPoint.c_str(), MNT_DETACH);
         TScratchFolderTest::TearDown();
     }
-    std::string mountPoint_;
-    bool mounted_ = false;
+    std::string MountPoint;
+    bool Mounted = false;
 };
 
 TEST_P(AudioFullDiskTest, FailedSaveLeavesTheOldFile)
 {
     const auto [suffix, temporary] = GetParam();
-    mountPoint_ = PathOf("disk");
-    ASSERT_EQ(::mkdir(mountPoint_.c_str(), 0777), 0);
-    if (::mount("tmpfs", mountPoint_.c_str(), "tmpfs", 0, "size=64k") != 0)
+    MountPoint = PathOf("disk");
+    ASSERT_EQ(::mkdir(MountPoint.c_str(), 0777), 0);
+    if (::mount("tmpfs", MountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "); the full-disk save is not exercised";
-    mounted_ = true;
-    const std::string path = mountPoint_ + "/signal" + suffix;
+    Mounted = true;
+    const std::string path = MountPoint + "/signal" + suffix;
     WriteAudioFile(path, Tone(1, 100), 8000, SignalFileKindForName(path), temporary);
     const std::string old = ReadBytes(path);
 
@@ -662,7 +662,7 @@ TEST_P(AudioFullDiskTest, FailedSaveLeavesTheOldFile)
                 FailsWith("I/O error 112"));
     EXPECT_EQ(ReadBytes(path), old);
     std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(mountPoint_))
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(MountPoint))
         ++entries;
     EXPECT_EQ(entries, 1u);  // no temporary left behind
 }

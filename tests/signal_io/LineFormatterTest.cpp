@@ -23,17 +23,17 @@ std::string Line(double value)
 }
 
 struct TLineCase {
-    double value;
-    const char* line;
+    double Value;
+    const char* Line;
 };
 
-void PrintTo(const TLineCase& c, std::ostream* out) { *out << c.line; }
+void PrintTo(const TLineCase& c, std::ostream* out) { *out << c.Line; }
 
 class LineTest : public ::testing::TestWithParam<TLineCase> {};
 
 TEST_P(LineTest, MatchesTheFixedForm)
 {
-    EXPECT_EQ(Line(GetParam().value), GetParam().line) << GetParam().value;
+    EXPECT_EQ(Line(GetParam().Value), GetParam().Line) << GetParam().Value;
 }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();

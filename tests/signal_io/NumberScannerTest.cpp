@@ -16,9 +16,9 @@
 namespace {
 
 struct TTokenCase {
-    const char* token;
-    TScanOutcome outcome;
-    double value;  // compared bit for bit, so the sign of zero counts
+    const char* Token;
+    TScanOutcome Outcome;
+    double Value;  // compared bit for bit, so the sign of zero counts
 };
 
 constexpr auto N = TScanOutcome::Number;
@@ -32,20 +32,20 @@ TScannedNumber Scan(const std::string& token)
     return ScanSignalNumber(token.data(), token.data() + token.size());
 }
 
-void PrintTo(const TTokenCase& c, std::ostream* out) { *out << '"' << c.token << '"'; }
+void PrintTo(const TTokenCase& c, std::ostream* out) { *out << '"' << c.Token << '"'; }
 
 class TokenTest : public ::testing::TestWithParam<TTokenCase> {};
 
 TEST_P(TokenTest, ReadsAsTheGrammarSays)
 {
     const TTokenCase& c = GetParam();
-    const std::string token = c.token;
+    const std::string token = c.Token;
     const TScannedNumber scanned = Scan(token);
-    ASSERT_EQ(scanned.outcome, c.outcome) << "token \"" << c.token << "\"";
-    if (c.outcome == N) {
-        EXPECT_EQ(std::memcmp(&scanned.value, &c.value, sizeof(double)), 0)
-            << "token \"" << c.token << "\" gave " << scanned.value << ", expected " << c.value;
-        EXPECT_EQ(scanned.end, token.data() + token.size());
+    ASSERT_EQ(scanned.Outcome, c.Outcome) << "token \"" << c.Token << "\"";
+    if (c.Outcome == N) {
+        EXPECT_EQ(std::memcmp(&scanned.Value, &c.Value, sizeof(double)), 0)
+            << "token \"" << c.Token << "\" gave " << scanned.Value << ", expected " << c.Value;
+        EXPECT_EQ(scanned.End, token.data() + token.size());
     }
 }
 
@@ -111,15 +111,15 @@ TEST(NumberScanner, TokenEndsAtSeparatorOrLimit)
 {
     const std::string text = "12 34";
     const TScannedNumber first = ScanSignalNumber(text.data(), text.data() + text.size());
-    ASSERT_EQ(first.outcome, N);
-    EXPECT_EQ(first.value, 12.0);
-    EXPECT_EQ(first.end, text.data() + 2);
+    ASSERT_EQ(first.Outcome, N);
+    EXPECT_EQ(first.Value, 12.0);
+    EXPECT_EQ(first.End, text.data() + 2);
 
     // A limit inside a run cuts the token there, "1e" being a whole number "1".
     const std::string run = "1e5";
     const TScannedNumber cut = ScanSignalNumber(run.data(), run.data() + 1);
-    ASSERT_EQ(cut.outcome, N);
-    EXPECT_EQ(cut.value, 1.0);
+    ASSERT_EQ(cut.Outcome, N);
+    EXPECT_EQ(cut.Value, 1.0);
 }
 
 // Correct rounding against glibc's strtod on decimal strings of 1 to 40
@@ -147,11 +147,11 @@ TEST(NumberScanner, AgreesWithStrtodOnRandomDecimals)
         const bool overflow = errno == ERANGE && std::isinf(expected);
         const TScannedNumber scanned = Scan(token);
         if (overflow) {
-            ASSERT_EQ(scanned.outcome, O) << token;
+            ASSERT_EQ(scanned.Outcome, O) << token;
         } else {
-            ASSERT_EQ(scanned.outcome, N) << token;
-            ASSERT_EQ(std::memcmp(&scanned.value, &expected, sizeof(double)), 0)
-                << token << ": " << scanned.value << " vs " << expected;
+            ASSERT_EQ(scanned.Outcome, N) << token;
+            ASSERT_EQ(std::memcmp(&scanned.Value, &expected, sizeof(double)), 0)
+                << token << ": " << scanned.Value << " vs " << expected;
         }
     }
 }

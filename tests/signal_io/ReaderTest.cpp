@@ -28,11 +28,11 @@ namespace {
 using namespace std::string_literals;
 
 struct TLoadCase {
-    const char* name;
-    std::string bytes;
-    std::vector<double> values;
-    std::vector<std::int64_t> positions;  // of each progress text, before "Ready"
-    std::string stop;                     // where reading stopped short: "OFFSET:TOKEN" or "OFFSET:mark"; "" at the end
+    const char* Name;
+    std::string Bytes;
+    std::vector<double> Values;
+    std::vector<std::int64_t> Positions;  // of each progress text, before "Ready"
+    std::string Stop;                     // where reading stopped short: "OFFSET:TOKEN" or "OFFSET:mark"; "" at the end
 };
 
 std::string StopOf(const TTextReadResult& result)
@@ -42,7 +42,7 @@ std::string StopOf(const TTextReadResult& result)
     return std::to_string(result.Stop->Offset) + ":" + (result.Stop->EndMark ? "mark" : result.Stop->Token);
 }
 
-void PrintTo(const TLoadCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TLoadCase& c, std::ostream* out) { *out << c.Name; }
 
 class LoadTest : public TScratchFolderTest, public ::testing::WithParamInterface<TLoadCase> {};
 
@@ -50,29 +50,29 @@ TEST_P(LoadTest, LoadsValuesWithProgressThenReady)
 {
     const TLoadCase& c = GetParam();
     const std::string path = PathOf("signal.txt");
-    WriteBytes(path, c.bytes);
+    WriteBytes(path, c.Bytes);
     TVector target;
     TRecordingSink sink;
     const TTextReadResult result = ReadSignalFile(path, target, sink);
 
-    EXPECT_EQ(target, TVector(c.values.begin(), c.values.end()));
-    EXPECT_EQ(result.NumbersRead, c.values.size());
-    EXPECT_EQ(StopOf(result), c.stop);
+    EXPECT_EQ(target, TVector(c.Values.begin(), c.Values.end()));
+    EXPECT_EQ(result.NumbersRead, c.Values.size());
+    EXPECT_EQ(StopOf(result), c.Stop);
     std::vector<std::string> expected;
-    for (const std::int64_t position : c.positions)
-        expected.push_back(LoadingProgressText(path, position, static_cast<std::int64_t>(c.bytes.size())));
+    for (const std::int64_t position : c.Positions)
+        expected.push_back(LoadingProgressText(path, position, static_cast<std::int64_t>(c.Bytes.size())));
     expected.push_back(kReadyText);
-    EXPECT_EQ(sink.texts, expected);
+    EXPECT_EQ(sink.Texts, expected);
 
     // The buffer is refilled in chunks; tokens split across chunks read the same.
     for (const std::size_t chunk : {1, 2, 3, 7, 16, 63, 64, 65}) {
         TVector chunked;
         TRecordingSink chunkSink;
         const TTextReadResult chunkedResult = ReadSignalText(
-            c.bytes.data(), c.bytes.size(), static_cast<std::int64_t>(c.bytes.size()), path, chunked, chunkSink, chunk);
+            c.Bytes.data(), c.Bytes.size(), static_cast<std::int64_t>(c.Bytes.size()), path, chunked, chunkSink, chunk);
         EXPECT_EQ(chunked, target) << "chunks of " << chunk;
-        EXPECT_EQ(StopOf(chunkedResult), c.stop) << "chunks of " << chunk;
-        EXPECT_EQ(chunkSink.texts, expected) << "chunks of " << chunk;
+        EXPECT_EQ(StopOf(chunkedResult), c.Stop) << "chunks of " << chunk;
+        EXPECT_EQ(chunkSink.Texts, expected) << "chunks of " << chunk;
     }
 }
 
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadTest, ::testing::Values(
     TLoadCase{"LongGap",             "1" + std::string(2500, ' ') + "2", {1, 2}, {0, 1024, 2048, 2501}, ""},
     TLoadCase{"LongLead",            std::string(1500, '\n') + "5", {5}, {1024, 1500},                 ""},
     TLoadCase{"GapEndsAtAReport",    std::string(1024, ' ') + "5", {5}, {1024},                        ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 // clang-format on
 
 TEST_F(TScratchFolderTest, TinyValuesKeepTheirSign)
@@ -137,8 +137,8 @@ TEST_F(TScratchFolderTest, OverflowFailsKeepingEarlierNumbersAndLastProgress)
     TRecordingSink sink;
     EXPECT_THAT([&] { ReadSignalFile(path, target, sink); }, FailsWith(kFloatingPointOverflow));
     EXPECT_EQ(target, (TVector{1, 2}));
-    ASSERT_FALSE(sink.texts.empty());
-    EXPECT_EQ(sink.texts.back(), LoadingProgressText(path, 4, 11));
+    ASSERT_FALSE(sink.Texts.empty());
+    EXPECT_EQ(sink.Texts.back(), LoadingProgressText(path, 4, 11));
 }
 
 TEST(LoadingProgressText, FillsTheFormat)
@@ -156,7 +156,7 @@ protected:
         TRecordingSink sink;
         EXPECT_THAT([&] { ReadSignalFile(path, target, sink); }, FailsWith(message)) << path;
         EXPECT_TRUE(target.empty());
-        EXPECT_TRUE(sink.texts.empty());
+        EXPECT_TRUE(sink.Texts.empty());
     }
 };
 
@@ -227,7 +227,7 @@ TEST_F(TScratchFolderTest, ReadsFromAFifo)
     ::close(holder);
     ::waitpid(child, nullptr, 0);
     EXPECT_EQ(target, (TVector{5, 6, 7}));
-    EXPECT_EQ(sink.positions, (std::vector<std::int64_t>{0, 2, 5}));
+    EXPECT_EQ(sink.Positions, (std::vector<std::int64_t>{0, 2, 5}));
     EXPECT_TRUE(sink.EndedReady());
 }
 
@@ -241,7 +241,7 @@ TEST_F(TScratchFolderTest, FifoWithoutWriterLoadsEmpty)
             TVector target;
             TRecordingSink sink;
             ReadSignalFile(path, target, sink);
-            return std::to_string(target.size()) + " numbers, " + sink.texts.back();
+            return std::to_string(target.size()) + " numbers, " + sink.Texts.back();
         },
         10);
     EXPECT_EQ(outcome, "0 numbers, Ready");
@@ -282,10 +282,10 @@ TEST_F(TScratchFolderTest, ReadsAPipeFromAChild)
         ASSERT_EQ(target[i], static_cast<double>(i) * (i % 7 == 0 ? 1000003 : 1)) << i;
     EXPECT_LE(target.capacity() - target.size(), kSpareNumbers);
     EXPECT_TRUE(sink.EndedReady());
-    EXPECT_TRUE(std::is_sorted(sink.positions.begin(), sink.positions.end()));
-    EXPECT_TRUE(std::is_sorted(sink.sizes.begin(), sink.sizes.end()));
-    for (std::size_t i = 0; i < sink.positions.size(); ++i)
-        ASSERT_LT(sink.positions[i], sink.sizes[i]) << i;
+    EXPECT_TRUE(std::is_sorted(sink.Positions.begin(), sink.Positions.end()));
+    EXPECT_TRUE(std::is_sorted(sink.Sizes.begin(), sink.Sizes.end()));
+    for (std::size_t i = 0; i < sink.Positions.size(); ++i)
+        ASSERT_LT(sink.Positions[i], sink.Sizes[i]) << i;
 }
 
 // Devices that never end: /dev/urandom stops at its first token that is not
@@ -311,14 +311,14 @@ TEST(DeviceTest, ZeroBytesReadWithFlatMemoryAndMovingProgress)
     public:
         void Progress(const std::string&, std::int64_t position, std::int64_t size) override
         {
-            if (position < last || size < position)
+            if (position < Last || size < position)
                 throw std::logic_error("position went back or past the size");
-            last = position;
+            Last = position;
             if (position >= std::int64_t{1} << 30)
                 throw TEnough{};
         }
         void Ready() override {}
-        std::int64_t last = 0;
+        std::int64_t Last = 0;
     };
     const std::string outcome = RunInChild(
         [] {
@@ -361,22 +361,22 @@ TEST_F(TScratchFolderTest, ProgressMovesThroughSeparators)
     ReadSignalFile(path, target, sink);
     EXPECT_EQ(target, (TVector{7, 8}));
     EXPECT_TRUE(sink.EndedReady());
-    ASSERT_EQ(sink.positions.size(), static_cast<std::size_t>(kBlank / kQuietProgressBytes + 1));
-    for (std::size_t i = 0; i + 2 < sink.positions.size(); ++i)
-        ASSERT_EQ(sink.positions[i], static_cast<std::int64_t>(i + 1) * kQuietProgressBytes) << i;
-    EXPECT_EQ(sink.positions.back(), kBlank + 2);
-    EXPECT_EQ(sink.texts.front(), LoadingProgressText(path, kQuietProgressBytes, kBlank + 3));
+    ASSERT_EQ(sink.Positions.size(), static_cast<std::size_t>(kBlank / kQuietProgressBytes + 1));
+    for (std::size_t i = 0; i + 2 < sink.Positions.size(); ++i)
+        ASSERT_EQ(sink.Positions[i], static_cast<std::int64_t>(i + 1) * kQuietProgressBytes) << i;
+    EXPECT_EQ(sink.Positions.back(), kBlank + 2);
+    EXPECT_EQ(sink.Texts.front(), LoadingProgressText(path, kQuietProgressBytes, kBlank + 3));
 }
 
 // The target ends with at most kSpareNumbers of spare room, whatever the
 // density of numbers in the file or where reading stops.
 struct TCapacityCase {
-    const char* name;
-    std::string (*bytes)();  // made when the test runs, not when the program starts
-    std::size_t numbers;
+    const char* Name;
+    std::string (*Bytes)();  // made when the test runs, not when the program starts
+    std::size_t Numbers;
 };
 
-void PrintTo(const TCapacityCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TCapacityCase& c, std::ostream* out) { *out << c.Name; }
 
 std::string Repeated(const std::string& piece, std::size_t count)
 {
@@ -393,11 +393,11 @@ TEST_P(CapacityTest, KeepsLittleSpareRoom)
 {
     const TCapacityCase& c = GetParam();
     const std::string path = PathOf("signal.txt");
-    WriteBytes(path, c.bytes());
+    WriteBytes(path, c.Bytes());
     TVector target;
     TRecordingSink sink;
     ReadSignalFile(path, target, sink);
-    EXPECT_EQ(target.size(), c.numbers);
+    EXPECT_EQ(target.size(), c.Numbers);
     EXPECT_LE(target.capacity() - target.size(), kSpareNumbers);
     EXPECT_TRUE(sink.EndedReady());
 }
@@ -409,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(Files, CapacityTest, ::testing::Values(
     TCapacityCase{"EvenDensity", [] { return Repeated(kLongLine, 1000000); }, 1000000},
     TCapacityCase{"ShortNumbersThenLong", [] { return Repeated("1 ", 400000) + Repeated(kLongLine, 400000); }, 800000},
     TCapacityCase{"LongNumbersThenShort", [] { return Repeated(kLongLine, 400000) + Repeated("1 ", 400000); }, 800000}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // A dense start of a file far larger than memory (sparse on disk), ended by
 // a word: the density seen at first promises more numbers than memory holds,
@@ -435,26 +435,26 @@ TEST_F(TScratchFolderTest, DenseStartOfAHugeFileLoads)
 // read. A file replaced by a new one under the same name is no change to
 // the file being read: that one loads whole, as it was.
 struct TChangeCase {
-    const char* name;
-    std::function<void(const std::string& path, std::size_t size)> change;
+    const char* Name;
+    std::function<void(const std::string& path, std::size_t size)> Change;
 };
 
-void PrintTo(const TChangeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TChangeCase& c, std::ostream* out) { *out << c.Name; }
 
 class ChangedDuringLoadTest : public TScratchFolderTest, public ::testing::WithParamInterface<TChangeCase> {};
 
 class TChangingSink : public TRecordingSink {
 public:
-    explicit TChangingSink(std::function<void()> change) : change_(std::move(change)) {}
+    explicit TChangingSink(std::function<void()> change) : Change(std::move(change)) {}
     void Progress(const std::string& fileName, std::int64_t position, std::int64_t size) override
     {
-        if (change_)
-            std::exchange(change_, nullptr)();
+        if (Change)
+            std::exchange(Change, nullptr)();
         TRecordingSink::Progress(fileName, position, size);
     }
 
 private:
-    std::function<void()> change_;
+    std::function<void()> Change;
 };
 
 constexpr std::size_t kChangedLines = 100000;  // 2.5 MB, many chunks
@@ -465,7 +465,7 @@ TEST_P(ChangedDuringLoadTest, FailsWithError32)
     const std::string old = Repeated(kLongLine, kChangedLines);
     WriteBytes(path, old);
     TVector target;
-    TChangingSink sink([&] { GetParam().change(path, old.size()); });
+    TChangingSink sink([&] { GetParam().Change(path, old.size()); });
     EXPECT_THAT([&] { ReadSignalFile(path, target, sink); }, FailsWith("I/O error 32"));
     EXPECT_FALSE(sink.EndedReady());
 }
@@ -484,7 +484,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, ChangedDuringLoadTest, ::testing::Values(
     TChangeCase{"RewrittenInPlace", [](const std::string& path, std::size_t) { OverwriteAt(path, 0, Repeated(" 2.50000000000000E+0000\r\n", kChangedLines)); }},
     TChangeCase{"OneByteFarAhead", [](const std::string& path, std::size_t size) { OverwriteAt(path, static_cast<off_t>(size - 3), "7"); }},
     TChangeCase{"Appended", [](const std::string& path, std::size_t size) { OverwriteAt(path, static_cast<off_t>(size), kLongLine); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TScratchFolderTest, FileReplacedByRenameLoadsAsItWas)
 {

@@ -16,20 +16,20 @@ void TScratchFolderTest::SetUp()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "signal_io_test.XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    FFolder = pattern;
     // Reachable by the unprivileged user of the permission tests.
-    std::filesystem::permissions(folder_, std::filesystem::perms::all);
+    std::filesystem::permissions(FFolder, std::filesystem::perms::all);
 }
 
 void TScratchFolderTest::TearDown()
 {
     std::error_code ignored;
-    std::filesystem::permissions(folder_, std::filesystem::perms::all, ignored);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_, ignored)) {
+    std::filesystem::permissions(FFolder, std::filesystem::perms::all, ignored);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(FFolder, ignored)) {
         if (entry.is_directory(ignored))
             std::filesystem::permissions(entry.path(), std::filesystem::perms::all, ignored);
     }
-    std::filesystem::remove_all(folder_, ignored);
+    std::filesystem::remove_all(FFolder, ignored);
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes)
@@ -116,8 +116,8 @@ THeldFifo MakeHeldFifo(const std::string& path)
     THeldFifo fifo;
     if (::mkfifo(path.c_str(), 0600) != 0)
         return fifo;
-    fifo.holder = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fifo.holder >= 0)
-        fifo.writer = ::open(path.c_str(), O_WRONLY);
+    fifo.Holder = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fifo.Holder >= 0)
+        fifo.Writer = ::open(path.c_str(), O_WRONLY);
     return fifo;
 }

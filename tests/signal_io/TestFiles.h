@@ -19,11 +19,11 @@ class TScratchFolderTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
-    const std::string& Folder() const { return folder_; }
+    std::string PathOf(const std::string& name) const { return FFolder + "/" + name; }
+    const std::string& Folder() const { return FFolder; }
 
 private:
-    std::string folder_;
+    std::string FFolder;
 };
 
 void WriteBytes(const std::string& path, const std::string& bytes);
@@ -32,8 +32,8 @@ void WriteBytes(const std::string& path, const std::string& bytes);
 // that what `writer` writes stays in the FIFO until a reader of the test's
 // own opens it. Both are -1 when the FIFO cannot be made.
 struct THeldFifo {
-    int holder = -1;
-    int writer = -1;
+    int Holder = -1;
+    int Writer = -1;
 };
 THeldFifo MakeHeldFifo(const std::string& path);
 std::string ReadBytes(const std::string& path);
@@ -44,15 +44,15 @@ class TRecordingSink : public TStatusSink {
 public:
     void Progress(const std::string& fileName, std::int64_t position, std::int64_t size) override
     {
-        texts.push_back(LoadingProgressText(fileName, position, size));
-        positions.push_back(position);
-        sizes.push_back(size);
+        Texts.push_back(LoadingProgressText(fileName, position, size));
+        Positions.push_back(position);
+        Sizes.push_back(size);
     }
-    void Ready() override { texts.push_back(kReadyText); }
-    bool EndedReady() const { return !texts.empty() && texts.back() == kReadyText; }
-    std::vector<std::string> texts;
-    std::vector<std::int64_t> positions;
-    std::vector<std::int64_t> sizes;
+    void Ready() override { Texts.push_back(kReadyText); }
+    bool EndedReady() const { return !Texts.empty() && Texts.back() == kReadyText; }
+    std::vector<std::string> Texts;
+    std::vector<std::int64_t> Positions;
+    std::vector<std::int64_t> Sizes;
 };
 
 // Matches an action that throws Failure with exactly `message`.

@@ -166,13 +166,13 @@ TEST_P(SaveTest, RefusalsLeaveTheOldFile)
 // the file message and the old file stays byte for byte; it is never
 // written in place.
 struct TLockedFolderCase {
-    const char* name;
-    mode_t folderMode;
-    const char* message;
-    const char* newFileMessage;  // saving a name not there yet
+    const char* Name;
+    mode_t FolderMode;
+    const char* Message;
+    const char* NewFileMessage;  // saving a name not there yet
 };
 
-void PrintTo(const TLockedFolderCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TLockedFolderCase& c, std::ostream* out) { *out << c.Name; }
 
 class LockedFolderTest : public TScratchFolderTest,
                          public ::testing::WithParamInterface<std::tuple<TLockedFolderCase, TSaveTemporary>> {};
@@ -187,16 +187,16 @@ TEST_P(LockedFolderTest, FailsKeepingTheOldFile)
     const std::string old = "old contents, longer than the new";
     WriteBytes(path, old);
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-    ASSERT_EQ(::chmod(folder.c_str(), folderCase.folderMode), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), folderCase.FolderMode), 0);
 
     const std::string failure = FailureAsNobody([&] { WriteSignalFile(path, {1.0}, kind); });
     if (failure == kNoUnprivilegedUser)
         GTEST_SKIP() << failure;
-    EXPECT_EQ(failure, folderCase.message);
+    EXPECT_EQ(failure, folderCase.Message);
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"shared.txt"});
     EXPECT_EQ(FailureAsNobody([&] { WriteSignalFile(folder + "/new.txt", {1.0}, kind); }),
-              folderCase.newFileMessage);
+              folderCase.NewFileMessage);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          TLockedFolderCase{"Sticky", 01777, "File access denied", ""}),
                        ::testing::Values(TSaveTemporary::Unnamed, TSaveTemporary::Named)),
     [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) +
+        return std::string(std::get<0>(info.param).Name) +
                (std::get<1>(info.param) == TSaveTemporary::Unnamed ? "Unnamed" : "Named");
     });
 
@@ -319,26 +319,26 @@ class FullDiskTest : public TScratchFolderTest {
 protected:
     bool Mount(const char* options)
     {
-        mountPoint_ = PathOf("disk");
-        if (::mkdir(mountPoint_.c_str(), 0777) != 0)
+        MountPoint = PathOf("disk");
+        if (::mkdir(MountPoint.c_str(), 0777) != 0)
             return false;
-        if (::mount("tmpfs", mountPoint_.c_str(), "tmpfs", 0, options) != 0) {
-            skipReason_ = std::string("cannot mount a tmpfs here (") + std::strerror(errno) +
+        if (::mount("tmpfs", MountPoint.c_str(), "tmpfs", 0, options) != 0) {
+            SkipReason = std::string("cannot mount a tmpfs here (") + std::strerror(errno) +
                           "); the full-disk save is not exercised";
             return false;
         }
-        mounted_ = true;
+        Mounted = true;
         return true;
     }
     void TearDown() override
     {
-        if (mounted_)
-            ::umount2(mountPoint_.c_str(), MNT_DETACH);
+        if (Mounted)
+            ::umount2(MountPoint.c_str(), MNT_DETACH);
         TScratchFolderTest::TearDown();
     }
-    std::string mountPoint_;
-    std::string skipReason_;
-    bool mounted_ = false;
+    std::string MountPoint;
+    std::string SkipReason;
+    bool Mounted = false;
 };
 
 // 64 KB, where a 250 KB save cannot fit, under a short name and under a
@@ -351,9 +351,9 @@ TEST_P(FullDiskSaveTest, FailedSaveLeavesTheOldFileWhole)
     const std::size_t nameBytes = std::get<0>(GetParam());
     const TSaveTemporary kind = std::get<1>(GetParam());
     if (!Mount("size=64k"))
-        GTEST_SKIP() << skipReason_;
+        GTEST_SKIP() << SkipReason;
     const std::string name = std::string(nameBytes - 4, 's') + ".txt";
-    const std::string path = mountPoint_ + "/" + name;
+    const std::string path = MountPoint + "/" + name;
     WriteSignalFile(path, {1.0, 2.0, 3.0}, kind);
     const std::string old = ReadBytes(path);
     ASSERT_EQ(old.size(), 75u);
@@ -361,17 +361,17 @@ TEST_P(FullDiskSaveTest, FailedSaveLeavesTheOldFileWhole)
     const TVector large(10000, 0.5);
     EXPECT_THAT([&] { WriteSignalFile(path, large, kind); }, FailsWith("I/O error 112"));
     EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(FolderEntries(mountPoint_), std::vector<std::string>{name});
+    EXPECT_EQ(FolderEntries(MountPoint), std::vector<std::string>{name});
 
     // A new name fails the same way and leaves nothing behind.
-    EXPECT_THAT([&] { WriteSignalFile(mountPoint_ + "/new.txt", large, kind); },
+    EXPECT_THAT([&] { WriteSignalFile(MountPoint + "/new.txt", large, kind); },
                 FailsWith("I/O error 112"));
-    EXPECT_EQ(FolderEntries(mountPoint_), std::vector<std::string>{name});
+    EXPECT_EQ(FolderEntries(MountPoint), std::vector<std::string>{name});
 
     // With room again, the long name saves through a temporary too.
     WriteSignalFile(path, {4.0}, kind);
     EXPECT_EQ(ReadBytes(path), " 4.00000000000000E+0000\r\n");
-    EXPECT_EQ(FolderEntries(mountPoint_), std::vector<std::string>{name});
+    EXPECT_EQ(FolderEntries(MountPoint), std::vector<std::string>{name});
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FullDiskSaveTest,
@@ -387,8 +387,8 @@ INSTANTIATE_TEST_SUITE_P(Names, FullDiskSaveTest,
 TEST_F(FullDiskTest, NoRoomForTheTemporaryFileKeepsTheOldFile)
 {
     if (!Mount("size=64k,nr_inodes=2"))
-        GTEST_SKIP() << skipReason_;
-    const std::string path = mountPoint_ + "/signal.txt";
+        GTEST_SKIP() << SkipReason;
+    const std::string path = MountPoint + "/signal.txt";
     WriteBytes(path, "old");
     EXPECT_THAT([&] { WriteSignalFile(path, {1.0}); }, FailsWith("I/O error 112"));
     EXPECT_THAT([&] { WriteSignalFile(path, {1.0}, TSaveTemporary::Named); }, FailsWith("I/O error 112"));

@@ -16,15 +16,15 @@ using engine_test::ReferenceAnalysis;
 using ::testing::ThrowsMessage;
 
 struct AnalysisCase {
-    const char* name;
-    int order;
-    TVector signal;
-    TVector approx;
-    TVector detail;
+    const char* Name;
+    int Order;
+    TVector Signal;
+    TVector Approx;
+    TVector Detail;
 };
 
 // Test output names the case instead of dumping its bytes.
-void PrintTo(const AnalysisCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AnalysisCase& c, std::ostream* os) { *os << c.Name; }
 
 class AnalysisKnownValues : public ::testing::TestWithParam<AnalysisCase> {};
 
@@ -32,9 +32,9 @@ TEST_P(AnalysisKnownValues, MatchTheHandCheckedVectors) {
     const AnalysisCase& c = GetParam();
     TVector approx;
     TVector detail;
-    AnalysisStep(c.signal, FilterForOrder(c.order), approx, detail);
-    EXPECT_TRUE(NearRelativeToLargest(approx, c.approx, kGivenDigits));
-    EXPECT_TRUE(NearRelativeToLargest(detail, c.detail, kGivenDigits));
+    AnalysisStep(c.Signal, FilterForOrder(c.Order), approx, detail);
+    EXPECT_TRUE(NearRelativeToLargest(approx, c.Approx, kGivenDigits));
+    EXPECT_TRUE(NearRelativeToLargest(detail, c.Detail, kGivenDigits));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnalysisCase{"Haar_odd_near_double_limit", 1, {1.7e308, 0, 0.9e308},
                      {1.2020815280171309e308, 1.5556349186104048e308},
                      {1.2020815280171309e308, -2.8284271247461906e307}}),
-    [](const ::testing::TestParamInfo<AnalysisCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<AnalysisCase>& info) { return info.param.Name; });
 
 TEST(AnalysisStep, UsesTheStoredFiltersNotTheExactOnes) {
     // The exact order-2 high-pass filter cancels a straight line; the stored
@@ -135,8 +135,8 @@ TEST(AnalysisStep, RejectsASignalWhosePaddedLengthIsShorterThanTheFilter) {
 // Both one-level steps check the filter before anything else: a malformed
 // one leaves every output exactly as it was.
 struct MalformedFilterCase {
-    const char* step;
-    std::function<void(const TVector& filter, TVector& first, TVector& second)> call;
+    const char* Step;
+    std::function<void(const TVector& filter, TVector& first, TVector& second)> Call;
 };
 
 TEST(OneLevelSteps, RejectAMalformedFilterBeforeTouchingTheOutputs) {
@@ -155,10 +155,10 @@ TEST(OneLevelSteps, RejectAMalformedFilterBeforeTouchingTheOutputs) {
     };
     for (const MalformedFilterCase& step : steps) {
         for (const TVector& filter : {TVector{}, TVector{0.5, 0.5, 0.5}}) {
-            SCOPED_TRACE(::testing::Message() << step.step << ", " << filter.size() << " taps");
+            SCOPED_TRACE(::testing::Message() << step.Step << ", " << filter.size() << " taps");
             TVector first{42.0, 43.0};
             TVector second{44.0};
-            EXPECT_THAT([&] { step.call(filter, first, second); }, ThrowsMessage<Failure>(kInvalidWaveletOrder));
+            EXPECT_THAT([&] { step.Call(filter, first, second); }, ThrowsMessage<Failure>(kInvalidWaveletOrder));
             EXPECT_EQ(first, (TVector{42.0, 43.0}));
             EXPECT_EQ(second, TVector{44.0});
         }

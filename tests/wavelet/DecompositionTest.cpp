@@ -92,26 +92,26 @@ TEST(Decompose, LevelCountZeroKeepsTheSignalAsApproximation) {
 // The largest level count that succeeds for 100 and 1000 samples; order 1
 // accepts any level count for a non-empty signal.
 struct LevelLimit {
-    int order;
-    int for100;
-    int for1000;
+    int Order;
+    int For100;
+    int For1000;
 };
 
 TEST(Decompose, AcceptsLevelsWhileTheApproximationIsAtLeastTwiceTheOrderMinusOne) {
     const LevelLimit limits[] = {{2, 6, 9}, {3, 5, 8}, {4, 5, 8}, {5, 4, 7}, {6, 4, 7},
                                  {7, 4, 7}, {8, 3, 7}, {9, 3, 6}, {10, 3, 6}};
     for (const LevelLimit& limit : limits) {
-        for (const std::pair<std::size_t, int>& row : {std::pair<std::size_t, int>{100, limit.for100},
-                                                      std::pair<std::size_t, int>{1000, limit.for1000}}) {
+        for (const std::pair<std::size_t, int>& row : {std::pair<std::size_t, int>{100, limit.For100},
+                                                      std::pair<std::size_t, int>{1000, limit.For1000}}) {
             const std::size_t n = row.first;
             const int largest = row.second;
             const TVector signal = RandomSignal(n, n);
             TDecomposition record;
-            EXPECT_NO_THROW(Decompose(signal, limit.order, largest, record))
-                << "order " << limit.order << ", " << n << " samples";
-            EXPECT_THAT([&] { Decompose(signal, limit.order, largest + 1, record); },
+            EXPECT_NO_THROW(Decompose(signal, limit.Order, largest, record))
+                << "order " << limit.Order << ", " << n << " samples";
+            EXPECT_THAT([&] { Decompose(signal, limit.Order, largest + 1, record); },
                         ThrowsMessage<Failure>(kSignalShorterThanFilter))
-                << "order " << limit.order << ", " << n << " samples";
+                << "order " << limit.Order << ", " << n << " samples";
         }
     }
     TDecomposition record;

@@ -17,24 +17,24 @@ using engine_test::ReferenceSynthesis;
 using ::testing::ThrowsMessage;
 
 struct SynthesisCase {
-    const char* name;
-    int order;
-    TVector approx;
-    TVector detail;
-    bool dropLast;
-    TVector expected;
+    const char* Name;
+    int Order;
+    TVector Approx;
+    TVector Detail;
+    bool DropLast;
+    TVector Expected;
 };
 
 // Test output names the case instead of dumping its bytes.
-void PrintTo(const SynthesisCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SynthesisCase& c, std::ostream* os) { *os << c.Name; }
 
 class SynthesisKnownValues : public ::testing::TestWithParam<SynthesisCase> {};
 
 TEST_P(SynthesisKnownValues, MatchTheHandCheckedVectors) {
     const SynthesisCase& c = GetParam();
     TVector output{-1.0};
-    SynthesisStep(FilterForOrder(c.order), c.approx, c.detail, c.dropLast, output);
-    EXPECT_TRUE(NearRelativeToLargest(output, c.expected, kGivenDigits));
+    SynthesisStep(FilterForOrder(c.Order), c.Approx, c.Detail, c.DropLast, output);
+    EXPECT_TRUE(NearRelativeToLargest(output, c.Expected, kGivenDigits));
 }
 
 const TVector kHaarOf123Approx{2.121320343559643, 3.5355339059327378};
@@ -66,14 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
                       false,
                       {0.4829629131446902, 0.836516303737469, 1.1900696943312377, 1.5436230849240165,
                        0.44828773608371464, -0.2588190451018429}}),
-    [](const ::testing::TestParamInfo<SynthesisCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SynthesisCase>& info) { return info.param.Name; });
 
 TEST(ExtendWrapped, PrecedesTheZeroPaddedSourceWithItsLastSamples) {
     struct Row {
-        TVector source;
-        std::size_t n;
-        std::size_t c;
-        TVector expected;
+        TVector Source;
+        std::size_t N;
+        std::size_t C;
+        TVector Expected;
     };
     const Row rows[] = {
         {{1, 2, 3, 4}, 4, 3, {2, 3, 4, 1, 2, 3, 4}},
@@ -85,8 +85,8 @@ TEST(ExtendWrapped, PrecedesTheZeroPaddedSourceWithItsLastSamples) {
     };
     for (const Row& row : rows) {
         TVector result{-1.0};
-        ExtendWrapped(row.source, row.n, row.c, result);
-        EXPECT_EQ(result, row.expected) << "n " << row.n << ", c " << row.c;
+        ExtendWrapped(row.Source, row.N, row.C, result);
+        EXPECT_EQ(result, row.Expected) << "n " << row.N << ", c " << row.C;
     }
 }
 

@@ -32,9 +32,9 @@ private:
 };
 
 struct RangeRecord {
-    std::size_t first;
-    std::size_t last;
-    std::thread::id thread;
+    std::size_t First;
+    std::size_t Last;
+    std::thread::id Thread;
 };
 
 std::vector<RangeRecord> RangesOf(std::size_t count, std::size_t workPerElement, const TThreading& threading) {
@@ -49,16 +49,16 @@ std::vector<RangeRecord> RangesOf(std::size_t count, std::size_t workPerElement,
         });
     EXPECT_EQ(result, count);
     std::sort(ranges.begin(), ranges.end(),
-              [](const RangeRecord& a, const RangeRecord& b) { return a.first < b.first; });
+              [](const RangeRecord& a, const RangeRecord& b) { return a.First < b.First; });
     return ranges;
 }
 
 TEST(ComputeInRanges, CoversTheElementsOnceAndSplitsOnlyWhenWorthwhile) {
     struct Row {
-        std::size_t count;
-        std::size_t workPerElement;
-        TThreading threading;
-        bool split;
+        std::size_t Count;
+        std::size_t WorkPerElement;
+        TThreading Threading;
+        bool Split;
     };
     const Row rows[] = {
         {1000, 4, {1, 1}, false},    // one thread: the plain path
@@ -69,19 +69,19 @@ TEST(ComputeInRanges, CoversTheElementsOnceAndSplitsOnlyWhenWorthwhile) {
         {0, 4, {4, 1}, false},        // nothing to do: one empty range
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::Message() << row.count << " elements, " << row.threading.Threads << " threads, "
-                                          << row.threading.MinWorkPerThread << " multiply-adds at least");
-        const std::vector<RangeRecord> ranges = RangesOf(row.count, row.workPerElement, row.threading);
+        SCOPED_TRACE(::testing::Message() << row.Count << " elements, " << row.Threading.Threads << " threads, "
+                                          << row.Threading.MinWorkPerThread << " multiply-adds at least");
+        const std::vector<RangeRecord> ranges = RangesOf(row.Count, row.WorkPerElement, row.Threading);
         ASSERT_FALSE(ranges.empty());
-        EXPECT_EQ(ranges.front().first, 0u);
-        EXPECT_EQ(ranges.back().last, row.count);
+        EXPECT_EQ(ranges.front().First, 0u);
+        EXPECT_EQ(ranges.back().Last, row.Count);
         for (std::size_t part = 1; part < ranges.size(); ++part) {
-            EXPECT_EQ(ranges[part].first, ranges[part - 1].last);
-            EXPECT_LT(ranges[part].first, ranges[part].last);
+            EXPECT_EQ(ranges[part].First, ranges[part - 1].Last);
+            EXPECT_LT(ranges[part].First, ranges[part].Last);
         }
-        EXPECT_EQ(ranges.size() > 1, row.split);
-        if (!row.split) {
-            EXPECT_EQ(ranges[0].thread, std::this_thread::get_id());
+        EXPECT_EQ(ranges.size() > 1, row.Split);
+        if (!row.Split) {
+            EXPECT_EQ(ranges[0].Thread, std::this_thread::get_id());
         }
     }
 }
@@ -97,13 +97,13 @@ TEST(ComputeInRanges, ReportsTheFirstUnstoredElementOverAllRanges) {
 // Everything the engine computes from one signal, to compare bit for bit;
 // each stage runs even when an earlier one failed, and its failure is kept.
 struct EngineResults {
-    TVector approx;
-    TVector detail;
-    TVector synthesized;
-    TDecomposition record;
-    TVector rebuilt;
-    TVector approximationOnly;
-    std::vector<std::string> failures;
+    TVector Approx;
+    TVector Detail;
+    TVector Synthesized;
+    TDecomposition Record;
+    TVector Rebuilt;
+    TVector ApproximationOnly;
+    std::vector<std::string> Failures;
 };
 
 EngineResults RunEngine(const TVector& signal, int order, int levels) {
@@ -111,33 +111,33 @@ EngineResults RunEngine(const TVector& signal, int order, int levels) {
     const auto attempt = [&results](auto&& stage) {
         try {
             stage();
-            results.failures.emplace_back();
+            results.Failures.emplace_back();
         } catch (const Failure& failure) {
-            results.failures.emplace_back(failure.what());
+            results.Failures.emplace_back(failure.what());
         }
     };
     const TVector& h = FilterForOrder(order);
-    attempt([&] { AnalysisStep(signal, h, results.approx, results.detail); });
-    attempt([&] { SynthesisStep(h, results.approx, results.detail, signal.size() % 2 != 0, results.synthesized); });
-    attempt([&] { Decompose(signal, order, levels, results.record); });
-    attempt([&] { Reconstruct(results.record, results.rebuilt); });
-    TDecomposition zeroed = results.record;
-    attempt([&] { ReconstructApproximation(zeroed, results.approximationOnly); });
+    attempt([&] { AnalysisStep(signal, h, results.Approx, results.Detail); });
+    attempt([&] { SynthesisStep(h, results.Approx, results.Detail, signal.size() % 2 != 0, results.Synthesized); });
+    attempt([&] { Decompose(signal, order, levels, results.Record); });
+    attempt([&] { Reconstruct(results.Record, results.Rebuilt); });
+    TDecomposition zeroed = results.Record;
+    attempt([&] { ReconstructApproximation(zeroed, results.ApproximationOnly); });
     return results;
 }
 
 void ExpectSameResults(const EngineResults& actual, const EngineResults& expected) {
-    EXPECT_EQ(actual.failures, expected.failures);
-    EXPECT_TRUE(BitwiseEqual(actual.approx, expected.approx));
-    EXPECT_TRUE(BitwiseEqual(actual.detail, expected.detail));
-    EXPECT_TRUE(BitwiseEqual(actual.synthesized, expected.synthesized));
-    EXPECT_TRUE(BitwiseEqual(actual.record.Approximation, expected.record.Approximation));
-    ASSERT_EQ(actual.record.Details.size(), expected.record.Details.size());
-    for (std::size_t k = 0; k < actual.record.Details.size(); ++k) {
-        EXPECT_TRUE(BitwiseEqual(actual.record.Details[k], expected.record.Details[k])) << "level " << k + 1;
+    EXPECT_EQ(actual.Failures, expected.Failures);
+    EXPECT_TRUE(BitwiseEqual(actual.Approx, expected.Approx));
+    EXPECT_TRUE(BitwiseEqual(actual.Detail, expected.Detail));
+    EXPECT_TRUE(BitwiseEqual(actual.Synthesized, expected.Synthesized));
+    EXPECT_TRUE(BitwiseEqual(actual.Record.Approximation, expected.Record.Approximation));
+    ASSERT_EQ(actual.Record.Details.size(), expected.Record.Details.size());
+    for (std::size_t k = 0; k < actual.Record.Details.size(); ++k) {
+        EXPECT_TRUE(BitwiseEqual(actual.Record.Details[k], expected.Record.Details[k])) << "level " << k + 1;
     }
-    EXPECT_TRUE(BitwiseEqual(actual.rebuilt, expected.rebuilt));
-    EXPECT_TRUE(BitwiseEqual(actual.approximationOnly, expected.approximationOnly));
+    EXPECT_TRUE(BitwiseEqual(actual.Rebuilt, expected.Rebuilt));
+    EXPECT_TRUE(BitwiseEqual(actual.ApproximationOnly, expected.ApproximationOnly));
 }
 
 // The deepest level count that the signal allows, at most 4.
@@ -162,7 +162,7 @@ TEST(Threading, EverySplitGivesTheSingleThreadResultsToTheLastBit) {
                 ScopedThreading scope({1, 1});
                 single = RunEngine(signal, order, levels);
             }
-            ASSERT_EQ(single.failures, std::vector<std::string>(5)) << "order " << order << ", " << n << " samples";
+            ASSERT_EQ(single.Failures, std::vector<std::string>(5)) << "order " << order << ", " << n << " samples";
             for (unsigned threads : {2u, 5u}) {
                 SCOPED_TRACE(::testing::Message()
                              << "order " << order << ", " << n << " samples, " << threads << " threads");
@@ -188,8 +188,8 @@ TEST(Threading, OverflowLeavesTheSameOutputsAsOnOneThread) {
             ScopedThreading scope({1, 1});
             single = RunEngine(signal, order, 3);
         }
-        EXPECT_EQ(single.failures[0], kFloatingPointOverflow) << "order " << order;
-        EXPECT_EQ(single.failures[2], kFloatingPointOverflow) << "order " << order;
+        EXPECT_EQ(single.Failures[0], kFloatingPointOverflow) << "order " << order;
+        EXPECT_EQ(single.Failures[2], kFloatingPointOverflow) << "order " << order;
         ScopedThreading scope({3, 1});
         ExpectSameResults(RunEngine(signal, order, 3), single);
 

@@ -135,14 +135,14 @@ bool Apply(TAnalysisWorkflow& w, TAction action, std::size_t& savedSamples)
 }
 
 struct TRow {
-    const char* name;
-    TState state;
-    TAction action;
-    bool fails;
-    bool analyze, synthesize;
-    TSignalChartPlace chart;
-    bool analysis;
-    std::size_t saved;
+    const char* Name;
+    TState State;
+    TAction Action;
+    bool Fails;
+    bool Analyze, Synthesize;
+    TSignalChartPlace Chart;
+    bool Analysis;
+    std::size_t Saved;
 };
 
 constexpr auto None = TSignalChartPlace::None;
@@ -180,19 +180,19 @@ TEST_P(WorkflowRules, ActionLeavesTheStateTheRulesGive)
     const TRow& row = GetParam();
     TRecordingDisplay display;
     TAnalysisWorkflow w(display);
-    Bring(w, row.state);
+    Bring(w, row.State);
     std::size_t saved = 999;
-    EXPECT_EQ(Apply(w, row.action, saved), row.fails);
-    EXPECT_EQ(w.Buttons().Analyze, row.analyze);
-    EXPECT_EQ(w.Buttons().Synthesize, row.synthesize);
-    EXPECT_EQ(w.SignalChartPlace(), row.chart);
-    EXPECT_EQ(w.HasAnalysis(), row.analysis);
-    EXPECT_EQ(saved, row.saved);
-    EXPECT_EQ(w.HasRebuilt(), row.saved > 0);
+    EXPECT_EQ(Apply(w, row.Action, saved), row.Fails);
+    EXPECT_EQ(w.Buttons().Analyze, row.Analyze);
+    EXPECT_EQ(w.Buttons().Synthesize, row.Synthesize);
+    EXPECT_EQ(w.SignalChartPlace(), row.Chart);
+    EXPECT_EQ(w.HasAnalysis(), row.Analysis);
+    EXPECT_EQ(saved, row.Saved);
+    EXPECT_EQ(w.HasRebuilt(), row.Saved > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(StateByAction, WorkflowRules, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<TRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TRow>& info) { return std::string(info.param.Name); });
 
 TEST(WorkflowDisplay, HandlersReportTheirStepsInOrder)
 {
@@ -338,9 +338,9 @@ TEST(WorkflowSource, TooltipTellsNameFormatAndWhatWasRead)
     const std::string latin1Name = "/data/caf\xE9 \xFF.txt";  // not UTF-8: the bytes pass as they are
     const std::string longWord(40, 'w');
     const struct {
-        std::string name;
-        TSignalSource source;
-        std::string tooltip;
+        std::string Name;
+        TSignalSource Source;
+        std::string Tooltip;
     } cases[] = {
         {"/data/stereo.wav", stereo, "/data/stereo.wav\nWAV 16-bit PCM, channel 1 of 2, 48000 Hz\n4096 samples read"},
         {"/data/one.flac", mono, "/data/one.flac\nFLAC 24-bit PCM, mono, 44100 Hz\n1 sample read"},
@@ -357,7 +357,7 @@ TEST(WorkflowSource, TooltipTellsNameFormatAndWhatWasRead)
          "a.txt\n2 numbers read; reading stopped at byte 3: the end-of-data mark 0x1A"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SignalSourceText(c.name, c.source), c.tooltip) << c.tooltip;
+        EXPECT_EQ(SignalSourceText(c.Name, c.Source), c.Tooltip) << c.Tooltip;
 }
 
 // A token shown in the tooltip: UTF-8 text stays, other bytes are escaped,
@@ -365,9 +365,9 @@ TEST(WorkflowSource, TooltipTellsNameFormatAndWhatWasRead)
 TEST(WorkflowSource, PrintableTokenEscapesWhatCannotBeShown)
 {
     const struct {
-        std::string bytes;
-        std::size_t most;
-        std::string shown;
+        std::string Bytes;
+        std::size_t Most;
+        std::string Shown;
     } cases[] = {
         {"12abc", 16, "12abc"},
         {"Привет", 16, "Привет"},
@@ -379,7 +379,7 @@ TEST(WorkflowSource, PrintableTokenEscapesWhatCannotBeShown)
         {"", 16, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PrintableToken(c.bytes, c.most), c.shown) << c.shown;
+        EXPECT_EQ(PrintableToken(c.Bytes, c.Most), c.Shown) << c.Shown;
 }
 
 }  // namespace
