@@ -5,6 +5,7 @@
 
 #include "charts/ChartAxes.h"
 #include "charts/ChartNavigation.h"
+#include "charts/ChartSet.h"
 #include "charts/ColumnPicture.h"
 #include "chart_math/PictureType.h"
 
@@ -53,37 +54,25 @@ void WriteAnalysisPicture(TAnalysisContent content, QSize chartSize, const std::
     // A wrong name fails before the charts are built.
     PictureTypeOf(fileName);
 
-    // The column's widget owns the charts, the navigator and the margin link.
+    // The column's widget owns the charts, the navigator and the margin link;
+    // the set goes first. The charts are made as the window makes them, each
+    // only given its size where the window places it in its column.
     QWidget column;
     column.setFont(FormFont(column.font()));
     auto* margins = new TMarginLink(&column);
     auto* navigator = new TChartNavigator(&column);
-    const std::size_t length = content.Signal ? content.Signal->size() : 0;
-    TDecomposition& analysis = content.Analysis;
-    const auto take = [](TVector& values) { return std::make_shared<const TVector>(std::move(values)); };
-    const auto levels = static_cast<std::int32_t>(analysis.Details.size());
-    const auto keys = [&](std::int32_t level, TLevelComponent component) {
-        return AnalysisChartKeys(analysis.Order, level, component, length, content.Aligned);
-    };
-
-    std::vector<QCustomPlot*> charts;
-    const auto addChart = [&](const QString& title, TSharedVector values, const TChartKeys& lineKeys) {
-        TChartPanel* chart = MakeAnalysisChart(&column, title, *margins);
-        chart->resize(chartSize);
-        AddAnalysisLine(chart, std::move(values), lineKeys, *navigator);
-        charts.push_back(chart);
-        return chart;
-    };
-    TChartPanel* signalChart = addChart(content.SignalTitle, content.Signal, keys(0, TLevelComponent::Approximation));
+    const auto sizeChart = [chartSize](TChartPanel* chart, TChartPlace) { chart->resize(chartSize); };
+    TChartSet set(&column, *navigator, *margins, {sizeChart, {}});
+    set.SetAligned(content.Aligned);
+    set.ShowSignal(content.SignalTitle, std::move(content.Signal));
+    set.ShowAnalysis(std::move(content.Analysis));
     if (content.Rebuilt)
-        AddAnalysisLine(signalChart, content.Rebuilt, keys(0, TLevelComponent::Approximation), *navigator);
-    addChart(ApproximationTitle(levels), take(analysis.Approximation), keys(levels, TLevelComponent::Approximation));
-    for (std::int32_t k = levels; k >= 1; --k)
-        addChart(DetailsTitle(k), take(analysis.Details[static_cast<std::size_t>(k - 1)]), keys(k, TLevelComponent::Details));
+        set.ShowRebuilt(std::move(content.Rebuilt));
 
     // The full view, then a replot of each chart, which lines up the margins
     // of the column as the window's first paint does.
     navigator->ShowAll();
+    const std::vector<QCustomPlot*> charts = set.TopToBottom();
     for (QCustomPlot* chart : charts)
         chart->replot(QCustomPlot::rpImmediateRefresh);
     WriteColumnPicture(charts, fileName);

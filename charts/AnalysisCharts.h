@@ -3,8 +3,9 @@
 // How the charts of an analysis are made, for the window and for the
 // picture that `wavelet-cli plot` draws without one: the titles, the keys of
 // each level's points, the ticks, the axis labels, the scales and the margins
-// lined up across the column. The window adds what only a screen needs (the
-// readout, the context menu, the place in its scroll box).
+// lined up across the column. Both build the column through one TChartSet
+// (charts/ChartSet.h); the window adds what only a screen needs (the readout,
+// the context menu, the place in its scroll box).
 
 #include <QFont>
 #include <QSize>
@@ -52,8 +53,8 @@ struct TAnalysisContent {
 // Writes the column the window shows for `content` in its full view, each
 // chart `chartSize` pixels, top to bottom: the signal (with the rebuilt
 // signal over it), the approximation, the details from the deepest level up
-// to level 1; as WriteColumnPicture writes it, and with its failures. Needs a
-// QApplication; shows no window. `fileName` is bytes, as WriteColumnPicture
-// takes it.
+// to level 1, made by a TChartSet as the window's are; as WriteColumnPicture
+// writes it, and with its failures. Needs a QApplication; shows no window.
+// `fileName` is bytes, as WriteColumnPicture takes it.
 // The charts share the content's vectors, taken without a copy.
 void WriteAnalysisPicture(TAnalysisContent content, QSize chartSize, const std::string& fileName);

@@ -214,6 +214,12 @@ void TfmMain::BuildComponents()
     connect(mniExportPicture, &QAction::triggered, this, &TfmMain::ExportPictureClick);
     connect(new TChartMenuKeys(this), &TChartMenuKeys::Pressed, this, &TfmMain::ChartMenuKeyPressed);
 
+    Charts = std::make_unique<TChartSet>(
+        ChartColumn, *Navigator, *Margins,
+        TChartSetHooks{[this](TChartPanel* chart, TChartPlace place) { PlaceChart(chart, place); },
+                       [this](TChartPanel* chart, const TChartKeys& keys) { JoinReadout(chart, keys); }});
+    Charts->SetAligned(LevelsAligned());
+
     resize(kClientWidth, MainMenu->sizeHint().height() + kChartAreaHeight + kStatusBarHeight);
     restoreGeometry(QSettings(kSettingsOrganization, kSettingsApplication).value(kWindowGeometryKey).toByteArray());
 }
@@ -260,6 +266,9 @@ void TfmMain::FormCreate()
 
 void TfmMain::FormDestroy()
 {
+    // The window is going: its charts are freed without the column laying
+    // out, and drawing, the charts that remain each time one goes.
+    ChartBox->hide();
     Workflow.ClearAll();
 }
 
@@ -268,33 +277,28 @@ void TfmMain::mniExitClick()
     close();
 }
 
-TChartPanel* TfmMain::CreateChart(TAlign align, const QString& title)
+void TfmMain::PlaceChart(TChartPanel* chart, TChartPlace place)
 {
-    TChartPanel* chart = MakeAnalysisChart(ChartColumn, title, *Margins);
-    connect(chart, &TChartPanel::ContextMenuWanted, this, &TfmMain::ShowChartMenu);
-    ChartColumn->Insert(chart, align);
-    return chart;
-}
-
-TChartLine* TfmMain::AddSeries(TChartPanel* chart, TSharedVector values, const TChartKeys& keys)
-{
-    TChartLine* series = AddAnalysisLine(chart, std::move(values), keys, *Navigator);
-    JoinReadout(chart, keys);
-    return series;
-}
-
-void TfmMain::FreeSeries(TChartLine*& series)
-{
-    if (series == nullptr)
-        return;
-    auto* chart = static_cast<TChartPanel*>(series->parentPlot());
-    RemoveLine(std::exchange(series, nullptr));
-    Navigator->Refit(chart);
-}
-
-void TfmMain::FreeChart(TChartPanel*& chart)
-{
-    delete std::exchange(chart, nullptr);
+    if (place != TChartPlace::SignalOnTop)
+        connect(chart, &TChartPanel::ContextMenuWanted, this, &TfmMain::ShowChartMenu);
+    switch (place) {
+    case TChartPlace::SignalAlone:
+        ChartColumn->Insert(chart, TAlign::alClient);
+        break;
+    case TChartPlace::SignalOnTop:
+        ChartColumn->SetAlign(chart, TAlign::alTop);
+        ChartColumn->SetChartHeight(chart, TChartColumn::kChartHeight);
+        break;
+    case TChartPlace::Approximation:
+        // It arrives first at the top edge; the signal chart goes back above it.
+        ChartColumn->Insert(chart, TAlign::alTop);
+        if (Charts->SignalChart() != nullptr)
+            ChartColumn->SetChartTop(Charts->SignalChart(), 0);
+        break;
+    case TChartPlace::Details:
+        ChartColumn->Insert(chart, TAlign::alBottom);
+        break;
+    }
 }
 
 void TfmMain::ButtonsChanged(TWorkflowButtons buttons)
@@ -305,17 +309,7 @@ void TfmMain::ButtonsChanged(TWorkflowButtons buttons)
 
 void TfmMain::AnalysisCleared()
 {
-    for (std::size_t k = 0; k < std::max(DetailCharts.size(), DetailSeries.size()); ++k) {
-        if (k < DetailSeries.size())
-            FreeSeries(DetailSeries[k]);
-        if (k < DetailCharts.size())
-            FreeChart(DetailCharts[k]);
-    }
-    DetailSeries.clear();
-    DetailCharts.clear();
-    FreeSeries(ApproxSeries);
-    FreeChart(ApproxChart);
-    FreeSeries(RestoredSeries);
+    Charts->ClearAnalysis();
     EnergyTable->Clear();
     DetailsPanel->ClearThresholds();
     ArrangeControls();
@@ -323,49 +317,36 @@ void TfmMain::AnalysisCleared()
 
 void TfmMain::SignalCleared()
 {
-    FreeSeries(SignalSeries);
-    FreeChart(SignalChart);
+    Charts->ClearSignal();
 }
 
 void TfmMain::SignalShown(const std::string& fileName)
 {
     // A name is shown as the system decodes file names; it never goes back.
-    SignalChart = CreateChart(TAlign::alClient, QFile::decodeName(QByteArray::fromStdString(fileName)));
-    SignalChart->setToolTip(QString::fromStdString(SignalSourceText(Workflow.FileName(), Workflow.Source())));
-    SignalSeries = AddSeries(SignalChart, Workflow.SharedSignal(), LevelKeys(0, TLevelComponent::Approximation));
+    Charts->ShowSignal(QFile::decodeName(QByteArray::fromStdString(fileName)), Workflow.SharedSignal());
+    Charts->SignalChart()->setToolTip(
+        QString::fromStdString(SignalSourceText(Workflow.FileName(), Workflow.Source())));
 }
 
 void TfmMain::AnalysisShown()
 {
-    if (SignalChart != nullptr) {
-        ChartColumn->SetAlign(SignalChart, TAlign::alTop);
-        ChartColumn->SetChartHeight(SignalChart, TChartColumn::kChartHeight);
-    }
-    const auto levels = static_cast<std::int32_t>(Decomposition().Details.size());
-    ApproxChart = CreateChart(TAlign::alTop, ApproximationTitle(levels));
-    if (SignalChart != nullptr)
-        ChartColumn->SetChartTop(SignalChart, 0);
-    DetailCharts.assign(static_cast<std::size_t>(levels), nullptr);
-    DetailSeries.assign(static_cast<std::size_t>(levels), nullptr);
-    for (std::int32_t k = 1; k <= levels; ++k)
-        DetailCharts[static_cast<std::size_t>(k - 1)] = CreateChart(TAlign::alBottom, DetailsTitle(k));
-    ShowLevelLines();
+    // The charts keep a copy of the analysis (TChartSet::ShowAnalysis).
+    Charts->ShowAnalysis(Decomposition());
     EnergyTable->Show(EnergyShares(Signal(), Decomposition()));
-    DetailsPanel->SetLevelCount(levels);
+    DetailsPanel->SetLevelCount(static_cast<std::int32_t>(Decomposition().Details.size()));
     ArrangeControls();
 }
 
 void TfmMain::RebuiltShown()
 {
-    if (SignalChart != nullptr)
-        RestoredSeries = AddSeries(SignalChart, Workflow.SharedRebuilt(), LevelKeys(0, TLevelComponent::Approximation));
+    Charts->ShowRebuilt(Workflow.SharedRebuilt());
     DetailsPanel->ShowThresholds(Workflow.Thresholds());
     ArrangeControls();
 }
 
 void TfmMain::RebuiltCleared()
 {
-    FreeSeries(RestoredSeries);
+    Charts->ClearRebuilt();
     DetailsPanel->ClearThresholds();
     ArrangeControls();
 }
@@ -395,32 +376,6 @@ bool TfmMain::LevelsAligned() const
     return mniAlignLevels->isChecked();
 }
 
-TChartKeys TfmMain::LevelKeys(std::int32_t level, TLevelComponent component) const
-{
-    return AnalysisChartKeys(Decomposition().Order, level, component, Signal().size(), LevelsAligned());
-}
-
-void TfmMain::ShowLevelLines()
-{
-    // The analysis' vectors are copied once, when the analysis shows: an
-    // approximation-only synthesis zeroes the details in place, so a line
-    // drawn again (in the other alignment) takes the values of the line it
-    // replaces.
-    const auto redraw = [this](TChartPanel* chart, TChartLine*& series, const TVector& analyzed, const TChartKeys& keys) {
-        const TSharedVector values = series != nullptr ? series->Points().SharedValues() : SharedCopy(analyzed);
-        FreeSeries(series);
-        series = AddSeries(chart, values, keys);
-    };
-    const auto levels = static_cast<std::int32_t>(DetailCharts.size());
-    if (ApproxChart != nullptr)
-        redraw(ApproxChart, ApproxSeries, Decomposition().Approximation, LevelKeys(levels, TLevelComponent::Approximation));
-    for (std::int32_t k = 1; k <= levels; ++k) {
-        const auto index = static_cast<std::size_t>(k - 1);
-        redraw(DetailCharts[index], DetailSeries[index], Decomposition().Details[index],
-               LevelKeys(k, TLevelComponent::Details));
-    }
-}
-
 void TfmMain::JoinReadout(TChartPanel* chart, const TChartKeys& keys)
 {
     // What the label says: the sample and the values drawn there; on a level
@@ -429,13 +384,13 @@ void TfmMain::JoinReadout(TChartPanel* chart, const TChartKeys& keys)
     const auto number = [](double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); };
     TChartReadout::TLabelText text;
     std::size_t count = 0;
-    if (chart == SignalChart) {
+    if (chart == Charts->SignalChart()) {
         count = Signal().size();
         text = [this, number](std::size_t sample) {
             QString label = "sample " + QString::number(sample);
             if (sample < Signal().size())
                 label += "\nvalue " + number(Signal()[sample]);
-            if (RestoredSeries != nullptr && sample < Restored().size())
+            if (Charts->HasRebuilt() && sample < Restored().size())
                 label += "\nrebuilt " + number(Restored()[sample]);
             return label;
         };
@@ -474,10 +429,11 @@ void TfmMain::ChartMenuKeyPressed()
         ShowChartMenu(chart, pointer);
         return;
     }
-    if (SignalChart == nullptr)
+    TChartPanel* signalChart = Charts->SignalChart();
+    if (signalChart == nullptr)
         return;
-    ChartBox->ensureWidgetVisible(SignalChart, 0, 0);
-    ShowChartMenu(SignalChart, SignalChart->mapToGlobal(SignalChart->axisRect()->rect().center()));
+    ChartBox->ensureWidgetVisible(signalChart, 0, 0);
+    ShowChartMenu(signalChart, signalChart->mapToGlobal(signalChart->axisRect()->rect().center()));
 }
 
 void TfmMain::CopyAsCommandClick()
@@ -508,25 +464,10 @@ void TfmMain::ExportCoefficientsClick()
     });
 }
 
-std::vector<QCustomPlot*> TfmMain::LaidOutCharts() const
-{
-    std::vector<QCustomPlot*> charts;
-    for (TChartPanel* chart : {SignalChart, ApproxChart})
-        if (chart != nullptr)
-            charts.push_back(chart);
-    for (TChartPanel* chart : DetailCharts)
-        if (chart != nullptr)
-            charts.push_back(chart);
-    // Top to bottom as the column places them, whatever their alignment.
-    std::stable_sort(charts.begin(), charts.end(),
-                     [](const QCustomPlot* a, const QCustomPlot* b) { return a->y() < b->y(); });
-    return charts;
-}
-
 void TfmMain::ExportPictureClick()
 {
     RunHandler([this] {
-        const std::vector<QCustomPlot*> charts = LaidOutCharts();
+        const std::vector<QCustomPlot*> charts = Charts->TopToBottom();
         if (charts.empty())
             return;
         const std::optional<std::string> fileName =
@@ -545,8 +486,7 @@ void TfmMain::AlignLevelsClick(bool aligned)
     settings.setValue(kAlignLevelsKey, aligned);
     // The same stretch of the signal stays in view; only the level charts'
     // points move.
-    if (Workflow.HasAnalysis())
-        ShowLevelLines();
+    Charts->SetAligned(aligned);
 }
 
 template <typename Body>

@@ -16,9 +16,9 @@
 // A file reaches the window through File > Load, the command line
 // (LoadFile) or a drop anywhere on the window; all three load it the same way.
 //
-// Ownership: the charts are children of the chart column and the lines belong
-// to their charts, but the window frees them itself through the clearing
-// routines, a line always before its chart, and resets the field at once.
+// The charts are the chart set's (TChartSet): it makes, redraws and frees
+// them in the chart column, and the window places each one it makes, gives
+// it the context menu and joins its lines to the read-out.
 
 #include <QMainWindow>
 
@@ -29,6 +29,7 @@
 #include "workflow/AnalysisWorkflow.h"
 #include "ui/ChartColumn.h"
 #include "charts/ChartPanels.h"
+#include "charts/ChartSet.h"
 #include "ui/UserDialogs.h"
 #include "wavelet/WavUtils.h"
 
@@ -100,19 +101,13 @@ private:
     const TVector& Signal() const { return Workflow.Signal(); }
     const TDecomposition& Decomposition() const { return Workflow.Decomposition(); }
     const TVector& Restored() const { return Workflow.Restored(); }
-    TChartPanel* SignalChart = nullptr;
-    TChartPanel* ApproxChart = nullptr;
-    std::vector<TChartPanel*> DetailCharts;
-    TChartLine* SignalSeries = nullptr;
-    TChartLine* ApproxSeries = nullptr;
-    TChartLine* RestoredSeries = nullptr;
-    std::vector<TChartLine*> DetailSeries;
+    std::unique_ptr<TChartSet> Charts;
 
     void BuildComponents();
-    TChartPanel* CreateChart(TAlign align, const QString& title);
-    TChartLine* AddSeries(TChartPanel* chart, TSharedVector values, const TChartKeys& keys);
-    void FreeSeries(TChartLine*& series);
-    void FreeChart(TChartPanel*& chart);
+    // What only the screen adds to the set's charts: a place in the column
+    // (the signal chart filling it alone, then on top with the approximation,
+    // the details standing on the bottom edge) and the chart menu.
+    void PlaceChart(TChartPanel* chart, TChartPlace place);
 
     // What the workflow reports, mapped to widgets.
     void ButtonsChanged(TWorkflowButtons buttons) override;
@@ -123,10 +118,8 @@ private:
     void RebuiltShown() override;
     void RebuiltCleared() override;
 
-    // The level charts' lines, drawn as the alignment choice says.
+    // The level charts' lines are drawn as the alignment choice says.
     bool LevelsAligned() const;
-    TChartKeys LevelKeys(std::int32_t level, TLevelComponent component) const;
-    void ShowLevelLines();
     void JoinReadout(TChartPanel* chart, const TChartKeys& keys);
     void ShowChartMenu(TChartPanel* chart, const QPoint& globalPos);
     // The chart menu from the keyboard (TChartMenuKeys).
@@ -135,8 +128,6 @@ private:
     void DetailsChanged();
     void CopyAsCommandClick();
     void ExportCoefficientsClick();
-    // The charts that show, top to bottom as laid out.
-    std::vector<QCustomPlot*> LaidOutCharts() const;
     void ExportPictureClick();
     // Places the details group and the energy table under the buttons and
     // lets the controls scroll once they no longer fit.

@@ -1,0 +1,130 @@
+// The window's Export Picture and the picture of `wavelet-cli plot`
+// (WriteAnalysisPicture) draw the same analysis through the same chart set:
+// at the window's chart size the two pictures are the same pixels, with the
+// rebuilt signal over the signal, and after the level charts were drawn again
+// in the other alignment.
+#include <QAction>
+#include <QImage>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcustomplot.h>
+
+#include <cmath>
+#include <memory>
+
+#include "charts/AnalysisCharts.h"
+#include "signal_io/SignalFiles.h"
+#include "tests/ui/WindowTesting.h"
+#include "ui/unMain.h"
+#include "wavelet/WavUtils.h"
+#include "workflow/Denoising.h"
+
+class TPicturesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> Folder;
+    std::unique_ptr<TfmMain> Window;
+    TDialogAnswers OpenAnswers;
+    TDialogAnswers PictureAnswers;
+    QStringList Failures;
+
+    void Trigger(const char* menuItem) const { Window->findChild<QAction*>(menuItem)->trigger(); }
+
+private slots:
+    void init()
+    {
+        Folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(Folder->isValid());
+        OpenAnswers.clear();
+        PictureAnswers.clear();
+        Failures.clear();
+        TUserDialogs dialogs;
+        dialogs.AskOpenFileName = [this](QWidget*) { return NextFileName(OpenAnswers); };
+        dialogs.AskPictureFileName = [this](QWidget*, const std::string&) { return NextFileName(PictureAnswers); };
+        dialogs.ShowFailure = [this](QWidget*, const QString&, const QString& text) { Failures << text; };
+        QSettings("wavelet-demo", "wavelet-demo").clear();
+        Window = std::make_unique<TfmMain>(dialogs);
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+    }
+    void cleanup()
+    {
+        Window.reset();
+        Folder.reset();
+    }
+
+    void exportPictureIsThePlotPicture_data()
+    {
+        QTest::addColumn<bool>("alignedBefore");
+        QTest::addColumn<bool>("synthesize");
+        QTest::addColumn<bool>("alignedAfter");
+        QTest::newRow("analysis by coefficient index") << false << false << false;
+        QTest::newRow("analysis aligned in time") << true << false << true;
+        // The default synthesis keeps the approximation alone and zeroes the
+        // analysis' details in place; the charts keep the analysis.
+        QTest::newRow("rebuilt signal over the signal") << false << true << false;
+        // Drawn again in the other alignment after that synthesis: the level
+        // lines keep their own values.
+        QTest::newRow("rebuilt, then aligned in time") << false << true << true;
+    }
+    void exportPictureIsThePlotPicture()
+    {
+        QFETCH(bool, alignedBefore);
+        QFETCH(bool, synthesize);
+        QFETCH(bool, alignedAfter);
+        const QString input = WriteTestFile(*Folder, "wave.txt", NumbersText(700, [](int i) {
+            return std::sin(i * 0.05) + 0.2 * std::sin(i * 1.9) + (i > 350 ? 0.5 : 0.0);
+        }).toUtf8());
+        constexpr std::int32_t kOrder = 3;
+        constexpr std::int32_t kLevel = 3;  // the window's start values
+
+        OpenAnswers.push_back(input);
+        Trigger("mniLoad");
+        auto* align = Window->findChild<QAction*>("mniAlignLevels");
+        align->setChecked(alignedBefore);
+        QTest::mouseClick(Window->findChild<QPushButton*>("Analyze"), Qt::LeftButton);
+        if (synthesize)
+            QTest::mouseClick(Window->findChild<QPushButton*>("Synthesize"), Qt::LeftButton);
+        align->setChecked(alignedAfter);
+        const std::vector<QCustomPlot*> charts = LaidOutCharts(*Window);
+        QCOMPARE(charts.size(), std::size_t{5});
+        QCOMPARE(charts[0]->graphCount(), synthesize ? 2 : 1);
+        // The user exports what the window has drawn.
+        QTest::qWait(20);
+        const QString exported = Folder->filePath("window.png");
+        PictureAnswers.push_back(exported);
+        Trigger("mniExportPicture");
+        QCOMPARE(Failures, QStringList());
+
+        // What wavelet-cli plot computes and hands to its picture.
+        TVector signal;
+        TQuietStatus quiet;
+        ReadSignalFile(FileName(input), signal, quiet);
+        TAnalysisContent content;
+        content.SignalTitle = input;
+        content.Signal = std::make_shared<const TVector>(signal);
+        Decompose(signal, kOrder, kLevel, content.Analysis);
+        if (synthesize)
+            content.Rebuilt = std::make_shared<const TVector>(RebuildSignal(signal, kOrder, kLevel, {}).Signal);
+        content.Aligned = alignedAfter;
+        const QString plotted = Folder->filePath("plot.png");
+        WriteAnalysisPicture(std::move(content), charts[0]->size(), FileName(plotted));
+
+        const QImage fromWindow(exported);
+        const QImage fromPlot(plotted);
+        QVERIFY(!fromWindow.isNull());
+        QCOMPARE(fromWindow.size(), QSize(charts[0]->width(), 5 * 200));
+        QCOMPARE(fromPlot.size(), fromWindow.size());
+        // The first pixel that differs, if any, says where to look.
+        for (int y = 0; y < fromWindow.height(); ++y)
+            for (int x = 0; x < fromWindow.width(); ++x)
+                if (fromWindow.pixel(x, y) != fromPlot.pixel(x, y))
+                    QFAIL(qPrintable(QString("pixel (%1, %2) differs, chart %3").arg(x).arg(y).arg(y / 200)));
+    }
+};
+
+QTEST_MAIN(TPicturesTest)
+#include "tst_pictures.moc"
