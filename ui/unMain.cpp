@@ -266,9 +266,6 @@ void TfmMain::FormCreate()
 
 void TfmMain::FormDestroy()
 {
-    // The window is going: its charts are freed without the column laying
-    // out, and drawing, the charts that remain each time one goes.
-    ChartBox->hide();
     Workflow.ClearAll();
 }
 

@@ -107,9 +107,12 @@ private slots:
             QVERIFY(!CursorItems(chart).first->visible());
         }
         // Drawing has settled: from here only the cursor layer may redraw.
+        // The counting connections end with `counting`, before the count
+        // they write to: the charts go on drawing until the window closes.
         int fullReplots = 0;
+        QObject counting;
         for (QCustomPlot* chart : charts)
-            connect(chart, &QCustomPlot::beforeReplot, this, [&fullReplots] { ++fullReplots; });
+            connect(chart, &QCustomPlot::beforeReplot, &counting, [&fullReplots] { ++fullReplots; });
 
         // Over the details of level 2, at the coefficient key 60.
         QCustomPlot* pointed = charts[3];
