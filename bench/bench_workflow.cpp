@@ -345,7 +345,7 @@ bool RunWindow(const std::string& input, const std::string& saved, TTimes& times
     }
 
     TDrawWatch watch(&window);
-    const auto step = [&](const char* name, auto&& trigger, double& seconds) {
+    const auto step = [&](const char* name, double& seconds, auto&& trigger) {
         watch.Begin();
         const TClock::time_point start = TClock::now();
         trigger();
@@ -363,7 +363,7 @@ bool RunWindow(const std::string& input, const std::string& saved, TTimes& times
         return true;
     };
 
-    if (!step("Load", [&] { load->trigger(); }, times.Load))
+    if (!step("Load", times.Load, [&] { load->trigger(); }))
         return false;
     orderEdit->SetValue(kOrder);
     levelEdit->SetValue(kLevel);
@@ -372,7 +372,7 @@ bool RunWindow(const std::string& input, const std::string& saved, TTimes& times
         error = "the order and level could not be set, or Analyze stayed disabled";
         return false;
     }
-    if (!step("Analyze", [&] { analyze->click(); }, times.Analyze))
+    if (!step("Analyze", times.Analyze, [&] { analyze->click(); }))
         return false;
     if (watch.ChartsDrawn() != kLevel + 2) {
         error = "Analyze drew " + std::to_string(watch.ChartsDrawn()) + " charts";
@@ -382,9 +382,9 @@ bool RunWindow(const std::string& input, const std::string& saved, TTimes& times
         error = "Synthesize stayed disabled after Analyze";
         return false;
     }
-    if (!step("Synthesize", [&] { synthesize->click(); }, times.Synthesize))
+    if (!step("Synthesize", times.Synthesize, [&] { synthesize->click(); }))
         return false;
-    if (!step("Save", [&] { save->trigger(); }, times.Save))
+    if (!step("Save", times.Save, [&] { save->trigger(); }))
         return false;
     return MoveCharts(window, watch, times.RedrawMax, error);
 }

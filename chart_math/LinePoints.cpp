@@ -316,5 +316,5 @@ double TValueScale::ToPlot(double value) const
 
 std::string TValueScale::AxisText() const
 {
-    return Exponent == 0 ? std::string() : "\xC3\x97" "1e" + std::to_string(Exponent);
+    return Exponent == 0 ? std::string() : "×1e" + std::to_string(Exponent);
 }

@@ -39,6 +39,10 @@ namespace wavelet_detail {
 
 #if WAVELET_X87_PASSES
 
+// The assembly keeps its own layout: one instruction a line, with the x87
+// stack beside it.
+// clang-format off
+
 // The asm pushes up to five values on the x87 stack; clobbering every stack
 // register makes the compiler hand it over empty.
 #define WAVELET_X87_CLOBBERS "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
@@ -68,7 +72,8 @@ namespace wavelet_detail {
     "fsubrp %%st, %%st(1)\n\t"        /* s - x1*d1 */                       \
     "fstpl  " Y "(%[detail])\n\t"
 
-void AddAnalysisPair(const double* x, const double taps[4], double* approx, double* detail, std::size_t count) {
+void AddAnalysisPair(const double* x, const double taps[4], double* approx, double* detail, std::size_t count)
+{
     if (count == 0) {
         return;
     }
@@ -122,7 +127,8 @@ void AddAnalysisPair(const double* x, const double taps[4], double* approx, doub
     "fsubrp %%st, %%st(1)\n\t"        /* s - d*do */                        \
     "fstpl  8+" O "(%[out])\n\t"
 
-void AddSynthesisPair(const double* A, const double* D, const double taps[4], double* output, std::size_t count) {
+void AddSynthesisPair(const double* A, const double* D, const double taps[4], double* output, std::size_t count)
+{
     if (count == 0) {
         return;
     }
@@ -169,7 +175,8 @@ void AddSynthesisPair(const double* A, const double* D, const double taps[4], do
     "faddl  8+" O "(%[out])\n\t"      /* a*ao + odd */                      \
     "fstpl  8+" O "(%[out])\n\t"
 
-void AddSynthesisApproximation(const double* A, const double taps[2], double* output, std::size_t count) {
+void AddSynthesisApproximation(const double* A, const double taps[2], double* output, std::size_t count)
+{
     if (count == 0) {
         return;
     }
@@ -198,10 +205,12 @@ void AddSynthesisApproximation(const double* A, const double taps[2], double* ou
         : [taps] "r"(taps)
         : WAVELET_X87_CLOBBERS);
 }
+// clang-format on
 
 #else  // the same passes in C++
 
-void AddAnalysisPair(const double* x, const double taps[4], double* approx, double* detail, std::size_t count) {
+void AddAnalysisPair(const double* x, const double taps[4], double* approx, double* detail, std::size_t count)
+{
     for (std::size_t i = 0; i < count; ++i) {
         const Extended x0 = x[2 * i];
         const Extended x1 = x[2 * i + 1];
@@ -210,7 +219,8 @@ void AddAnalysisPair(const double* x, const double taps[4], double* approx, doub
     }
 }
 
-void AddSynthesisPair(const double* A, const double* D, const double taps[4], double* output, std::size_t count) {
+void AddSynthesisPair(const double* A, const double* D, const double taps[4], double* output, std::size_t count)
+{
     for (std::size_t i = 0; i < count; ++i) {
         const Extended a = A[i];
         const Extended d = D[i];
@@ -219,7 +229,8 @@ void AddSynthesisPair(const double* A, const double* D, const double taps[4], do
     }
 }
 
-void AddSynthesisApproximation(const double* A, const double taps[2], double* output, std::size_t count) {
+void AddSynthesisApproximation(const double* A, const double taps[2], double* output, std::size_t count)
+{
     for (std::size_t i = 0; i < count; ++i) {
         const Extended a = A[i];
         output[2 * i] = static_cast<double>(a * taps[0] + output[2 * i]);

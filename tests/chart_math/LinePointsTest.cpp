@@ -530,13 +530,13 @@ TEST_P(ValueScaleTest, ExponentIsThatOfTheShortestDecimalForm)
 
 INSTANTIATE_TEST_SUITE_P(Magnitudes, ValueScaleTest,
                          ::testing::Values(TScaleCase{1.0, 0, ""}, TScaleCase{9.5, 0, ""},
-                                           TScaleCase{1e300, 300, "\xC3\x97" "1e300"},
-                                           TScaleCase{1e251, 251, "\xC3\x97" "1e251"},
-                                           TScaleCase{9.99e-301, -301, "\xC3\x97" "1e-301"},
-                                           TScaleCase{1e-300, -300, "\xC3\x97" "1e-300"},
-                                           TScaleCase{std::numeric_limits<double>::max(), 308, "\xC3\x97" "1e308"},
+                                           TScaleCase{1e300, 300, "×1e300"},
+                                           TScaleCase{1e251, 251, "×1e251"},
+                                           TScaleCase{9.99e-301, -301, "×1e-301"},
+                                           TScaleCase{1e-300, -300, "×1e-300"},
+                                           TScaleCase{std::numeric_limits<double>::max(), 308, "×1e308"},
                                            TScaleCase{std::numeric_limits<double>::denorm_min(), -324,
-                                                      "\xC3\x97" "1e-324"}));
+                                                      "×1e-324"}));
 
 TEST(ValueScaleTest, NoExponentDrawsEveryValueAsItIs)
 {
