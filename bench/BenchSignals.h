@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
+#include "common/TVector.h"
 #include "signal_io/LineFormatter.h"
 #include "signal_io/SignalFiles.h"
-#include "common/TVector.h"
 
 inline std::int64_t FileSize(const std::string& path)
 {

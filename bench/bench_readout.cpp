@@ -78,7 +78,8 @@ void BM_ReadoutMove(benchmark::State& state)
     const bool aligned = state.range(0) != 0;
     TAnalyzedWindow& analyzed = AnalyzedWindow(aligned);
     if (!analyzed.Error.empty() || analyzed.Charts.size() != 11) {
-        state.SkipWithError(analyzed.Error.empty() ? "the analysis did not show eleven charts" : analyzed.Error.c_str());
+        state.SkipWithError(analyzed.Error.empty() ? "the analysis did not show eleven charts"
+                                                   : analyzed.Error.c_str());
         return;
     }
     // A detail chart on screen: the second from the top after the signal and
@@ -120,7 +121,13 @@ void BM_ReadoutMove(benchmark::State& state)
     state.counters["longest_ms"] = moves.back() * 1000.0;
 }
 
-BENCHMARK(BM_ReadoutMove)->ArgName("aligned")->Arg(0)->Arg(1)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadoutMove)
+    ->ArgName("aligned")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

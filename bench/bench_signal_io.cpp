@@ -24,9 +24,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/HugePages.h"
 #include "signal_io/LineFormatter.h"
 #include "signal_io/SignalFiles.h"
-#include "common/HugePages.h"
 
 namespace {
 
@@ -108,7 +108,6 @@ void BM_WriteSignalFile(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * FileSize(path));
     ::unlink(path.c_str());
 }
-
 
 // The floor of loading: the file's bytes already in memory, cut into tokens
 // at the separators and converted by std::from_chars into a fresh vector of
@@ -203,7 +202,7 @@ int SpecialMode()
     TLatestProgress status;
     ReadSignalFile(path, values, status);
     if (memory != nullptr) {
-        rusage usage {};
+        rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         std::printf("{\"file_bytes\": %lld, \"numbers\": %zu, \"peak_rss_kb\": %ld}\n",
                     static_cast<long long>(FileSize(path)), values.size(), usage.ru_maxrss);

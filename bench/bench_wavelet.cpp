@@ -20,7 +20,8 @@ namespace {
 
 constexpr int kLevels = 9;
 
-TVector RandomSignal(std::size_t n) {
+TVector RandomSignal(std::size_t n)
+{
     std::mt19937_64 generator(20240601);
     std::uniform_real_distribution<double> uniform(-1.0, 1.0);
     TVector signal(n);
@@ -30,7 +31,8 @@ TVector RandomSignal(std::size_t n) {
     return signal;
 }
 
-double AnalysisMultiplyAdds(std::size_t n, int order) {
+double AnalysisMultiplyAdds(std::size_t n, int order)
+{
     double count = 0;
     for (int level = 0; level < kLevels; ++level) {
         n += n % 2;
@@ -42,13 +44,19 @@ double AnalysisMultiplyAdds(std::size_t n, int order) {
 
 // The synthesis rebuilds as many samples as the analysis read, with half the
 // multiply-adds once the details are known to be zero.
-double SynthesisMultiplyAdds(std::size_t n, int order) { return AnalysisMultiplyAdds(n, order) / 2; }
-
-void SetCounters(benchmark::State& state, double multiplyAddsPerIteration) {
-    state.counters["muladds"] = benchmark::Counter(multiplyAddsPerIteration, benchmark::Counter::kIsIterationInvariantRate);
+double SynthesisMultiplyAdds(std::size_t n, int order)
+{
+    return AnalysisMultiplyAdds(n, order) / 2;
 }
 
-void BM_DecomposeThenReconstructApproximation(benchmark::State& state) {
+void SetCounters(benchmark::State& state, double multiplyAddsPerIteration)
+{
+    state.counters["muladds"] =
+        benchmark::Counter(multiplyAddsPerIteration, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_DecomposeThenReconstructApproximation(benchmark::State& state)
+{
     const TVector signal = RandomSignal(static_cast<std::size_t>(state.range(0)));
     const int order = static_cast<int>(state.range(1));
     for (auto _ : state) {
@@ -61,14 +69,16 @@ void BM_DecomposeThenReconstructApproximation(benchmark::State& state) {
     SetCounters(state, AnalysisMultiplyAdds(signal.size(), order) + SynthesisMultiplyAdds(signal.size(), order));
 }
 
-void BM_DecomposeThenReconstructApproximationOnOneThread(benchmark::State& state) {
+void BM_DecomposeThenReconstructApproximationOnOneThread(benchmark::State& state)
+{
     const wavelet_detail::TThreading machine = wavelet_detail::CurrentThreading();
     wavelet_detail::SetThreading({1, machine.MinWorkPerThread});
     BM_DecomposeThenReconstructApproximation(state);
     wavelet_detail::SetThreading(machine);
 }
 
-void BM_Decompose(benchmark::State& state) {
+void BM_Decompose(benchmark::State& state)
+{
     const TVector signal = RandomSignal(static_cast<std::size_t>(state.range(0)));
     const int order = static_cast<int>(state.range(1));
     for (auto _ : state) {
@@ -79,7 +89,8 @@ void BM_Decompose(benchmark::State& state) {
     SetCounters(state, AnalysisMultiplyAdds(signal.size(), order));
 }
 
-void BM_ReconstructApproximation(benchmark::State& state) {
+void BM_ReconstructApproximation(benchmark::State& state)
+{
     const TVector signal = RandomSignal(static_cast<std::size_t>(state.range(0)));
     const int order = static_cast<int>(state.range(1));
     TDecomposition record;
@@ -92,7 +103,8 @@ void BM_ReconstructApproximation(benchmark::State& state) {
     SetCounters(state, SynthesisMultiplyAdds(signal.size(), order));
 }
 
-void Cases(benchmark::internal::Benchmark* benchmark) {
+void Cases(benchmark::internal::Benchmark* benchmark)
+{
     benchmark->ArgNames({"n", "order"})->Unit(benchmark::kMillisecond)->UseRealTime();
     for (std::int64_t n : {1 << 20, 1 << 23}) {
         for (std::int64_t order : {2, 10}) {

@@ -62,12 +62,12 @@
 #include <vector>
 
 #include "bench/BenchSignals.h"
-#include "charts/ChartPanels.h"
 #include "chart_math/LevelGeometry.h"
+#include "charts/ChartPanels.h"
 #include "signal_io/SignalFiles.h"
 #include "ui/SpinEdit.h"
-#include "wavelet/WavUtils.h"
 #include "ui/unMain.h"
+#include "wavelet/WavUtils.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ bool SameBytes(const std::string& a, const std::string& b)
 
 long PeakResidentKiB()
 {
-    rusage usage {};
+    rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
@@ -203,10 +203,7 @@ private:
         });
     }
 
-    static bool OnScreen(const QCustomPlot* chart)
-    {
-        return chart->isVisible() && !chart->visibleRegion().isEmpty();
-    }
+    static bool OnScreen(const QCustomPlot* chart) { return chart->isVisible() && !chart->visibleRegion().isEmpty(); }
 
     bool Drawn(const std::vector<QPointer<QCustomPlot>>& touched)
     {
@@ -470,8 +467,18 @@ void BM_Workflow(benchmark::State& state)
     state.counters["peak_rss_mib"] = static_cast<double>(PeakResidentKiB()) / 1024.0;
 }
 
-BENCHMARK(BM_Workflow)->ArgName("samples")->Arg(1'000'000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Workflow)->ArgName("samples")->Arg(10'000'000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Workflow)
+    ->ArgName("samples")
+    ->Arg(1'000'000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Workflow)
+    ->ArgName("samples")
+    ->Arg(10'000'000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Drawing one chart line of the first level of 10^7 samples (5 * 10^6 points)
 // in a 1024-pixel chart: the polyline a replot draws (TChartLine::PixelLine),

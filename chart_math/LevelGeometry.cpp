@@ -121,4 +121,3 @@ double TChartKeys::CursorKey(double sample, std::size_t count) const
     }
     return best;
 }
-

@@ -108,9 +108,10 @@ public:
     double CursorKey(double sample, std::size_t count) const;
 
 private:
-    TChartKeys(const TLevelPlacement& placement, bool byPosition) : FPlacement(placement), KeyedByPosition(byPosition) {}
+    TChartKeys(const TLevelPlacement& placement, bool byPosition) : FPlacement(placement), KeyedByPosition(byPosition)
+    {
+    }
 
     TLevelPlacement FPlacement;
     bool KeyedByPosition;
 };
-

@@ -13,8 +13,9 @@ TPictureType PictureTypeOf(const std::string& fileName)
         throw Failure(kUnknownPictureType);
     std::string suffix = fileName.substr(dot + 1);
     // Byte by byte: only ASCII letters change, so UTF-8 names pass untouched.
-    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
-                   [](unsigned char c) { return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c); });
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) {
+        return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
+    });
     if (suffix == "png")
         return TPictureType::Png;
     if (suffix == "svg")

@@ -2,12 +2,11 @@
 
 #include <QWidget>
 
-
+#include "chart_math/PictureType.h"
 #include "charts/ChartAxes.h"
 #include "charts/ChartNavigation.h"
 #include "charts/ChartSet.h"
 #include "charts/ColumnPicture.h"
-#include "chart_math/PictureType.h"
 
 QFont FormFont(const QFont& base)
 {

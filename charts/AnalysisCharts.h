@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "charts/ChartPanels.h"
 #include "chart_math/LevelCharts.h"
 #include "chart_math/LevelGeometry.h"
+#include "charts/ChartPanels.h"
 #include "wavelet/WavUtils.h"
 
 class QWidget;
@@ -43,9 +43,9 @@ TChartLine* AddAnalysisLine(TChartPanel* chart, TSharedVector values, const TCha
 
 // What a whole column shows once a signal is analyzed.
 struct TAnalysisContent {
-    QString SignalTitle;           // the window shows the file name
+    QString SignalTitle;  // the window shows the file name
     TSharedVector Signal;
-    TSharedVector Rebuilt;         // null while there is none
+    TSharedVector Rebuilt;  // null while there is none
     TDecomposition Analysis;
     bool Aligned = false;
 };

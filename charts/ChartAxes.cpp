@@ -56,8 +56,8 @@ TMarginLink::TMarginLink(QObject* parent) : QObject(parent) {}
 void TMarginLink::Join(QCustomPlot* chart)
 {
     QCPAxisRect* area = PlotArea(chart);
-    if (area == nullptr || std::any_of(Members.begin(), Members.end(),
-                                       [chart](const TMember& m) { return m.Chart == chart; }))
+    if (area == nullptr ||
+        std::any_of(Members.begin(), Members.end(), [chart](const TMember& m) { return m.Chart == chart; }))
         return;
     Members.push_back({chart, chart, area->minimumMargins()});
     // Direct connection: the minimums must be in place before this replot lays out.

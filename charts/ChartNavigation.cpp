@@ -21,7 +21,8 @@ TChartNavigator::TChartNavigator(QObject* parent) : QObject(parent) {}
 
 TChartNavigator::TMember* TChartNavigator::Find(const TChartPanel* chart)
 {
-    const auto found = std::find_if(Members.begin(), Members.end(), [chart](const TMember& m) { return m.Chart == chart; });
+    const auto found =
+        std::find_if(Members.begin(), Members.end(), [chart](const TMember& m) { return m.Chart == chart; });
     return found != Members.end() ? &*found : nullptr;
 }
 
@@ -76,8 +77,8 @@ void TChartNavigator::Show(const TMember& member) const
 
 std::optional<QCPRange> TChartNavigator::SignalExtent() const
 {
-    const bool haveSignalCharts = std::any_of(Members.begin(), Members.end(),
-                                              [](const TMember& m) { return m.Keys.Placement().Level() == 0; });
+    const bool haveSignalCharts =
+        std::any_of(Members.begin(), Members.end(), [](const TMember& m) { return m.Keys.Placement().Level() == 0; });
     std::optional<QCPRange> extent;
     for (const TMember& member : Members) {
         if (haveSignalCharts && member.Keys.Placement().Level() != 0)

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "charts/ChartLine.h"
 #include "chart_math/LevelCharts.h"
+#include "charts/ChartLine.h"
 #include "common/TVector.h"
 
 class QWidget;

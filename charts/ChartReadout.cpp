@@ -34,7 +34,8 @@ TChartReadout::TChartReadout(QObject* parent) : QObject(parent) {}
 
 TChartReadout::TMember* TChartReadout::Find(const QObject* chart)
 {
-    const auto found = std::find_if(Members.begin(), Members.end(), [chart](const TMember& m) { return m.Chart == chart; });
+    const auto found =
+        std::find_if(Members.begin(), Members.end(), [chart](const TMember& m) { return m.Chart == chart; });
     return found != Members.end() ? &*found : nullptr;
 }
 

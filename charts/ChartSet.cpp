@@ -8,9 +8,9 @@
 #include <memory>
 #include <utility>
 
+#include "chart_math/LevelCharts.h"
 #include "charts/AnalysisCharts.h"
 #include "charts/ChartNavigation.h"
-#include "chart_math/LevelCharts.h"
 
 TChartSet::TChartSet(QWidget* parent, TChartNavigator& navigator, TMarginLink& margins, TChartSetHooks hooks)
     : Parent(parent), Navigator(navigator), Margins(margins), Hooks(std::move(hooks))
@@ -99,8 +99,8 @@ void TChartSet::ShowLevels(std::int32_t order, TSharedVector approximation, cons
     DetailLines.assign(details.size(), nullptr);
     for (std::int32_t k = 1; k <= levels; ++k)
         DetailPanels[static_cast<std::size_t>(k - 1)] = MakeChart(DetailsTitle(k), TChartPlace::Details);
-    ApproximationLine = AddLine(ApproximationPanel, std::move(approximation),
-                                LevelKeys(levels, TLevelComponent::Approximation));
+    ApproximationLine =
+        AddLine(ApproximationPanel, std::move(approximation), LevelKeys(levels, TLevelComponent::Approximation));
     for (std::int32_t k = 1; k <= levels; ++k) {
         const auto index = static_cast<std::size_t>(k - 1);
         DetailLines[index] = AddLine(DetailPanels[index], details[index], LevelKeys(k, TLevelComponent::Details));

@@ -21,9 +21,9 @@
 #include <functional>
 #include <vector>
 
-#include "charts/ChartPanels.h"
 #include "chart_math/LevelGeometry.h"
 #include "chart_math/LinePoints.h"
+#include "charts/ChartPanels.h"
 #include "wavelet/WavUtils.h"
 
 class QCustomPlot;
@@ -34,10 +34,10 @@ class TMarginLink;
 // Where a chart goes in the column, top to bottom: the signal chart, then the
 // approximation, then the details with level 1 lowest.
 enum class TChartPlace {
-    SignalAlone,     // the signal chart, just made: with no analysis it fills the column
-    SignalOnTop,     // the same chart once an analysis shows: first at the top, the usual chart height
-    Approximation,   // made under the signal chart
-    Details,         // made under the approximation, each new level above the ones made before
+    SignalAlone,    // the signal chart, just made: with no analysis it fills the column
+    SignalOnTop,    // the same chart once an analysis shows: first at the top, the usual chart height
+    Approximation,  // made under the signal chart
+    Details,        // made under the approximation, each new level above the ones made before
 };
 
 struct TChartSetHooks {

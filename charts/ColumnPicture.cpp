@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "common/Failure.h"
 #include "chart_math/PictureType.h"
+#include "common/Failure.h"
 #include "signal_io/SignalFiles.h"
 
 namespace {
@@ -124,5 +124,7 @@ void WriteColumnPicture(const std::vector<QCustomPlot*>& charts, const std::stri
         bytes = PdfBytes(charts);
         break;
     }
-    WriteTextFile(fileName, [&bytes](const TTextSink& sink) { sink(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))); });
+    WriteTextFile(fileName, [&bytes](const TTextSink& sink) {
+        sink(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    });
 }

@@ -5,15 +5,15 @@
 #include <optional>
 #include <unistd.h>
 
-#include "signal_io/AudioFiles.h"
-#include "workflow/CoefficientTable.h"
+#include "chart_math/PictureType.h"
 #include "command/CommandLine.h"
+#include "signal_io/AudioFiles.h"
+#include "signal_io/PosixFile.h"
+#include "signal_io/SignalFiles.h"
+#include "workflow/CoefficientTable.h"
 #include "workflow/Denoising.h"
 #include "workflow/FailureText.h"
 #include "workflow/LevelEnergy.h"
-#include "chart_math/PictureType.h"
-#include "signal_io/PosixFile.h"
-#include "signal_io/SignalFiles.h"
 
 #ifndef WAVELET_DEMO_VERSION
 #define WAVELET_DEMO_VERSION "unknown"
@@ -38,8 +38,8 @@ public:
         Shown = true;
         const int percent = static_cast<int>(100 * position / size);
         const int filled = percent * kBarWidth / 100;
-        std::fprintf(Terminal, "\r%s [%-*s] %3d%%", fileName.c_str(), kBarWidth, std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                     percent);
+        std::fprintf(Terminal, "\r%s [%-*s] %3d%%", fileName.c_str(), kBarWidth,
+                     std::string(static_cast<std::size_t>(filled), '#').c_str(), percent);
         std::fflush(Terminal);
     }
 
@@ -130,7 +130,8 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
         TDecomposition record;
         Decompose(signal, request.Order, request.Level, record);
         step.Step = TWorkStep::Writing;
-        WriteTable(request, output, [&](const TTextSink& sink) { WriteCoefficientTable(record, request.Aligned, sink); });
+        WriteTable(request, output,
+                   [&](const TTextSink& sink) { WriteCoefficientTable(record, request.Aligned, sink); });
         break;
     }
     case TCliCommand::Energy: {

@@ -163,18 +163,12 @@ std::string KeptLevelList(const std::vector<bool>& kept)
 }
 
 enum { kAligned = 256, kSize };
-const option kOptions[] = {{"order", required_argument, nullptr, 'n'},
-                           {"level", required_argument, nullptr, 'l'},
-                           {"aligned", no_argument, nullptr, kAligned},
-                           {"keep", required_argument, nullptr, 'k'},
-                           {"threshold", required_argument, nullptr, 't'},
-                           {"rule", required_argument, nullptr, 'r'},
-                           {"shifts", required_argument, nullptr, 's'},
-                           {"size", required_argument, nullptr, kSize},
-                           {"output", required_argument, nullptr, 'o'},
-                           {"help", no_argument, nullptr, 'h'},
-                           {"version", no_argument, nullptr, 'V'},
-                           {nullptr, 0, nullptr, 0}};
+const option kOptions[] = {{"order", required_argument, nullptr, 'n'},     {"level", required_argument, nullptr, 'l'},
+                           {"aligned", no_argument, nullptr, kAligned},    {"keep", required_argument, nullptr, 'k'},
+                           {"threshold", required_argument, nullptr, 't'}, {"rule", required_argument, nullptr, 'r'},
+                           {"shifts", required_argument, nullptr, 's'},    {"size", required_argument, nullptr, kSize},
+                           {"output", required_argument, nullptr, 'o'},    {"help", no_argument, nullptr, 'h'},
+                           {"version", no_argument, nullptr, 'V'},         {nullptr, 0, nullptr, 0}};
 
 // "--level" for 'l': messages name an option by its long name, however it
 // was written.
@@ -310,12 +304,15 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
     TCliRequest request;
     if (arguments.empty())
         throw TUsageError("a command is missing");
-    static const std::map<std::string, TCliCommand> commands{
-        {"decompose", TCliCommand::Decompose}, {"synthesize", TCliCommand::Synthesize},
-        {"energy", TCliCommand::Energy},       {"plot", TCliCommand::Plot},
-        {"--help", TCliCommand::Help},
-        {"-h", TCliCommand::Help},             {"--version", TCliCommand::Version},
-        {"-V", TCliCommand::Version},          {"help", TCliCommand::Help}};
+    static const std::map<std::string, TCliCommand> commands{{"decompose", TCliCommand::Decompose},
+                                                             {"synthesize", TCliCommand::Synthesize},
+                                                             {"energy", TCliCommand::Energy},
+                                                             {"plot", TCliCommand::Plot},
+                                                             {"--help", TCliCommand::Help},
+                                                             {"-h", TCliCommand::Help},
+                                                             {"--version", TCliCommand::Version},
+                                                             {"-V", TCliCommand::Version},
+                                                             {"help", TCliCommand::Help}};
     const auto command = commands.find(arguments[0]);
     if (command == commands.end())
         throw TUsageError("unknown command " + MessageQuoted(arguments[0]) +
@@ -339,7 +336,8 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
     optind = 0;  // a fresh scan, also when parsing runs more than once
     opterr = 0;
     for (;;) {
-        const int c = getopt_long(static_cast<int>(argv.size() - 1), argv.data(), ":n:l:k:t:r:s:o:hV", kOptions, nullptr);
+        const int c =
+            getopt_long(static_cast<int>(argv.size() - 1), argv.data(), ":n:l:k:t:r:s:o:hV", kOptions, nullptr);
         if (c == -1)
             break;
         const std::string value = optarg != nullptr ? optarg : "";
@@ -476,7 +474,8 @@ std::string CommandText(const TCliRequest& request)
         if (choice.Shifts < kMinShifts || choice.Shifts > kMaxShifts)
             throw TUsageError(OutOfRange("--shifts", kMinShifts, kMaxShifts, std::to_string(choice.Shifts)));
         if (choice.Kept == TKeptDetails::Levels && choice.KeptLevels.size() > static_cast<std::size_t>(request.Level) &&
-            std::find(choice.KeptLevels.begin() + request.Level, choice.KeptLevels.end(), true) != choice.KeptLevels.end())
+            std::find(choice.KeptLevels.begin() + request.Level, choice.KeptLevels.end(), true) !=
+                choice.KeptLevels.end())
             throw TUsageError(KeptLevelsOutOfRange(request.Level, KeptLevelList(choice.KeptLevels)));
         if (choice.Threshold != TThresholdKind::Off && choice.Rule == TThresholdRule::Value &&
             !(std::isfinite(choice.Value) && choice.Value > 0))
@@ -484,10 +483,10 @@ std::string CommandText(const TCliRequest& request)
     }
 
     std::string text = "wavelet-cli ";
-    text += plots                                         ? "plot"
-            : synthesizes                                   ? "synthesize"
-            : request.Command == TCliCommand::Decompose     ? "decompose"
-                                                            : "energy";
+    text += plots                                       ? "plot"
+            : synthesizes                               ? "synthesize"
+            : request.Command == TCliCommand::Decompose ? "decompose"
+                                                        : "energy";
     text += " --order " + std::to_string(request.Order) + " --level " + std::to_string(request.Level);
     if ((request.Command == TCliCommand::Decompose || plots) && request.Aligned)
         text += " --aligned";
@@ -533,4 +532,3 @@ TCliRequest WindowRequest(const std::string& input, std::int32_t order, std::int
     }
     return request;
 }
-

@@ -111,4 +111,3 @@ std::string RebuiltFileName(const std::string& input);
 // parser refuses them.
 TCliRequest WindowRequest(const std::string& input, std::int32_t order, std::int32_t level, bool aligned,
                           const std::optional<TDetailChoice>& rebuiltWith);
-

@@ -64,20 +64,23 @@ inline constexpr std::size_t kKeptBlocksCount = 64;
 inline constexpr std::size_t kKeptSlack = std::size_t{64} << 20;
 
 // Whole huge pages for a huge block, whole small pages otherwise.
-inline std::size_t MappedSize(std::size_t bytes) {
+inline std::size_t MappedSize(std::size_t bytes)
+{
     const std::size_t unit = bytes >= kHugeBlock ? kHugePage : kPage;
     return (bytes + unit - 1) / unit * unit;
 }
 
 class TBlockStore {
 public:
-    static TBlockStore& Instance() {
+    static TBlockStore& Instance()
+    {
         // Never destroyed: vectors with static storage may be freed after it.
         static TBlockStore* store = new TBlockStore;
         return *store;
     }
 
-    void* Take(std::size_t bytes) {
+    void* Take(std::size_t bytes)
+    {
         const std::size_t size = MappedSize(bytes);
         {
             std::lock_guard lock(Mutex);
@@ -117,7 +120,8 @@ public:
         }
     }
 
-    void Give(void* address, std::size_t bytes) noexcept {
+    void Give(void* address, std::size_t bytes) noexcept
+    {
         const std::size_t size = MappedSize(bytes);
         std::lock_guard lock(Mutex);
         LiveBytes -= size;
@@ -141,7 +145,8 @@ private:
 
     TBlockStore() = default;
 
-    void GiveBackOldestLocked() {
+    void GiveBackOldestLocked()
+    {
         ::munmap(Kept.front().Address, Kept.front().Size);
         KeptBytes -= Kept.front().Size;
         Kept.erase(Kept.begin());
@@ -149,7 +154,8 @@ private:
 
     // A fresh mapping of `size` bytes; a huge block starts on a huge-page
     // boundary: one huge page more is mapped and the ends trimmed.
-    static void* MapFresh(std::size_t size) {
+    static void* MapFresh(std::size_t size)
+    {
         if (size > std::numeric_limits<std::size_t>::max() - kHugePage) {
             throw std::bad_alloc();
         }
@@ -197,9 +203,12 @@ public:
 
     TSampleAllocator() noexcept = default;
     template <typename U>
-    TSampleAllocator(const TSampleAllocator<U>&) noexcept {}
+    TSampleAllocator(const TSampleAllocator<U>&) noexcept
+    {
+    }
 
-    T* allocate(std::size_t n) {
+    T* allocate(std::size_t n)
+    {
         if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
             throw std::bad_array_new_length();
         }
@@ -209,7 +218,8 @@ public:
         return static_cast<T*>(sample_blocks::TBlockStore::Instance().Take(n * sizeof(T)));
     }
 
-    void deallocate(T* p, std::size_t n) noexcept {
+    void deallocate(T* p, std::size_t n) noexcept
+    {
         if (!IsLarge(n)) {
             std::allocator<T>().deallocate(p, n);
             return;
@@ -220,7 +230,8 @@ public:
     friend bool operator==(const TSampleAllocator&, const TSampleAllocator&) noexcept { return true; }
 
 private:
-    static bool IsLarge([[maybe_unused]] std::size_t n) {
+    static bool IsLarge([[maybe_unused]] std::size_t n)
+    {
 #if SAMPLE_ALLOCATOR_PLAIN
         return false;
 #else

@@ -50,7 +50,10 @@ public:
 
 enum class TReferenceOutcome { Number, NotANumber, Overflow };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 TReferenceOutcome ReferenceNumber(const std::string& token, double& value)
 {
@@ -120,7 +123,7 @@ TReference ReadByReference(const char* bytes, std::size_t size)
         reference.Positions.push_back(static_cast<std::int64_t>(p));
         lastReport = p;
         std::string token;
-        while (p < end && static_cast<unsigned char>(bytes[p]) > 0x20 && token.size() < 64)
+        while (p<end&& static_cast<unsigned char>(bytes[p])> 0x20 && token.size() < 64)
             token += bytes[p++];
         double value = 0.0;
         const TReferenceOutcome outcome = ReferenceNumber(token, value);

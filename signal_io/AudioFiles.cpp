@@ -57,8 +57,8 @@
 
 namespace {
 
-constexpr int kHighestFlacSampleRate = 655350;  // STREAMINFO allows more, libFLAC's encoder no more
-constexpr std::size_t kSignatureBytes = 12;  // "RIFF" size "WAVE"
+constexpr int kHighestFlacSampleRate = 655350;                   // STREAMINFO allows more, libFLAC's encoder no more
+constexpr std::size_t kSignatureBytes = 12;                      // "RIFF" size "WAVE"
 constexpr std::size_t kFirstReservation = std::size_t{1} << 24;  // numbers, before the stated length is trusted
 constexpr std::size_t kSpareAudioNumbers = std::size_t{1} << 17;
 constexpr int kMostWavChunks = 1 << 16;  // chunks walked before the data chunk; more is not a WAV a writer makes
@@ -139,11 +139,11 @@ std::size_t ReadAt(const TPosixFile& file, unsigned char* buffer, std::size_t si
 // The sizes a WAV states, as far as the walk from its start to its data
 // chunk finds them.
 struct TWavLayout {
-    std::uint64_t RiffSize = 0;      // the RIFF size field (or ds64's, for RF64)
+    std::uint64_t RiffSize = 0;  // the RIFF size field (or ds64's, for RF64)
     bool HasData = false;
-    std::uint64_t DataOffset = 0;    // of the data chunk's first byte of audio
-    std::uint64_t DataSize = 0;      // the data chunk's size field (or ds64's)
-    std::uint64_t BlockAlign = 0;    // bytes per frame from the format chunk, 0 when none came first
+    std::uint64_t DataOffset = 0;  // of the data chunk's first byte of audio
+    std::uint64_t DataSize = 0;    // the data chunk's size field (or ds64's)
+    std::uint64_t BlockAlign = 0;  // bytes per frame from the format chunk, 0 when none came first
 };
 
 TWavLayout WavLayoutOf(const TPosixFile& file, TSignature signature, std::int64_t fileSize)
@@ -207,8 +207,8 @@ void CheckWavLength(const TPosixFile& file, TSignature signature, std::int64_t f
     const bool riffPlaceholder = riff == 0 || riff == 0xFFFFFFFFu || riff == ~std::uint64_t{0};
     if (riffPlaceholder || riff <= size - 8)
         return;
-    const bool onlyThePadMissing = layout.HasData && riff == size - 7 && layout.DataSize % 2 == 1 &&
-                                   layout.DataOffset + layout.DataSize == size;
+    const bool onlyThePadMissing =
+        layout.HasData && riff == size - 7 && layout.DataSize % 2 == 1 && layout.DataOffset + layout.DataSize == size;
     if (!onlyThePadMissing)
         ThrowInvalidAudio("the file is shorter than its header says");
 }
@@ -248,7 +248,10 @@ struct TFlacView {
     int Error = 0;
 };
 
-sf_count_t FlacViewLength(void* view) { return static_cast<TFlacView*>(view)->Size; }
+sf_count_t FlacViewLength(void* view)
+{
+    return static_cast<TFlacView*>(view)->Size;
+}
 
 sf_count_t FlacViewSeek(sf_count_t offset, int whence, void* data)
 {
@@ -281,9 +284,15 @@ sf_count_t FlacViewRead(void* buffer, sf_count_t count, void* data)
     return static_cast<sf_count_t>(got);
 }
 
-sf_count_t FlacViewWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t FlacViewWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
 
-sf_count_t FlacViewTell(void* data) { return static_cast<TFlacView*>(data)->Position; }
+sf_count_t FlacViewTell(void* data)
+{
+    return static_cast<TFlacView*>(data)->Position;
+}
 
 bool AcceptedContainer(int format)
 {
@@ -304,28 +313,64 @@ std::string FormatName(int format)
     std::string container;
     switch (format & SF_FORMAT_TYPEMASK) {
     case SF_FORMAT_WAV:
-    case SF_FORMAT_WAVEX: container = "WAV"; break;
-    case SF_FORMAT_RF64: container = "RF64"; break;
-    case SF_FORMAT_FLAC: container = "FLAC"; break;
-    case SF_FORMAT_OGG: container = "Ogg"; break;
-    default: container = "audio"; break;
+    case SF_FORMAT_WAVEX:
+        container = "WAV";
+        break;
+    case SF_FORMAT_RF64:
+        container = "RF64";
+        break;
+    case SF_FORMAT_FLAC:
+        container = "FLAC";
+        break;
+    case SF_FORMAT_OGG:
+        container = "Ogg";
+        break;
+    default:
+        container = "audio";
+        break;
     }
     std::string encoding;
     switch (format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8: encoding = "8-bit PCM"; break;
-    case SF_FORMAT_PCM_16: encoding = "16-bit PCM"; break;
-    case SF_FORMAT_PCM_24: encoding = "24-bit PCM"; break;
-    case SF_FORMAT_PCM_32: encoding = "32-bit PCM"; break;
-    case SF_FORMAT_FLOAT: encoding = "32-bit float"; break;
-    case SF_FORMAT_DOUBLE: encoding = "64-bit float"; break;
-    case SF_FORMAT_ULAW: encoding = "u-law"; break;
-    case SF_FORMAT_ALAW: encoding = "A-law"; break;
-    case SF_FORMAT_IMA_ADPCM: encoding = "IMA ADPCM"; break;
-    case SF_FORMAT_MS_ADPCM: encoding = "MS ADPCM"; break;
-    case SF_FORMAT_GSM610: encoding = "GSM 6.10"; break;
-    case SF_FORMAT_VORBIS: encoding = "Vorbis"; break;
-    case SF_FORMAT_OPUS: encoding = "Opus"; break;
+    case SF_FORMAT_PCM_U8:
+        encoding = "8-bit PCM";
+        break;
+    case SF_FORMAT_PCM_16:
+        encoding = "16-bit PCM";
+        break;
+    case SF_FORMAT_PCM_24:
+        encoding = "24-bit PCM";
+        break;
+    case SF_FORMAT_PCM_32:
+        encoding = "32-bit PCM";
+        break;
+    case SF_FORMAT_FLOAT:
+        encoding = "32-bit float";
+        break;
+    case SF_FORMAT_DOUBLE:
+        encoding = "64-bit float";
+        break;
+    case SF_FORMAT_ULAW:
+        encoding = "u-law";
+        break;
+    case SF_FORMAT_ALAW:
+        encoding = "A-law";
+        break;
+    case SF_FORMAT_IMA_ADPCM:
+        encoding = "IMA ADPCM";
+        break;
+    case SF_FORMAT_MS_ADPCM:
+        encoding = "MS ADPCM";
+        break;
+    case SF_FORMAT_GSM610:
+        encoding = "GSM 6.10";
+        break;
+    case SF_FORMAT_VORBIS:
+        encoding = "Vorbis";
+        break;
+    case SF_FORMAT_OPUS:
+        encoding = "Opus";
+        break;
     default: {
         SF_FORMAT_INFO info{};
         info.format = format & SF_FORMAT_SUBMASK;
@@ -336,7 +381,6 @@ std::string FormatName(int format)
     }
     return encoding.empty() ? container : container + " " + encoding;
 }
-
 
 // libsndfile's own text for `file`'s last error, without its closing full stop.
 std::string LibraryReason(SNDFILE* file)
@@ -351,7 +395,6 @@ struct TSndfileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 using TSndfile = std::unique_ptr<SNDFILE, TSndfileCloser>;
-
 
 // Reads the open audio file `file` (a regular file, opened and locked)
 // into `target`. Returns nothing for an ID3-tagged file that libsndfile does
@@ -462,7 +505,8 @@ void WriteAudioStream(TPosixFile& file, const TVector& values, int sampleRate, T
     // RF64 that libsndfile turns into a plain WAV at the close when the data
     // fits 4 GB, as it always does below 2^30 samples; beyond, a WAV's sizes
     // would overflow and RF64 stays.
-    info.format = kind == TSignalFileKind::Wav ? (SF_FORMAT_RF64 | SF_FORMAT_FLOAT) : (SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+    info.format =
+        kind == TSignalFileKind::Wav ? (SF_FORMAT_RF64 | SF_FORMAT_FLOAT) : (SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
     errno = 0;
     SNDFILE* opened = sf_open_fd(file.Descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (opened == nullptr)

@@ -16,10 +16,10 @@
 
 // What an audio file held besides its samples.
 struct TAudioInfo {
-    std::string Format;      // container and encoding, e.g. "WAV 16-bit PCM", "FLAC 24-bit PCM", "Ogg Vorbis"
-    int Channels = 1;        // channels in the file
-    int LoadedChannel = 1;   // the channel that became the signal, counted from 1 (always the first)
-    int SampleRate = 0;      // frames per second, as the file states it
+    std::string Format;     // container and encoding, e.g. "WAV 16-bit PCM", "FLAC 24-bit PCM", "Ogg Vorbis"
+    int Channels = 1;       // channels in the file
+    int LoadedChannel = 1;  // the channel that became the signal, counted from 1 (always the first)
+    int SampleRate = 0;     // frames per second, as the file states it
 };
 
 // Where a loaded signal came from: a text file (no audio info) or an audio

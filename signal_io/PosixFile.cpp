@@ -20,31 +20,21 @@ struct TErrnoMapping {
 };
 
 constexpr TErrnoMapping kErrnoTable[] = {
-    {ENOENT, 2},         // file not found (3 when the folder is missing, see below)
-    {ENOTDIR, 3},        // a path component is not a folder
-    {ENAMETOOLONG, 3},
-    {ELOOP, 3},
-    {EMFILE, 4},         // too many open files
-    {ENFILE, 4},
-    {EACCES, 5},         // access denied
-    {EPERM, 5},
-    {EISDIR, 5},
-    {EROFS, 5},
-    {ETXTBSY, 5},
-    {EBADF, 6},          // invalid handle
-    {ENOMEM, 8},         // not enough memory
-    {EXDEV, 17},         // not the same device
-    {ENXIO, 21},         // device not ready
-    {ENODEV, 21},
-    {EWOULDBLOCK, 32},   // flock conflict: sharing violation
-    {EBUSY, 32},
-    {EEXIST, 80},        // file exists
-    {EINVAL, 87},        // invalid parameter
-    {EPIPE, 109},        // broken pipe
-    {ENOSPC, 112},       // disk full
-    {EDQUOT, 112},
-    {EFBIG, 223},        // file too large
-    {EIO, 1117},         // device I/O error
+    {ENOENT, 2},                                        // file not found (3 when the folder is missing, see below)
+    {ENOTDIR, 3},                                       // a path component is not a folder
+    {ENAMETOOLONG, 3}, {ELOOP, 3},        {EMFILE, 4},  // too many open files
+    {ENFILE, 4},       {EACCES, 5},                     // access denied
+    {EPERM, 5},        {EISDIR, 5},       {EROFS, 5},  {ETXTBSY, 5}, {EBADF, 6},  // invalid handle
+    {ENOMEM, 8},                                                                  // not enough memory
+    {EXDEV, 17},                                                                  // not the same device
+    {ENXIO, 21},                                                                  // device not ready
+    {ENODEV, 21},      {EWOULDBLOCK, 32},                                         // flock conflict: sharing violation
+    {EBUSY, 32},       {EEXIST, 80},                                              // file exists
+    {EINVAL, 87},                                                                 // invalid parameter
+    {EPIPE, 109},                                                                 // broken pipe
+    {ENOSPC, 112},                                                                // disk full
+    {EDQUOT, 112},     {EFBIG, 223},                                              // file too large
+    {EIO, 1117},                                                                  // device I/O error
 };
 
 // Any errno not in the table: "a device attached to the system is not functioning".
@@ -75,11 +65,16 @@ int FileErrorNumber(int errnoValue, const std::string& path)
 std::string FileErrorMessage(int errorNumber)
 {
     switch (errorNumber) {
-    case 2: return "File not found";
-    case 3: return "Invalid filename";
-    case 4: return "Too many open files";
-    case 5: return "File access denied";
-    default: return "I/O error " + std::to_string(errorNumber);
+    case 2:
+        return "File not found";
+    case 3:
+        return "Invalid filename";
+    case 4:
+        return "Too many open files";
+    case 5:
+        return "File access denied";
+    default:
+        return "I/O error " + std::to_string(errorNumber);
     }
 }
 
@@ -94,10 +89,7 @@ TPosixFile::TPosixFile(const std::string& path, int flags, unsigned mode)
         ThrowFileError(error, path);
 }
 
-TPosixFile::TPosixFile(TPosixFile&& other) noexcept
-    : Fd(std::exchange(other.Fd, -1)), FPath(std::move(other.FPath))
-{
-}
+TPosixFile::TPosixFile(TPosixFile&& other) noexcept : Fd(std::exchange(other.Fd, -1)), FPath(std::move(other.FPath)) {}
 
 TPosixFile& TPosixFile::operator=(TPosixFile&& other) noexcept
 {

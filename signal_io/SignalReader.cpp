@@ -41,16 +41,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/HugePages.h"
 #include "signal_io/NumberScanner.h"
 #include "signal_io/PosixFile.h"
-#include "common/HugePages.h"
 
 namespace {
 
 constexpr char kEndOfData = 0x1A;
 constexpr std::size_t kMaxTokenBytes = 64;
 
-bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+bool IsSeparator(char c)
+{
+    return static_cast<unsigned char>(c) <= 0x20;
+}
 
 class TMemorySource : public TByteSource {
 public:
@@ -92,8 +95,10 @@ private:
     TPosixFile& File;
 };
 
-
-std::size_t GrownByHalf(std::size_t current) { return current + std::max<std::size_t>(current / 2, 4096); }
+std::size_t GrownByHalf(std::size_t current)
+{
+    return current + std::max<std::size_t>(current / 2, 4096);
+}
 
 // Half the machine's memory, in numbers: an estimate beyond it comes from a
 // dense start of a huge file that reading may never get through (a word
@@ -112,8 +117,7 @@ std::size_t MostNumbersToEstimate()
 // most one token can start in every two bytes still to come, so that bounds
 // the estimate; without a size, or before enough numbers show the density,
 // the capacity grows by half.
-std::size_t NextCapacity(std::size_t current, std::size_t numbersRead, std::int64_t consumed,
-                         std::int64_t fileSize)
+std::size_t NextCapacity(std::size_t current, std::size_t numbersRead, std::int64_t consumed, std::int64_t fileSize)
 {
     constexpr std::size_t kFirstNumbers = 4096;
     if (fileSize == kSizeUnknown || consumed >= fileSize)
@@ -122,8 +126,8 @@ std::size_t NextCapacity(std::size_t current, std::size_t numbersRead, std::int6
     const std::size_t most = current + remaining / 2 + 1;
     if (numbersRead < kFirstNumbers)
         return std::min(most, std::max(2 * current, kFirstNumbers));
-    const double expected = static_cast<double>(remaining) * static_cast<double>(numbersRead) /
-                            static_cast<double>(consumed);
+    const double expected =
+        static_cast<double>(remaining) * static_cast<double>(numbersRead) / static_cast<double>(consumed);
     const double estimate = static_cast<double>(current) + expected + static_cast<double>(kSpareNumbers / 2);
     static const std::size_t mostEstimated = MostNumbersToEstimate();
     if (estimate >= static_cast<double>(mostEstimated))
@@ -147,7 +151,7 @@ void Grow(TVector& target, std::size_t numbersRead, std::int64_t consumed, std::
 }  // namespace
 
 TTextReadResult ReadSignalStream(TByteSource& source, std::int64_t fileSize, const std::string& fileName,
-                      TVector& target, TStatusSink& status, std::size_t chunkBytes)
+                                 TVector& target, TStatusSink& status, std::size_t chunkBytes)
 {
     chunkBytes = std::max<std::size_t>(chunkBytes, 1);
     const std::size_t startSize = target.size();
@@ -233,9 +237,8 @@ TTextReadResult ReadSignalStream(TByteSource& source, std::int64_t fileSize, con
     return TTextReadResult{target.size() - startSize, std::move(stop)};
 }
 
-TTextReadResult ReadSignalText(const char* bytes, std::size_t size, std::int64_t fileSize,
-                               const std::string& fileName, TVector& target, TStatusSink& status,
-                               std::size_t chunkBytes)
+TTextReadResult ReadSignalText(const char* bytes, std::size_t size, std::int64_t fileSize, const std::string& fileName,
+                               TVector& target, TStatusSink& status, std::size_t chunkBytes)
 {
     TMemorySource source(bytes, size);
     return ReadSignalStream(source, fileSize, fileName, target, status, chunkBytes);
@@ -243,8 +246,7 @@ TTextReadResult ReadSignalText(const char* bytes, std::size_t size, std::int64_t
 
 std::string LoadingProgressText(const std::string& fileName, std::int64_t position, std::int64_t size)
 {
-    return "Loading file " + fileName + ": " + std::to_string(position) + " of " + std::to_string(size) +
-           " bytes";
+    return "Loading file " + fileName + ": " + std::to_string(position) + " of " + std::to_string(size) + " bytes";
 }
 
 TTextReadResult ReadSignalFile(const std::string& fileName, TVector& target, TStatusSink& status)

@@ -46,8 +46,8 @@ inline constexpr std::size_t kSpareNumbers = std::size_t{1} << 17;
 // Throws Failure(kFloatingPointOverflow) on a too-large value; file errors
 // come from the source. Returns the count appended and where reading stopped.
 TTextReadResult ReadSignalStream(TByteSource& source, std::int64_t fileSize, const std::string& fileName,
-                      TVector& target, TStatusSink& status, std::size_t chunkBytes = kSignalChunkBytes);
+                                 TVector& target, TStatusSink& status, std::size_t chunkBytes = kSignalChunkBytes);
 
 // The same over bytes in memory, with `fileSize` normally `size`.
 TTextReadResult ReadSignalText(const char* bytes, std::size_t size, std::int64_t fileSize, const std::string& fileName,
-                    TVector& target, TStatusSink& status, std::size_t chunkBytes = kSignalChunkBytes);
+                               TVector& target, TStatusSink& status, std::size_t chunkBytes = kSignalChunkBytes);

@@ -279,7 +279,8 @@ void ReplaceFileContents(const std::string& fileName, const TContentsWriter& wri
 
 void WriteSignalFile(const std::string& fileName, const TVector& values, TSaveTemporary temporary)
 {
-    ReplaceFileContents(fileName, [&values](TPosixFile& file) { WriteLines(file, values); }, temporary);
+    ReplaceFileContents(
+        fileName, [&values](TPosixFile& file) { WriteLines(file, values); }, temporary);
 }
 
 void WriteSignalFile(const std::string& fileName, const TVector& values)
@@ -290,6 +291,9 @@ void WriteSignalFile(const std::string& fileName, const TVector& values)
 void WriteTextFile(const std::string& fileName, const std::function<void(const TTextSink&)>& produce)
 {
     ReplaceFileContents(
-        fileName, [&produce](TPosixFile& file) { produce([&file](std::string_view text) { file.WriteAll(text.data(), text.size()); }); },
+        fileName,
+        [&produce](TPosixFile& file) {
+            produce([&file](std::string_view text) { file.WriteAll(text.data(), text.size()); });
+        },
         TSaveTemporary::Unnamed);
 }

@@ -25,8 +25,8 @@ void TChartColumn::Insert(QWidget* chart, TAlign align)
 TChartColumn::TPlacement TChartColumn::Take(QWidget* chart)
 {
     for (auto* group : {&TopGroup, &BottomGroup}) {
-        const auto found = std::find_if(group->begin(), group->end(),
-                                        [chart](const TPlacement& p) { return p.Chart == chart; });
+        const auto found =
+            std::find_if(group->begin(), group->end(), [chart](const TPlacement& p) { return p.Chart == chart; });
         if (found != group->end()) {
             const TPlacement taken = *found;
             group->erase(found);
@@ -82,8 +82,8 @@ void TChartColumn::SetChartHeight(QWidget* chart, int height)
 
 void TChartColumn::SetChartTop(QWidget* chart, int top)
 {
-    const auto found = std::find_if(TopGroup.begin(), TopGroup.end(),
-                                    [chart](const TPlacement& p) { return p.Chart == chart; });
+    const auto found =
+        std::find_if(TopGroup.begin(), TopGroup.end(), [chart](const TPlacement& p) { return p.Chart == chart; });
     if (found == TopGroup.end())
         return;
     const TPlacement moved = *found;
@@ -218,8 +218,7 @@ bool TChartMenuKeys::eventFilter(QObject* watched, QEvent* event)
     bool wanted = false;
     if (type == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        wanted = key->key() == Qt::Key_Menu ||
-                 (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+        wanted = key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
     } else {
         wanted = static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
     }

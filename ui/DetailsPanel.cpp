@@ -1,9 +1,9 @@
 #include "ui/DetailsPanel.h"
 
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -163,8 +163,9 @@ void TDetailsPanel::SetLevelCount(int levels)
 std::optional<TDetailChoice> TDetailsPanel::Choice() const
 {
     TDetailChoice choice;
-    choice.Kept = KeepAll->isChecked() ? TKeptDetails::All : KeepLevels->isChecked() ? TKeptDetails::Levels
-                                                                                     : TKeptDetails::None;
+    choice.Kept = KeepAll->isChecked()      ? TKeptDetails::All
+                  : KeepLevels->isChecked() ? TKeptDetails::Levels
+                                            : TKeptDetails::None;
     if (choice.Kept == TKeptDetails::Levels)
         for (QCheckBox* box : LevelBoxes)
             choice.KeptLevels.push_back(box->isChecked());

@@ -4,7 +4,6 @@
 
 #include <QString>
 
-
 // The caption of failure messages: the executable's file name without folder
 // and without everything from its first full stop, its first character as the
 // file name has it and every later letter in lower case ("wavelet-demo" stays

@@ -59,7 +59,8 @@ bool TFileDrop::eventFilter(QObject* watched, QEvent* event)
         drop->acceptProposedAction();
         // After the drop has ended: a failure box must not open inside the
         // drag-and-drop's own event handling.
-        QMetaObject::invokeMethod(this, [this, file = *path] { Open(file); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, file = *path] { Open(file); }, Qt::QueuedConnection);
         return true;
     }
     default:

@@ -21,9 +21,7 @@ std::string ProposedRebuiltName(const std::string& loaded, const TSignalSource& 
 {
     if (loaded.empty())
         return "";
-    const char* suffix = !source.Audio                          ? ".txt"
-                         : source.Audio->Format.starts_with("FLAC") ? ".flac"
-                                                                    : ".wav";
+    const char* suffix = !source.Audio ? ".txt" : source.Audio->Format.starts_with("FLAC") ? ".flac" : ".wav";
     return Stem(loaded) + "-rebuilt" + suffix;
 }
 

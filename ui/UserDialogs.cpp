@@ -64,7 +64,8 @@ const std::vector<TFileFilter> kPictureFilters = {
 // change by the user's hand or the program's, and only the last one counts.
 class TFilteredFileDialog : public QFileDialog {
 public:
-    TFilteredFileDialog(QWidget* parent, const std::vector<TFileFilter>& filters) : QFileDialog(parent), Filters(filters)
+    TFilteredFileDialog(QWidget* parent, const std::vector<TFileFilter>& filters)
+        : QFileDialog(parent), Filters(filters)
     {
         QStringList names;
         for (const TFileFilter& filter : Filters)
@@ -115,10 +116,10 @@ bool ExistsByName(const std::string& bytes)
 // The question the file dialog itself asks before replacing a file.
 bool ConfirmReplace(QFileDialog* dialog, const QString& name)
 {
-    return QMessageBox::warning(dialog, dialog->windowTitle(),
-                                QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
-                                    .arg(QFileInfo(name).fileName()),
-                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::warning(
+               dialog, dialog->windowTitle(),
+               QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(name).fileName()),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString DecodedName(const std::string& bytes)
@@ -138,8 +139,8 @@ std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMod
     // A platform dialog may insist on an existing file when opening.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     QSettings settings(kSettingsOrganization, kSettingsApplication);
-    const QString startFolder = DecodedName(
-        proposed.empty() ? settings.value(kLastFolderKey).toByteArray().toStdString() : FolderOf(proposed));
+    const QString startFolder =
+        DecodedName(proposed.empty() ? settings.value(kLastFolderKey).toByteArray().toStdString() : FolderOf(proposed));
     const bool inStartFolder = !startFolder.isEmpty() && QFileInfo(startFolder).isDir();
     if (inStartFolder)
         dialog.setDirectory(startFolder);
@@ -168,8 +169,8 @@ std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMod
                 : QFile::encodeName(chosen).toStdString();
         // The dialog asks before replacing only a file its text can name; a
         // name that is not UTF-8 gets the same question here.
-        if (mode == QFileDialog::AcceptSave && QFile::encodeName(chosen).toStdString() != bytes && ExistsByName(bytes) &&
-            !ConfirmReplace(&dialog, chosen))
+        if (mode == QFileDialog::AcceptSave && QFile::encodeName(chosen).toStdString() != bytes &&
+            ExistsByName(bytes) && !ConfirmReplace(&dialog, chosen))
             continue;
         settings.setValue(kLastFolderKey, QByteArray::fromStdString(FolderOf(bytes)));
         return bytes;

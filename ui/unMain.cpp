@@ -1,12 +1,12 @@
 #include "ui/unMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -27,25 +27,25 @@
 #include <utility>
 
 #include "charts/AnalysisCharts.h"
-#include "signal_io/AudioFiles.h"
 #include "charts/ChartAxes.h"
 #include "charts/ChartNavigation.h"
 #include "charts/ChartReadout.h"
 #include "charts/ColumnPicture.h"
 #include "command/CommandLine.h"
+#include "common/Failure.h"
+#include "signal_io/AudioFiles.h"
+#include "signal_io/SignalFiles.h"
 #include "ui/DetailsPanel.h"
 #include "ui/EnergyTable.h"
-#include "ui/FileDrop.h"
-#include "common/Failure.h"
 #include "ui/FailureDisplay.h"
-#include "workflow/FailureText.h"
-#include "workflow/LevelEnergy.h"
+#include "ui/FileDrop.h"
 #include "ui/ProposedFileNames.h"
-#include "signal_io/SignalFiles.h"
-#include "workflow/SignalSourceText.h"
 #include "ui/SpinEdit.h"
 #include "ui/StatusBarSink.h"
 #include "ui/UserSettings.h"
+#include "workflow/FailureText.h"
+#include "workflow/LevelEnergy.h"
+#include "workflow/SignalSourceText.h"
 
 namespace {
 
@@ -75,7 +75,8 @@ QLabel* MakeLabel(QWidget* parent, const QFont& font, const QString& underlinedT
     // The layout was made for a narrower font than most platforms have: shrink
     // the text just enough to end before the spin control on its row.
     const int room = kSpinLeft - left - 3;
-    const int wanted = label->fontMetrics().horizontalAdvance(QTextDocumentFragment::fromHtml(underlinedText).toPlainText());
+    const int wanted =
+        label->fontMetrics().horizontalAdvance(QTextDocumentFragment::fromHtml(underlinedText).toPlainText());
     if (wanted > room) {
         QFont narrowed = label->font();
         narrowed.setPointSizeF(narrowed.pointSizeF() * room / wanted);
@@ -321,8 +322,7 @@ void TfmMain::SignalShown(const std::string& fileName)
 {
     // A name is shown as the system decodes file names; it never goes back.
     Charts->ShowSignal(QFile::decodeName(QByteArray::fromStdString(fileName)), Workflow.SharedSignal());
-    Charts->SignalChart()->setToolTip(
-        QString::fromStdString(SignalSourceText(Workflow.FileName(), Workflow.Source())));
+    Charts->SignalChart()->setToolTip(QString::fromStdString(SignalSourceText(Workflow.FileName(), Workflow.Source())));
 }
 
 void TfmMain::AnalysisShown()
@@ -401,7 +401,8 @@ void TfmMain::JoinReadout(TChartPanel* chart, const TChartKeys& keys)
             if (values && !values->empty()) {
                 const std::size_t i = keys.CoefficientAt(static_cast<double>(sample), values->size());
                 const double value = (*values)[i];
-                label += "\nvalue " + number(value * scale) + "\ncoefficient " + QString::number(i) + ": " + number(value);
+                label +=
+                    "\nvalue " + number(value * scale) + "\ncoefficient " + QString::number(i) + ": " + number(value);
             }
             return label;
         };
@@ -456,8 +457,7 @@ void TfmMain::ExportCoefficientsClick()
             Dialogs.AskCoefficientFileName(this, ProposedCoefficientName(Workflow.FileName()));
         if (!fileName)
             return;
-        WriteTextFile(*fileName,
-                      [this](const TTextSink& sink) { Workflow.WriteCoefficients(LevelsAligned(), sink); });
+        WriteTextFile(*fileName, [this](const TTextSink& sink) { Workflow.WriteCoefficients(LevelsAligned(), sink); });
     });
 }
 

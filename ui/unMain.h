@@ -26,12 +26,12 @@
 #include <string>
 #include <vector>
 
-#include "workflow/AnalysisWorkflow.h"
-#include "ui/ChartColumn.h"
 #include "charts/ChartPanels.h"
 #include "charts/ChartSet.h"
+#include "ui/ChartColumn.h"
 #include "ui/UserDialogs.h"
 #include "wavelet/WavUtils.h"
+#include "workflow/AnalysisWorkflow.h"
 
 class QAction;
 class QLabel;

@@ -40,7 +40,8 @@ struct TWindows {
 // (its elements and the rest of the range are left as computed), `last`
 // when there is none.
 std::size_t AnalyzeRange(const TWindows& windows, const TVector& filter, std::size_t first, std::size_t last,
-                         double* approx, double* detail) {
+                         double* approx, double* detail)
+{
     const double* h = filter.data();
     const std::size_t L = filter.size();
     const std::size_t K = L / 2;
@@ -75,7 +76,8 @@ std::size_t AnalyzeRange(const TWindows& windows, const TVector& filter, std::si
 
 namespace wavelet_detail {
 
-bool AnalyzeInto(const double* signal, std::size_t n, const TVector& filter, double* approx, double* detail) {
+bool AnalyzeInto(const double* signal, std::size_t n, const TVector& filter, double* approx, double* detail)
+{
     const std::size_t L = filter.size();
     const std::size_t m = n + n % 2;
     const std::size_t half = m / 2;
@@ -97,10 +99,9 @@ bool AnalyzeInto(const double* signal, std::size_t n, const TVector& filter, dou
     }
 
     const TWindows windows{signal, tail.data(), unwrapped};
-    const std::size_t firstUnstored =
-        ComputeInRanges(half, 2 * L, [&](std::size_t first, std::size_t last) {
-            return AnalyzeRange(windows, filter, first, last, approx, detail);
-        });
+    const std::size_t firstUnstored = ComputeInRanges(half, 2 * L, [&](std::size_t first, std::size_t last) {
+        return AnalyzeRange(windows, filter, first, last, approx, detail);
+    });
     // After an overflow the elements from the failing one on are 0.0.
     std::fill(approx + firstUnstored, approx + half, 0.0);
     std::fill(detail + firstUnstored, detail + half, 0.0);
@@ -109,7 +110,8 @@ bool AnalyzeInto(const double* signal, std::size_t n, const TVector& filter, dou
 
 }  // namespace wavelet_detail
 
-void AnalysisStep(const TVector& signal, const TVector& filter, TVector& approx, TVector& detail) {
+void AnalysisStep(const TVector& signal, const TVector& filter, TVector& approx, TVector& detail)
+{
     wavelet_detail::CheckFilterLength(filter);
     const std::size_t n = signal.size();
     const std::size_t m = n + n % 2;

@@ -13,7 +13,8 @@
 
 namespace {
 
-void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& output) {
+void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& output)
+{
     const TVector& h = FilterForOrder(decomposition.Order);
     const std::vector<TVector>& details = decomposition.Details;
     if (details.empty()) {
@@ -54,8 +55,8 @@ void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& 
 
 }  // namespace
 
-void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCount,
-               TDecomposition& decomposition) {
+void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCount, TDecomposition& decomposition)
+{
     const TVector& h = FilterForOrder(order);
     if (signal.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         throw Failure(kRangeCheckError);
@@ -115,7 +116,8 @@ void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCoun
     }
 }
 
-std::int32_t DeepestLevel(std::size_t length, std::int32_t order) {
+std::int32_t DeepestLevel(std::size_t length, std::int32_t order)
+{
     const std::size_t filterLength = FilterForOrder(order).size();
     std::int32_t levels = 0;
     while (SplitsWithFilter(length, filterLength)) {
@@ -130,11 +132,13 @@ std::int32_t DeepestLevel(std::size_t length, std::int32_t order) {
     return levels;
 }
 
-void Reconstruct(const TDecomposition& decomposition, TVector& output) {
+void Reconstruct(const TDecomposition& decomposition, TVector& output)
+{
     Rebuild(decomposition, false, output);
 }
 
-void ReconstructApproximation(TDecomposition& decomposition, TVector& output) {
+void ReconstructApproximation(TDecomposition& decomposition, TVector& output)
+{
     for (TVector& detail : decomposition.Details) {
         std::fill(detail.begin(), detail.end(), 0.0);
     }

@@ -242,7 +242,8 @@ void AddSynthesisApproximation(const double* A, const double taps[2], double* ou
 
 #if defined(__x86_64__)
 
-bool AllSettled(const double* values, std::size_t n, bool zerosAllowed) {
+bool AllSettled(const double* values, std::size_t n, bool zerosAllowed)
+{
     // Two values per SSE2 operation: |v| <= DBL_MAX is false for infinities
     // and NaNs, v != 0 for zeros of either sign.
     const __m128d signMask = _mm_set1_pd(-0.0);
@@ -266,7 +267,8 @@ bool AllSettled(const double* values, std::size_t n, bool zerosAllowed) {
 
 #else
 
-bool AllSettled(const double* values, std::size_t n, bool zerosAllowed) {
+bool AllSettled(const double* values, std::size_t n, bool zerosAllowed)
+{
     bool all = true;
     for (std::size_t i = 0; i < n; ++i) {
         all = all && std::fabs(values[i]) <= std::numeric_limits<double>::max() && (zerosAllowed || values[i] != 0.0);

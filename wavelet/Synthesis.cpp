@@ -27,14 +27,18 @@ namespace {
 
 using wavelet_detail::IsStorable;
 
-std::size_t IntMax(std::size_t a, std::size_t b) { return a > b ? a : b; }
+std::size_t IntMax(std::size_t a, std::size_t b)
+{
+    return a > b ? a : b;
+}
 
 // One output pair at a time with the full formula, for the zeros that the
 // zero-detail shortcut may have signed differently. Writes each pair once
 // both of its elements are complete and stops before storing one beyond the
 // double range; returns false then.
 bool SynthesizeOneByOne(const double* A, const double* D, const double* h, std::size_t L, double* output,
-                        std::size_t count) {
+                        std::size_t count)
+{
     const std::size_t K = L / 2;
     for (std::size_t i = 0; i < count; ++i) {
         double even = 0.0;
@@ -62,8 +66,9 @@ constexpr std::size_t kTile = 256;
 // shortcut are evaluated again with the full formula, and the result is the
 // number of pairs before the first one holding a value beyond the double
 // range (all of them when there is none).
-std::size_t FixZerosAndFindOverflow(const double* A, const double* D, const double* h, std::size_t L,
-                                    bool detailIsZero, double* out, std::size_t tile) {
+std::size_t FixZerosAndFindOverflow(const double* A, const double* D, const double* h, std::size_t L, bool detailIsZero,
+                                    double* out, std::size_t tile)
+{
     for (std::size_t i = 0; i < tile; ++i) {
         const double even = out[2 * i];
         const double odd = out[2 * i + 1];
@@ -94,7 +99,8 @@ struct TInputs {
 // the double range (that pair and the rest of the range are left as
 // computed), `last` when there is none.
 std::size_t SynthesizeRange(const TInputs& inputs, const TVector& filter, bool detailIsZero, std::size_t first,
-                            std::size_t last, double* output) {
+                            std::size_t last, double* output)
+{
     const double* h = filter.data();
     const std::size_t L = filter.size();
     const std::size_t K = L / 2;
@@ -128,7 +134,8 @@ std::size_t SynthesizeRange(const TInputs& inputs, const TVector& filter, bool d
 }
 
 // The first `count` elements of ExtendWrapped(source, source.size(), c).
-TVector WrappedHead(const TVector& source, std::size_t c, std::size_t count) {
+TVector WrappedHead(const TVector& source, std::size_t c, std::size_t count)
+{
     const std::size_t n = source.size();
     TVector head(count);
     for (std::size_t t = 0; t < count; ++t) {
@@ -139,7 +146,8 @@ TVector WrappedHead(const TVector& source, std::size_t c, std::size_t count) {
 
 }  // namespace
 
-void ExtendWrapped(const TVector& source, std::size_t n, std::size_t c, TVector& result) {
+void ExtendWrapped(const TVector& source, std::size_t n, std::size_t c, TVector& result)
+{
     TVector extended(n + c);
     if (n > 0) {
         const std::size_t used = std::min(source.size(), n);
@@ -155,7 +163,8 @@ void ExtendWrapped(const TVector& source, std::size_t n, std::size_t c, TVector&
 namespace wavelet_detail {
 
 void SynthesizeInto(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
-                    bool detailIsZero, TVector& target) {
+                    bool detailIsZero, TVector& target)
+{
     CheckFilterLength(filter);
     const std::size_t L = filter.size();
     const std::size_t K = L / 2;
@@ -198,8 +207,8 @@ void SynthesizeInto(const TVector& filter, const TVector& approx, const TVector&
 
 }  // namespace wavelet_detail
 
-void SynthesisStep(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
-                   TVector& output) {
+void SynthesisStep(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast, TVector& output)
+{
     // Checked here as well: the failure path below hands the partly built
     // result to `output`, which is right for an overflow only.
     wavelet_detail::CheckFilterLength(filter);

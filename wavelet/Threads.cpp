@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -35,7 +35,8 @@ constexpr unsigned kMostThreads = 8;
 // Chunks of at least this many elements are whole tiles of the passes.
 constexpr std::size_t kTileElements = 256;
 
-unsigned MachineThreads() {
+unsigned MachineThreads()
+{
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     unsigned count = 0;
@@ -66,7 +67,8 @@ struct TJob {
     std::size_t DoneChunks = 0;  // guarded by Mutex
 
     // Takes and computes chunks until none is left.
-    void Work() {
+    void Work()
+    {
         for (;;) {
             const std::size_t index = NextChunk.fetch_add(1);
             if (index >= Chunks) {
@@ -90,13 +92,15 @@ struct TJob {
 
 class TWorkerPool {
 public:
-    static TWorkerPool& Instance() {
+    static TWorkerPool& Instance()
+    {
         // Never destroyed: its threads wait for work until the process ends.
         static TWorkerPool* pool = new TWorkerPool;
         return *pool;
     }
 
-    std::size_t Run(const TCompute& compute, std::size_t count, std::size_t chunk, unsigned threads) {
+    std::size_t Run(const TCompute& compute, std::size_t count, std::size_t chunk, unsigned threads)
+    {
         const auto job = std::make_shared<TJob>();
         job->Compute = &compute;
         job->Count = count;
@@ -130,7 +134,8 @@ private:
 
     // With Mutex held. A helper that cannot be started leaves its share to
     // the others and the caller.
-    void StartHelpers(std::size_t wanted) {
+    void StartHelpers(std::size_t wanted)
+    {
         while (Helpers < wanted) {
             try {
                 std::thread(&TWorkerPool::HelperLoop, this).detach();
@@ -141,7 +146,8 @@ private:
         }
     }
 
-    void HelperLoop() {
+    void HelperLoop()
+    {
         std::uint64_t seen = 0;
         for (;;) {
             std::shared_ptr<TJob> job;
@@ -166,14 +172,19 @@ private:
 
 }  // namespace
 
-void SetThreading(const TThreading& threading) {
+void SetThreading(const TThreading& threading)
+{
     gThreads = threading.Threads;
     gMinWorkPerThread = std::max<std::size_t>(threading.MinWorkPerThread, 1);
 }
 
-TThreading CurrentThreading() { return {gThreads, gMinWorkPerThread}; }
+TThreading CurrentThreading()
+{
+    return {gThreads, gMinWorkPerThread};
+}
 
-std::size_t ComputeInRanges(std::size_t count, std::size_t workPerElement, const TCompute& compute) {
+std::size_t ComputeInRanges(std::size_t count, std::size_t workPerElement, const TCompute& compute)
+{
     static const unsigned machineThreads = MachineThreads();
     const unsigned setting = gThreads;
     const unsigned threads = std::min(setting == 0 ? machineThreads : setting, kMostThreads);

@@ -27,7 +27,8 @@ namespace wavelet_detail {
 
 // Throws Failure(kInvalidWaveletOrder) unless the filter has a positive even
 // number of taps: the one-level steps call it before touching anything.
-inline void CheckFilterLength(const TVector& filter) {
+inline void CheckFilterLength(const TVector& filter)
+{
     if (filter.size() < 2 || filter.size() % 2 != 0) {
         throw Failure(kInvalidWaveletOrder);
     }
@@ -37,7 +38,8 @@ inline void CheckFilterLength(const TVector& filter) {
 // accumulator that once overflowed stays infinite (every later term is a
 // finite product), so checking an element's final value finds any overflow
 // of its partial sums as well.
-inline bool IsStorable(double value) {
+inline bool IsStorable(double value)
+{
     return std::fabs(value) <= std::numeric_limits<double>::max();
 }
 

@@ -36,8 +36,7 @@ static_assert(std::numeric_limits<Extended>::digits == 64,
 
 inline constexpr const char* kInvalidWaveletOrder = "Недопустимый порядок вейвлета";
 inline constexpr const char* kSignalShorterThanFilter = "Длина сигнала не может быть меньше длины фильтра";
-inline constexpr const char* kRestoredLengthMismatch =
-    "Длина восстановленного сигнала не соответствует исходному";
+inline constexpr const char* kRestoredLengthMismatch = "Длина восстановленного сигнала не соответствует исходному";
 
 inline constexpr int kMinWaveletOrder = 1;
 inline constexpr int kMaxWaveletOrder = 10;
@@ -92,8 +91,7 @@ void AnalysisStep(const TVector& signal, const TVector& filter, TVector& approx,
 // odd-length signal). Inputs of unequal lengths are zero-padded to the longer.
 // On overflow the output has been replaced and is partly filled; a filter of
 // odd or zero length throws kInvalidWaveletOrder with the output untouched.
-void SynthesisStep(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
-                   TVector& output);
+void SynthesisStep(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast, TVector& output);
 
 // Splits `signal` into `levelCount` detail vectors and the deepest approximation.
 // On failure the record is left as follows: untouched for a bad order, or for
@@ -103,8 +101,7 @@ void SynthesisStep(const TVector& filter, const TVector& approx, const TVector& 
 // and Approximation the one after k levels when level k+1 found it too short;
 // partly computed after an overflow. `signal` may be one of the record's own
 // vectors.
-void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCount,
-               TDecomposition& decomposition);
+void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCount, TDecomposition& decomposition);
 
 // Rebuilds the signal from the record. Throws kInvalidWaveletOrder (output
 // untouched) for an Order outside 1..10, and kRestoredLengthMismatch when the

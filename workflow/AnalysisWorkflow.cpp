@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "workflow/CoefficientTable.h"
 #include "common/Failure.h"
+#include "workflow/CoefficientTable.h"
 
 namespace {
 

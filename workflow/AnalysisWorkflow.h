@@ -31,12 +31,12 @@
 #include <memory>
 #include <string>
 
-#include "signal_io/AudioFiles.h"
-#include "workflow/Denoising.h"
 #include "chart_math/LinePoints.h"
-#include "signal_io/SignalFiles.h"
 #include "common/TVector.h"
+#include "signal_io/AudioFiles.h"
+#include "signal_io/SignalFiles.h"
 #include "wavelet/WavUtils.h"
+#include "workflow/Denoising.h"
 
 struct TWorkflowButtons {
     bool Analyze = false;
@@ -82,8 +82,7 @@ public:
     // is given (empty) and tells where they came from (ReadSignal's answer).
     // On success Analyze is enabled, the source kept with the signal and the
     // signal shown; a failure leaves the window cleared and passes on.
-    void Load(const std::string& fileName,
-              const std::function<TSignalSource(const std::string&, TVector&)>& read);
+    void Load(const std::string& fileName, const std::function<TSignalSource(const std::string&, TVector&)>& read);
 
     // Decomposes the signal into a scratch record that replaces the analysis
     // only on success. `order` and `level` are passed to the engine as they

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <string>
 
-#include "workflow/LevelEnergy.h"
 #include "chart_math/LevelGeometry.h"
+#include "workflow/LevelEnergy.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ void AppendRows(std::string& text, const TVector& values, std::int32_t level, ch
         AppendNumber(text, i);
         text += ',';
         // Unaligned positions stay below the signal's length and need no wrap.
-        AppendNumber(text, aligned ? placement.Position(static_cast<double>(i)) : placement.Stride() * static_cast<double>(i));
+        AppendNumber(text, aligned ? placement.Position(static_cast<double>(i))
+                                   : placement.Stride() * static_cast<double>(i));
         text += ',';
         AppendNumber(text, values[i]);
         text += "\r\n";

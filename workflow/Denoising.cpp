@@ -133,12 +133,14 @@ double NoiseSigma(const TVector& finestDetails)
     if (finestDetails.empty())
         return 0;
     std::vector<double> magnitudes(finestDetails.size());
-    std::transform(finestDetails.begin(), finestDetails.end(), magnitudes.begin(), [](double d) { return std::abs(d); });
+    std::transform(finestDetails.begin(), finestDetails.end(), magnitudes.begin(),
+                   [](double d) { return std::abs(d); });
     const std::size_t middle = magnitudes.size() / 2;
     std::nth_element(magnitudes.begin(), magnitudes.begin() + static_cast<std::ptrdiff_t>(middle), magnitudes.end());
     double median = magnitudes[middle];
     if (magnitudes.size() % 2 == 0) {
-        const double below = *std::max_element(magnitudes.begin(), magnitudes.begin() + static_cast<std::ptrdiff_t>(middle));
+        const double below =
+            *std::max_element(magnitudes.begin(), magnitudes.begin() + static_cast<std::ptrdiff_t>(middle));
         // (a + b) / 2 as a mean is usually formed; halves first only where the sum would overflow.
         const double sum = below + median;
         median = std::isfinite(sum) ? sum / 2 : below / 2 + median / 2;
@@ -176,8 +178,8 @@ double BayesShrinkThreshold(const TVector& details, double sigma)
     for (const double d : details)
         largest = std::max(largest, std::abs(d));
     const int exponent = std::ilogb(largest);
-    const double scaled = BayesShrinkFormula(static_cast<double>(std::ldexp(meanSquare, -2 * exponent)),
-                                             std::ldexp(sigma, -exponent));
+    const double scaled =
+        BayesShrinkFormula(static_cast<double>(std::ldexp(meanSquare, -2 * exponent)), std::ldexp(sigma, -exponent));
     return std::ldexp(scaled, exponent);
 }
 

@@ -31,7 +31,8 @@ std::string EnergyComponentText(const TEnergyShare& share)
 std::string EnergySharesToolTip(const std::vector<TEnergyShare>& shares)
 {
     std::string text = "Each component's share of the signal's energy (the sum of the squares of its values).";
-    const bool noEnergy = std::all_of(shares.begin(), shares.end(), [](const TEnergyShare& s) { return s.Percent == 0; });
+    const bool noEnergy =
+        std::all_of(shares.begin(), shares.end(), [](const TEnergyShare& s) { return s.Percent == 0; });
     if (noEnergy)
         return text + " The signal has no energy, so every share is 0.";
     const bool inflated =
@@ -42,10 +43,11 @@ std::string EnergySharesToolTip(const std::vector<TEnergyShare>& shares)
     double sum = 0;
     for (const TEnergyShare& share : shares)
         sum += share.Percent;
-    return text + " A level whose input has an odd length first adds one sample to it (the mean of its last and "
-                  "first values); that sample's energy goes into the components of that level and the deeper "
-                  "ones, marked *. Their shares are not parts of the signal's energy, and the shares here add "
-                  "up to " +
+    return text +
+           " A level whose input has an odd length first adds one sample to it (the mean of its last and "
+           "first values); that sample's energy goes into the components of that level and the deeper "
+           "ones, marked *. Their shares are not parts of the signal's energy, and the shares here add "
+           "up to " +
            EnergyShareText(sum) +
            ", not 100 %. The unmarked shares are true parts; fewer levels, or a length that stays even at "
            "every level, give a true split.";
@@ -56,6 +58,7 @@ std::string EnergyShareToolTip(const TEnergyShare& share, const std::vector<TEne
     const std::string table = EnergySharesToolTip(shares);
     if (!share.InflatedByPadding())
         return table;
-    return EnergyComponentText(share) + " holds energy of samples added by padding, from the odd-length input of level " +
+    return EnergyComponentText(share) +
+           " holds energy of samples added by padding, from the odd-length input of level " +
            std::to_string(share.PaddedFromLevel) + " on, so its share is no part of the signal's energy.\n\n" + table;
 }

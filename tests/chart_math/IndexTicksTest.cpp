@@ -21,13 +21,25 @@ TEST(IndexTickStep, NearestOneTwoFiveStepNeverBelowOne)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const TStepCase cases[] = {
         // a view of a few samples: every index
-        {0.4, 5, 1},     {2, 5, 1},      {7.5, 5, 1},
+        {0.4, 5, 1},
+        {2, 5, 1},
+        {7.5, 5, 1},
         // where the default ticker would take 2.5
-        {12.5, 5, 2},    {17.4, 5, 2},   {17.6, 5, 5},
-        {37, 5, 5},      {37.6, 5, 10},  {100, 5, 20},
-        {4999, 5, 1000}, {1e6, 5, 200000}, {1e9, 4, 2e8},
+        {12.5, 5, 2},
+        {17.4, 5, 2},
+        {17.6, 5, 5},
+        {37, 5, 5},
+        {37.6, 5, 10},
+        {100, 5, 20},
+        {4999, 5, 1000},
+        {1e6, 5, 200000},
+        {1e9, 4, 2e8},
         // degenerate views and requests
-        {0, 5, 1},       {-10, 5, 1},    {inf, 5, 1},     {nan, 5, 1}, {100, 0, 1},
+        {0, 5, 1},
+        {-10, 5, 1},
+        {inf, 5, 1},
+        {nan, 5, 1},
+        {100, 0, 1},
     };
     for (const TStepCase& c : cases)
         EXPECT_EQ(IndexTickStep(c.Span, c.Wanted), c.Step) << "span " << c.Span << ", " << c.Wanted << " wanted";
@@ -60,8 +72,7 @@ TEST(IndexTickStep, WholeStepsAndSubTicksAcrossMagnitudes)
 TEST(IndexSubTickCount, DividesEachStepIntoWholeNumbers)
 {
     // step: sub-ticks
-    const std::pair<double, int> cases[] = {{1, 0},   {2, 1},   {5, 4},    {10, 4},
-                                            {20, 3},  {50, 4},  {100, 4},  {2e6, 3}};
+    const std::pair<double, int> cases[] = {{1, 0}, {2, 1}, {5, 4}, {10, 4}, {20, 3}, {50, 4}, {100, 4}, {2e6, 3}};
     for (const auto& [step, count] : cases)
         EXPECT_EQ(IndexSubTickCount(step), count) << "step " << step;
 }

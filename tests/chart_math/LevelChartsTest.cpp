@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/Failure.h"
 #include "chart_math/LevelCharts.h"
+#include "common/Failure.h"
 
 namespace {
 
@@ -18,8 +18,9 @@ struct TScaleCase {
 TEST(LevelScale, IsTheNearestDouble)
 {
     const TScaleCase cases[] = {
-        {"negative level unscaled", -3, 1.0}, {"level 0 unscaled", 0, 1.0},  {"level 1", 1, 0.7071067811865476},
-        {"level 2 exact", 2, 0.5},            {"level 3", 3, 0.3535533905932738}, {"level 8 exact", 8, 0.0625},
+        {"negative level unscaled", -3, 1.0}, {"level 0 unscaled", 0, 1.0},
+        {"level 1", 1, 0.7071067811865476},   {"level 2 exact", 2, 0.5},
+        {"level 3", 3, 0.3535533905932738},   {"level 8 exact", 8, 0.0625},
         {"level 9", 9, 0.04419417382415922},
     };
     for (const auto& c : cases) {

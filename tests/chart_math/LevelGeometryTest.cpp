@@ -55,7 +55,8 @@ TEST_P(AlignedImpulse, LargestDetailOfEveryLevelLiesAtTheImpulse)
                     largest = i;
             const auto placement = TLevelPlacement::Aligned(order, k, TLevelComponent::Details, n);
             const double position = placement.Position(static_cast<double>(largest));
-            ASSERT_LE(CircularDistance(position, static_cast<double>(s), static_cast<double>(n)), std::ldexp(1.0, k + 1))
+            ASSERT_LE(CircularDistance(position, static_cast<double>(s), static_cast<double>(n)),
+                      std::ldexp(1.0, k + 1))
                 << "impulse at " << s << ", level " << k << ", coefficient " << largest << " placed at " << position;
         }
     }

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "common/Failure.h"
 #include "chart_math/LinePoints.h"
+#include "common/Failure.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ public:
             const double fraction = std::log(key / Lower) / std::log(Upper / Lower);
             return Reversed ? kLeft + Width - fraction * Width : fraction * Width + kLeft;
         }
-        return Reversed ? (Upper - key) / (Upper - Lower) * Width + kLeft : (key - Lower) / (Upper - Lower) * Width + kLeft;
+        return Reversed ? (Upper - key) / (Upper - Lower) * Width + kLeft
+                        : (key - Lower) / (Upper - Lower) * Width + kLeft;
     }
     double ToKey(double pixel) const override
     {
@@ -63,8 +64,7 @@ private:
 
 // The points a chart would hold explicitly: value i times the factor at key i,
 // or at `placement`'s position of i, sorted by key as the chart sorts them.
-std::vector<TLinePoint> ExplicitPoints(const TVector& values, double factor,
-                                       const TLevelPlacement* placement = nullptr)
+std::vector<TLinePoint> ExplicitPoints(const TVector& values, double factor, const TLevelPlacement* placement = nullptr)
 {
     std::vector<TLinePoint> points;
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -242,9 +242,14 @@ TEST(LinePointsTest, CountsThePointsWhoseKeysLieInARange)
         const double first = line->Key(0);
         const double last = line->Key(line->Count() - 1);
         const double middle = (first + last) / 2;
-        for (const auto& [lower, upper] : std::vector<std::pair<double, double>>{
-                 {first, last}, {first - 1, last + 1}, {first, first}, {middle, last}, {first + 0.25, middle},
-                 {last + 0.5, last + 9}, {first - 9, first - 0.5}, {last, first - 1}}) {
+        for (const auto& [lower, upper] : std::vector<std::pair<double, double>>{{first, last},
+                                                                                 {first - 1, last + 1},
+                                                                                 {first, first},
+                                                                                 {middle, last},
+                                                                                 {first + 0.25, middle},
+                                                                                 {last + 0.5, last + 9},
+                                                                                 {first - 9, first - 0.5},
+                                                                                 {last, first - 1}}) {
             std::size_t expected = 0;
             for (std::size_t j = 0; j < line->Count(); ++j)
                 expected += lower <= line->Key(j) && line->Key(j) <= upper ? 1 : 0;
@@ -279,8 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TMarkingCase{"just_denser_than_one_per_8_pixels", 57, 450, false},
                       TMarkingCase{"a_dense_line", 1'000'000, 450, false},
                       TMarkingCase{"a_few_points_zoomed_far_in", 3, 30, true},
-                      TMarkingCase{"no_point_in_view", 0, 450, false},
-                      TMarkingCase{"plot_not_laid_out", 1, 0, false},
+                      TMarkingCase{"no_point_in_view", 0, 450, false}, TMarkingCase{"plot_not_laid_out", 1, 0, false},
                       TMarkingCase{"plot_narrower_than_a_mark", 1, 7.5, false},
                       TMarkingCase{"extent_not_a_number", 1, std::numeric_limits<double>::quiet_NaN(), false}),
     [](const ::testing::TestParamInfo<TMarkingCase>& info) { return std::string(info.param.Name); });
@@ -318,12 +322,10 @@ INSTANTIATE_TEST_SUITE_P(
     Views, LineSamplingTest,
     ::testing::Values(TSamplingCase{"FewerPointsThanPixels", 300, 600, 0, 1},
                       TSamplingCase{"BlockEdges", 4 * TLinePoints::kBlock + 1, 97, 0, 1},
-                      TSamplingCase{"WholeLine", 200003, 640, 0, 1},
-                      TSamplingCase{"ZoomedIn", 200003, 640, 0.4, 0.41},
+                      TSamplingCase{"WholeLine", 200003, 640, 0, 1}, TSamplingCase{"ZoomedIn", 200003, 640, 0.4, 0.41},
                       TSamplingCase{"PastTheEnd", 200003, 640, 0.9, 1.1},
                       TSamplingCase{"BeforeTheStart", 200003, 640, -0.01, 0.02},
-                      TSamplingCase{"NarrowChart", 50000, 13, 0, 1},
-                      TSamplingCase{"OnePixel", 50000, 1, 0.3, 0.7},
+                      TSamplingCase{"NarrowChart", 50000, 13, 0, 1}, TSamplingCase{"OnePixel", 50000, 1, 0.3, 0.7},
                       TSamplingCase{"AboutTwoPointsPerPixel", 1283, 640, 0, 1},
                       TSamplingCase{"ReversedAxis", 200003, 640, 0.1, 0.9, true},
                       TSamplingCase{"LogarithmicAxis", 200003, 640, 0.001, 1, false, true},
@@ -438,10 +440,9 @@ TEST_P(PlacedLineTest, ExtremesEqualReadingEveryDrawnPoint)
         stretches.emplace_back(std::min(a, b), std::max(a, b));
     }
     for (const auto& [first, last] : stretches) {
-        const auto [low, high] =
-            std::minmax_element(Points.begin() + static_cast<std::ptrdiff_t>(first),
-                                Points.begin() + static_cast<std::ptrdiff_t>(last) + 1,
-                                [](const TLinePoint& a, const TLinePoint& b) { return a.Value < b.Value; });
+        const auto [low, high] = std::minmax_element(
+            Points.begin() + static_cast<std::ptrdiff_t>(first), Points.begin() + static_cast<std::ptrdiff_t>(last) + 1,
+            [](const TLinePoint& a, const TLinePoint& b) { return a.Value < b.Value; });
         ASSERT_EQ(Line.Extremes(first, last), std::make_pair(low->Value, high->Value)) << first << ".." << last;
     }
 }
@@ -456,12 +457,12 @@ TEST_P(PlacedLineTest, SamplesAsThePointByPointAlgorithm)
         bool Reversed;
     };
     const std::vector<TView> views{
-        {0, 1, 640, false},                   // whole signal
-        {0, 1, 13, false},                    // narrow chart, dense clusters
-        {0.4, 0.43, 640, false},              // zoomed in
+        {0, 1, 640, false},                     // whole signal
+        {0, 1, 13, false},                      // narrow chart, dense clusters
+        {0.4, 0.43, 640, false},                // zoomed in
         {seam - 0.02, seam + 0.02, 97, false},  // straddling the seam
-        {0.5, 0.501, 640, false},             // fewer than two points per pixel
-        {0.1, 0.9, 500, true},                // reversed axis
+        {0.5, 0.501, 640, false},               // fewer than two points per pixel
+        {0.1, 0.9, 500, true},                  // reversed axis
     };
     for (const TView& view : views) {
         const TTestAxis axis(view.From * Length, view.To * Length, view.Width, view.Reversed);
@@ -530,13 +531,10 @@ TEST_P(ValueScaleTest, ExponentIsThatOfTheShortestDecimalForm)
 
 INSTANTIATE_TEST_SUITE_P(Magnitudes, ValueScaleTest,
                          ::testing::Values(TScaleCase{1.0, 0, ""}, TScaleCase{9.5, 0, ""},
-                                           TScaleCase{1e300, 300, "×1e300"},
-                                           TScaleCase{1e251, 251, "×1e251"},
-                                           TScaleCase{9.99e-301, -301, "×1e-301"},
-                                           TScaleCase{1e-300, -300, "×1e-300"},
+                                           TScaleCase{1e300, 300, "×1e300"}, TScaleCase{1e251, 251, "×1e251"},
+                                           TScaleCase{9.99e-301, -301, "×1e-301"}, TScaleCase{1e-300, -300, "×1e-300"},
                                            TScaleCase{std::numeric_limits<double>::max(), 308, "×1e308"},
-                                           TScaleCase{std::numeric_limits<double>::denorm_min(), -324,
-                                                      "×1e-324"}));
+                                           TScaleCase{std::numeric_limits<double>::denorm_min(), -324, "×1e-324"}));
 
 TEST(ValueScaleTest, NoExponentDrawsEveryValueAsItIs)
 {

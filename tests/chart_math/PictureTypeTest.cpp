@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "common/Failure.h"
 #include "chart_math/PictureType.h"
+#include "common/Failure.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ INSTANTIATE_TEST_SUITE_P(Names, PictureTypeOfKnownSuffix,
 
 TEST(PictureTypeOf, RefusesOtherSuffixesAndNamesWithout)
 {
-    for (const char* name : {"column.jpg", "column", "column.", "folder.png/column", ".png.txt", "column.pngx",
-                             "column.p\xC3\xA9"}) {
+    for (const char* name :
+         {"column.jpg", "column", "column.", "folder.png/column", ".png.txt", "column.pngx", "column.p\xC3\xA9"}) {
         try {
             PictureTypeOf(name);
             ADD_FAILURE() << name << " was taken";

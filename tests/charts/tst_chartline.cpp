@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "chart_math/LevelGeometry.h"
 #include "charts/ChartPanels.h"
 #include "common/Failure.h"
-#include "chart_math/LevelGeometry.h"
 #include "wavelet/WavUtils.h"
 
 namespace {
@@ -128,8 +128,13 @@ private slots:
         QCOMPARE(pair.Chart.yAxis->label(), QString());
 
         const double n = length;
-        QList<QCPRange> views{{0, n - 1},     {0.5, n * 0.3},  {n * 0.4, n * 0.41}, {n * 0.9, n + 50},
-                              {-20, n * 0.02}, {n * 0.5, n * 0.5 + 3}, {n * 0.25 + 0.25, n * 0.75 - 0.5}};
+        QList<QCPRange> views{{0, n - 1},
+                              {0.5, n * 0.3},
+                              {n * 0.4, n * 0.41},
+                              {n * 0.9, n + 50},
+                              {-20, n * 0.02},
+                              {n * 0.5, n * 0.5 + 3},
+                              {n * 0.25 + 0.25, n * 0.75 - 0.5}};
         if (placement) {
             const double seam = placement->Position(0);
             views.append(QCPRange(seam - n * 0.03, seam + n * 0.03));
@@ -142,8 +147,8 @@ private slots:
             for (qsizetype i = 0; i < plain.size(); ++i)
                 QVERIFY2(line[i] == plain[i], qPrintable(QString("pixel point %1 of %2").arg(i).arg(plain.size())));
         }
-        for (const QCPRange& keys : views + QList<QCPRange>{QCPRange(), QCPRange(n, n + 9), QCPRange(2.25, 2.75),
-                                                            QCPRange(-5, -1)}) {
+        for (const QCPRange& keys :
+             views + QList<QCPRange>{QCPRange(), QCPRange(n, n + 9), QCPRange(2.25, 2.75), QCPRange(-5, -1)}) {
             for (const QCP::SignDomain sign : {QCP::sdBoth, QCP::sdNegative, QCP::sdPositive}) {
                 bool found = false;
                 bool plainFound = false;
@@ -242,7 +247,8 @@ private slots:
             // The scaled extent, which the axis spans unless it is one value.
             const auto [low, high] = std::minmax_element(values.begin(), values.end());
             if (*low != *high)
-                QCOMPARE(chart.yAxis->range(), QCPRange(line->ValueScale().ToPlot(*low), line->ValueScale().ToPlot(*high)));
+                QCOMPARE(chart.yAxis->range(),
+                         QCPRange(line->ValueScale().ToPlot(*low), line->ValueScale().ToPlot(*high)));
         }
         // Without the large line the chart draws its other lines as they are.
         AddLine(&chart, TVector{0.5, 2}, 0);

@@ -12,11 +12,11 @@
 #include <memory>
 #include <vector>
 
+#include "chart_math/LevelCharts.h"
 #include "charts/ChartAxes.h"
 #include "charts/ChartNavigation.h"
 #include "charts/ChartPanels.h"
 #include "charts/ChartSet.h"
-#include "chart_math/LevelCharts.h"
 #include "wavelet/WavUtils.h"
 
 namespace {
@@ -41,7 +41,9 @@ struct TSetFixture {
     TMarginLink Margins;
     std::vector<std::pair<QString, TChartPlace>> Places;
     int LinesAdded = 0;
-    TChartSet Set{&Parent, Navigator, Margins,
+    TChartSet Set{&Parent,
+                  Navigator,
+                  Margins,
                   {[this](TChartPanel* chart, TChartPlace place) { Places.emplace_back(ChartTitle(chart), place); },
                    [this](TChartPanel*, const TChartKeys&) { ++LinesAdded; }}};
 
@@ -75,12 +77,12 @@ private slots:
         fixture.Set.ShowSignal("wave", std::make_shared<const TVector>(Wave()));
         fixture.Set.ShowAnalysis(analysis);
         using P = TChartPlace;
-        QCOMPARE(fixture.Places, (std::vector<std::pair<QString, TChartPlace>>{
-                                     {"wave", P::SignalAlone},
-                                     {"wave", P::SignalOnTop},
-                                     {"Approximation on level 2", P::Approximation},
-                                     {"Details on level 1", P::Details},
-                                     {"Details on level 2", P::Details}}));
+        QCOMPARE(fixture.Places,
+                 (std::vector<std::pair<QString, TChartPlace>>{{"wave", P::SignalAlone},
+                                                               {"wave", P::SignalOnTop},
+                                                               {"Approximation on level 2", P::Approximation},
+                                                               {"Details on level 1", P::Details},
+                                                               {"Details on level 2", P::Details}}));
         QCOMPARE(fixture.Titles(),
                  QStringList({"wave", "Approximation on level 2", "Details on level 2", "Details on level 1"}));
         QCOMPARE(fixture.LinesAdded, 4);

@@ -15,9 +15,9 @@
 
 #include <sndfile.h>
 
-#include "signal_io/AudioFiles.h"
 #include "cli/CliRun.h"
 #include "command/CommandLine.h"
+#include "signal_io/AudioFiles.h"
 #include "signal_io/SignalFiles.h"
 #include "wavelet/WavUtils.h"
 
@@ -139,14 +139,15 @@ TEST_F(WaveletCli, DecomposeWritesEveryCoefficientAsCsv)
                    "1,D,1,2,-0.7071067811865476\r\n");
     EXPECT_EQ(Err, "");
 
-    ASSERT_EQ(Run({"decompose", "-n", "1", "-l", "1", "--aligned", input, "-o", (Folder / "c.csv").string()}), 0) << Err;
+    ASSERT_EQ(Run({"decompose", "-n", "1", "-l", "1", "--aligned", input, "-o", (Folder / "c.csv").string()}), 0)
+        << Err;
     EXPECT_EQ(Out, "");
     // Haar's taps weigh both samples alike: level 1 centres on 2i + 0.5.
     EXPECT_EQ(Slurp(Folder / "c.csv"), "level,kind,index,position,value\r\n"
-                                        "1,A,0,0.5,2.121320343559643\r\n"
-                                        "1,A,1,2.5,4.949747468305833\r\n"
-                                        "1,D,0,0.5,-0.7071067811865476\r\n"
-                                        "1,D,1,2.5,-0.7071067811865476\r\n");
+                                       "1,A,0,0.5,2.121320343559643\r\n"
+                                       "1,A,1,2.5,4.949747468305833\r\n"
+                                       "1,D,0,0.5,-0.7071067811865476\r\n"
+                                       "1,D,1,2.5,-0.7071067811865476\r\n");
 }
 
 TEST_F(WaveletCli, SynthesizeWithDefaultsWritesWhatTheWindowSaves)
@@ -230,8 +231,10 @@ TEST_F(WaveletCli, SynthesizeReadsAudioAndWritesBySuffixAtTheInputRate)
     // A damaged file fails as any file does, and writes nothing.
     Write("cut.wav", Slurp(input).substr(0, 600));
     EXPECT_EQ(Run({"synthesize", Folder / "cut.wav", "-o", Folder / "never.wav"}), 1);
-    EXPECT_EQ(Err, std::string(kInvalidAudioFile) + ": the file is shorter than its header says.\n"
-                   "Reading the input file '" + (Folder / "cut.wav").string() + "' failed.\n");
+    EXPECT_EQ(Err, std::string(kInvalidAudioFile) +
+                       ": the file is shorter than its header says.\n"
+                       "Reading the input file '" +
+                       (Folder / "cut.wav").string() + "' failed.\n");
     EXPECT_FALSE(fs::exists(Folder / "never.wav"));
 }
 
@@ -268,15 +271,19 @@ TEST_F(WaveletCli, FailuresSayWhatTheWindowSaysThenExplainAndExitOne)
     } cases[] = {
         {{"decompose", missing}, "File not found.\nReading the input file '" + missing + "' failed.\n"},
         {{"energy", enough, "-o", noFolder}, "Invalid filename.\nWriting the output file '" + noFolder + "' failed.\n"},
-        {{"synthesize", enough, "-o", noFolder}, "Invalid filename.\nWriting the output file '" + noFolder + "' failed.\n"},
+        {{"synthesize", enough, "-o", noFolder},
+         "Invalid filename.\nWriting the output file '" + noFolder + "' failed.\n"},
         // 10 samples: order 2 splits 10, 5 (padded to 6) and 3 (padded to
         // 4), not 2; order 3 splits 10 and 5 (padded to 6) only.
         {{"decompose", "--order", "2", "--level", "4", input},
-         shorter + "The signal has 10 samples, and level 4 was asked for: at order 2 the deepest level it allows is 3.\n"},
+         shorter +
+             "The signal has 10 samples, and level 4 was asked for: at order 2 the deepest level it allows is 3.\n"},
         {{"synthesize", "--level", "3", input, "-o", (Folder / "x.txt").string()},
-         shorter + "The signal has 10 samples, and level 3 was asked for: at order 3 the deepest level it allows is 2.\n"},
+         shorter +
+             "The signal has 10 samples, and level 3 was asked for: at order 3 the deepest level it allows is 2.\n"},
         {{"energy", "--order", "10", "--level", "1", input},
-         shorter + "The signal has 10 samples, and level 1 was asked for: at order 10 it is too short for any level.\n"},
+         shorter +
+             "The signal has 10 samples, and level 1 was asked for: at order 10 it is too short for any level.\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.Arguments), 1) << testing::PrintToString(c.Arguments);
@@ -346,9 +353,12 @@ TEST_F(WaveletCli, OptionValuesOutsideTheirRangesAreUsageErrors)
         {{"--level", "10"}, "--level takes a whole number from 1 to 9, not '10'"},
         {{"--level", "100000000"}, "--level takes a whole number from 1 to 9, not '100000000'"},
         {{"-l", "99999999999"}, "--level takes a whole number from 1 to 9, not '99999999999'"},
-        {{"--keep", "5", "--level", "3"}, "--keep takes none, all or a list of levels from 1 to 3 (the --level), not '5'"},
-        {{"--level", "2", "--keep", "1,3"}, "--keep takes none, all or a list of levels from 1 to 2 (the --level), not '1,3'"},
-        {{"--keep", "2147483647"}, "--keep takes none, all or a list of levels from 1 to 3 (the --level), not '2147483647'"},
+        {{"--keep", "5", "--level", "3"},
+         "--keep takes none, all or a list of levels from 1 to 3 (the --level), not '5'"},
+        {{"--level", "2", "--keep", "1,3"},
+         "--keep takes none, all or a list of levels from 1 to 2 (the --level), not '1,3'"},
+        {{"--keep", "2147483647"},
+         "--keep takes none, all or a list of levels from 1 to 3 (the --level), not '2147483647'"},
         {{"--keep", "0"}, "--keep takes none, all or a list of levels from 1 to 3 (the --level), not '0'"},
         {{"--keep", "1,,2"}, "--keep takes none, all or a list of levels from 1 to 3 (the --level), not '1,,2'"},
         {{"--shifts", "0"}, "--shifts takes a whole number from 1 to 256, not '0'"},
@@ -376,7 +386,7 @@ TEST_F(WaveletCli, OptionValuesOutsideTheirRangesAreUsageErrors)
     }
     // A missing value is named by its option, written short or long.
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{"energy", "in.txt", "--level"},
-                                                       std::vector<std::string>{"energy", "in.txt", "-l"}}) {
+                                                      std::vector<std::string>{"energy", "in.txt", "-l"}}) {
         EXPECT_EQ(Run(arguments), 2);
         EXPECT_EQ(Err, "wavelet-cli: --level needs a value\nTry 'wavelet-cli --help' for more information.\n");
     }
@@ -390,7 +400,8 @@ TEST_F(WaveletCli, PlotRefusesAnUnknownPictureTypeAndExitsOne)
     for (const fs::path& output : {existing, Folder / "charts", Folder / "charts.png.txt", Folder / "charts.svg\xff"}) {
         EXPECT_EQ(Run({"plot", (Folder / "missing.txt").string(), "-o", output.string()}), 1) << output;
         EXPECT_EQ(Err, "Unknown picture type: use .png, .svg or .pdf.\n"
-                       "Nothing was read or written; the picture file was " + MessageQuoted(output) + ".\n");
+                       "Nothing was read or written; the picture file was " +
+                           MessageQuoted(output) + ".\n");
         EXPECT_EQ(Out, "");
     }
     EXPECT_EQ(Slurp(existing), "a picture");
@@ -444,10 +455,8 @@ TEST_F(WaveletCli, EveryCommandKeepsTheBytesOfItsFileNames)
         std::string Name;
         std::string Lossy;  // what a QString round trip makes of it
     } names[] = {
-        {"NotUtf8", "r\xff", "r\xef\xbf\xbd"},
-        {"ReplacementCharacter", "r\xef\xbf\xbd", "r\xef\xbf\xbd"},
-        {"Newline", "r\nx", "r\nx"},
-        {"LeadingDash", "-r", "-r"},
+        {"NotUtf8", "r\xff", "r\xef\xbf\xbd"}, {"ReplacementCharacter", "r\xef\xbf\xbd", "r\xef\xbf\xbd"},
+        {"Newline", "r\nx", "r\nx"},           {"LeadingDash", "-r", "-r"},
         {"Cyrillic", "сигнал", "сигнал"},
     };
     const std::string samples = SignalText(64);

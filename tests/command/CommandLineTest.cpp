@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "command/CommandLine.h"
-#include "workflow/DetailChoiceText.h"
 #include "workflow/Denoising.h"
+#include "workflow/DetailChoiceText.h"
 
 namespace {
 
@@ -23,11 +23,11 @@ TEST(CommandLine, MessagesQuoteBytesOnOneLine)
         {"r\xff.svg", "'r\\xff.svg'"},
         {"a\nb\tc\x7f", "'a\\x0ab\\x09c\\x7f'"},
         {"back\\slash", "'back\\\\slash'"},
-        {"\xc3", "'\\xc3'"},                       // cut short
-        {"\xc0\xaf", "'\\xc0\\xaf'"},              // overlong '/'
-        {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},     // a surrogate
+        {"\xc3", "'\\xc3'"},                             // cut short
+        {"\xc0\xaf", "'\\xc0\\xaf'"},                    // overlong '/'
+        {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},           // a surrogate
         {"\xf4\x90\x80\x80", "'\\xf4\\x90\\x80\\x80'"},  // above U+10FFFF
-        {"\xf0\x9f\x8c\x8a", "'\xf0\x9f\x8c\x8a'"},  // U+1F30A
+        {"\xf0\x9f\x8c\x8a", "'\xf0\x9f\x8c\x8a'"},      // U+1F30A
     };
     for (const auto& c : cases)
         EXPECT_EQ(MessageQuoted(c.Text), c.Shown) << c.Shown;
@@ -42,7 +42,8 @@ TEST(CommandLine, PlotDrawsTheRebuiltLineOnlyWhenASynthesisOptionAsks)
     EXPECT_EQ(plain.ChartWidth, 800);
     EXPECT_EQ(plain.ChartHeight, 200);
 
-    const TCliRequest none = ParseCommandLine({"plot", "--keep", "none", "--size", "1200X300", "in.txt", "-o", "o.pdf"});
+    const TCliRequest none =
+        ParseCommandLine({"plot", "--keep", "none", "--size", "1200X300", "in.txt", "-o", "o.pdf"});
     EXPECT_TRUE(none.PlotRebuilt);
     EXPECT_EQ(none.Choice.Kept, TKeptDetails::None);
     EXPECT_EQ(none.ChartWidth, 1200);
@@ -55,14 +56,16 @@ TEST(CommandLine, PlotDrawsTheRebuiltLineOnlyWhenASynthesisOptionAsks)
 
 TEST(CommandLine, ThresholdDefaultsToEveryLevelAndTheUniversalRule)
 {
-    const TCliRequest soft = ParseCommandLine({"synthesize", "in.txt", "--threshold", "soft", "-o", "out.txt", "-s", "4"});
+    const TCliRequest soft =
+        ParseCommandLine({"synthesize", "in.txt", "--threshold", "soft", "-o", "out.txt", "-s", "4"});
     EXPECT_EQ(soft.Choice.Kept, TKeptDetails::All);
     EXPECT_EQ(soft.Choice.Threshold, TThresholdKind::Soft);
     EXPECT_EQ(soft.Choice.Rule, TThresholdRule::Universal);
     EXPECT_EQ(soft.Choice.Shifts, 4);
     EXPECT_EQ(soft.Input, "in.txt");
 
-    const TCliRequest levels = ParseCommandLine({"synthesize", "-k", "1,3", "-t", "hard", "-r", "0.25", "in.txt", "-o", "o"});
+    const TCliRequest levels =
+        ParseCommandLine({"synthesize", "-k", "1,3", "-t", "hard", "-r", "0.25", "in.txt", "-o", "o"});
     EXPECT_EQ(levels.Choice.Kept, TKeptDetails::Levels);
     EXPECT_EQ(levels.Choice.KeptLevels, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(levels.Choice.Rule, TThresholdRule::Value);
@@ -74,7 +77,9 @@ TEST(CommandLine, ThresholdDefaultsToEveryLevelAndTheUniversalRule)
 TEST(CommandLine, RuleValueReadsAsTheWindowsFieldDoes)
 {
     for (const char* text : {" 2.5e-3 ", "+1", "0.05", "", "0", "-1", "0,5", "1e999", "nan", "inf", "5 x", "++1"}) {
-        const auto parse = [text] { return ParseCommandLine({"synthesize", "-t", "soft", "-r", text, "a.txt", "-o", "b"}); };
+        const auto parse = [text] {
+            return ParseCommandLine({"synthesize", "-t", "soft", "-r", text, "a.txt", "-o", "b"});
+        };
         if (const std::optional<double> value = ParseThresholdValue(text)) {
             EXPECT_EQ(parse().Choice.Value, *value) << '"' << text << '"';
         } else {

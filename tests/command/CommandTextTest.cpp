@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "command/CommandLine.h"
-#include "workflow/Denoising.h"
 #include "signal_io/SignalFiles.h"
 #include "wavelet/WavUtils.h"
+#include "workflow/Denoising.h"
 
 namespace {
 
@@ -138,9 +138,11 @@ std::vector<TRoundTrip> RoundTrips()
     });
     add("EnergyToAFile", Request(Energy, "in.txt", "energy.csv"), [](TCliRequest& r) { r.Level = 1; });
     add("SynthesizeDefaults", Request(Synthesize, "in.txt", "out.txt"), as_is);
-    add("KeepAll", Request(Synthesize, "in.txt", "out.txt"), [](TCliRequest& r) { r.Choice = Choice(TKeptDetails::All); });
-    add("KeepLevelsOneAndThree", Request(Synthesize, "in.txt", "out.txt"),
-        [](TCliRequest& r) { r.Choice = Choice(TKeptDetails::Levels, {true, false, true}); });
+    add("KeepAll", Request(Synthesize, "in.txt", "out.txt"),
+        [](TCliRequest& r) { r.Choice = Choice(TKeptDetails::All); });
+    add("KeepLevelsOneAndThree", Request(Synthesize, "in.txt", "out.txt"), [](TCliRequest& r) {
+        r.Choice = Choice(TKeptDetails::Levels, {true, false, true});
+    });
     add("KeepTheDeepestLevel", Request(Synthesize, "in.txt", "out.txt"), [](TCliRequest& r) {
         r.Level = 5;
         r.Choice = Choice(TKeptDetails::Levels, {false, false, false, false, true});
@@ -155,12 +157,14 @@ std::vector<TRoundTrip> RoundTrips()
     add("ThresholdWithNoneKept", Request(Synthesize, "in.txt", "out.txt"), [](TCliRequest& r) {
         r.Choice = Choice(TKeptDetails::None, {}, TThresholdKind::Soft, TThresholdRule::BayesShrink);
     });
-    add("ShiftsWithoutThreshold", Request(Synthesize, "in.txt", "out.txt"),
-        [](TCliRequest& r) { r.Choice = Choice(TKeptDetails::None, {}, TThresholdKind::Off, TThresholdRule::Universal, 0, 16); });
+    add("ShiftsWithoutThreshold", Request(Synthesize, "in.txt", "out.txt"), [](TCliRequest& r) {
+        r.Choice = Choice(TKeptDetails::None, {}, TThresholdKind::Off, TThresholdRule::Universal, 0, 16);
+    });
     add("EverythingAtOnce", Request(Synthesize, "in.txt", "out.txt"), [](TCliRequest& r) {
         r.Order = 5;
         r.Level = 4;
-        r.Choice = Choice(TKeptDetails::Levels, {false, true, true}, TThresholdKind::Soft, TThresholdRule::Value, 0.1, 8);
+        r.Choice =
+            Choice(TKeptDetails::Levels, {false, true, true}, TThresholdKind::Soft, TThresholdRule::Value, 0.1, 8);
     });
     add("PlotSignalAndLevels", Request(Plot, "in.txt", "charts.png"), as_is);
     add("PlotAlignedAtAnotherSize", Request(Plot, "in.txt", "charts.svg"), [](TCliRequest& r) {
@@ -168,7 +172,8 @@ std::vector<TRoundTrip> RoundTrips()
         r.ChartWidth = 50;
         r.ChartHeight = 10000;
     });
-    add("PlotRebuiltWithDefaultChoice", Request(Plot, "in.txt", "charts.pdf"), [](TCliRequest& r) { r.PlotRebuilt = true; });
+    add("PlotRebuiltWithDefaultChoice", Request(Plot, "in.txt", "charts.pdf"),
+        [](TCliRequest& r) { r.PlotRebuilt = true; });
     add("PlotRebuiltDenoised", Request(Plot, "-in.txt", "charts.pdf"), [](TCliRequest& r) {
         r.PlotRebuilt = true;
         r.Choice = Choice(TKeptDetails::Levels, {true}, TThresholdKind::Hard, TThresholdRule::BayesShrink, 0, 2);
@@ -181,7 +186,8 @@ std::vector<TRoundTrip> RoundTrips()
         });
     }
     // Paths the shell or the parser would take apart if written as they are.
-    add("QuotesDollarBackslashBacktick", Request(Synthesize, "/tmp/it's \"$HOME\" \\ `id` *.txt", "/tmp/'; rm -rf '.txt"), as_is);
+    add("QuotesDollarBackslashBacktick",
+        Request(Synthesize, "/tmp/it's \"$HOME\" \\ `id` *.txt", "/tmp/'; rm -rf '.txt"), as_is);
     add("OnlyQuotes", Request(Decompose, "'", "''"), as_is);
     add("NewlinesAndTabs", Request(Synthesize, "/tmp/line\none\t.txt", "\n"), as_is);
     add("Cyrillic", Request(Synthesize, "/home/пользователь/сигнал.txt", "/home/пользователь/восстановлен.txt"), as_is);
@@ -231,9 +237,11 @@ TEST(CommandText, WritesTheShortCanonicalLine)
         TCliRequest Request;
         const char* Text;
     } cases[] = {
-        {Request(TCliCommand::Synthesize, "in.txt", "out.txt"), "wavelet-cli synthesize --order 3 --level 3 'in.txt' -o 'out.txt'"},
+        {Request(TCliCommand::Synthesize, "in.txt", "out.txt"),
+         "wavelet-cli synthesize --order 3 --level 3 'in.txt' -o 'out.txt'"},
         {levels, R"(wavelet-cli synthesize --order 3 --level 3 --keep 1,3 '/tmp/it'\''s.txt' -o 'out.txt')"},
-        {soft, "wavelet-cli synthesize --order 3 --level 5 --threshold soft --rule 0.1 --shifts 4 'in.txt' -o 'out.wav'"},
+        {soft,
+         "wavelet-cli synthesize --order 3 --level 5 --threshold soft --rule 0.1 --shifts 4 'in.txt' -o 'out.wav'"},
         {aligned, "wavelet-cli decompose --order 1 --level 3 --aligned -o 'c.csv' -- '-in.txt'"},
         {Request(TCliCommand::Energy, "in.txt"), "wavelet-cli energy --order 3 --level 3 'in.txt'"},
         {Request(TCliCommand::Help, ""), "wavelet-cli --help"},
@@ -256,9 +264,9 @@ TEST(CommandText, LeavesOutWhatTheCommandDoesNotUse)
     TCliRequest synthesize = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
     const std::string defaults = CommandText(synthesize);
     synthesize.Aligned = true;
-    synthesize.Choice.KeptLevels = {true, true};   // not Levels: ignored
+    synthesize.Choice.KeptLevels = {true, true};     // not Levels: ignored
     synthesize.Choice.Rule = TThresholdRule::Value;  // thresholding off: ignored,
-    synthesize.Choice.Value = -1;                  // so is a value it would refuse
+    synthesize.Choice.Value = -1;                    // so is a value it would refuse
     EXPECT_EQ(CommandText(synthesize), defaults);
 
     // Levels past the last kept one, kept or not, change nothing.
@@ -349,7 +357,8 @@ TEST(CommandText, RefusesARequestNoCommandLineMakes)
 // byte, the file the window saves after the same Analyze and Synthesize.
 TEST(CommandText, RunByTheShellWritesTheWindowsFile)
 {
-    const fs::path folder = fs::temp_directory_path() / ("command-text-test-" + std::to_string(::getpid())) / "it's a $ig\\nal";
+    const fs::path folder =
+        fs::temp_directory_path() / ("command-text-test-" + std::to_string(::getpid())) / "it's a $ig\\nal";
     fs::create_directories(folder);
     const fs::path input = folder / "сигнал 1.txt";
     std::string text;
@@ -374,7 +383,8 @@ TEST(CommandText, RunByTheShellWritesTheWindowsFile)
     // And a choice that uses every option.
     TCliRequest denoise = Request(TCliCommand::Synthesize, input, folder / "-denoised.txt");
     denoise.Order = 4;
-    denoise.Choice = Choice(TKeptDetails::Levels, {true, false, true}, TThresholdKind::Soft, TThresholdRule::Value, 0.7, 3);
+    denoise.Choice =
+        Choice(TKeptDetails::Levels, {true, false, true}, TThresholdKind::Soft, TThresholdRule::Value, 0.7, 3);
     WriteSignalFile(folder / "window denoised.txt", RebuildSignal(signal, 4, 3, denoise.Choice).Signal);
 
     const auto slurp = [](const fs::path& path) {
@@ -384,7 +394,8 @@ TEST(CommandText, RunByTheShellWritesTheWindowsFile)
         return contents.str();
     };
     const std::string path = "export PATH='" WAVELET_CLI_DIR "':\"$PATH\"; ";
-    for (const auto& [request, window] : {std::pair{dropAll, "window none.txt"}, std::pair{denoise, "window denoised.txt"}}) {
+    for (const auto& [request, window] :
+         {std::pair{dropAll, "window none.txt"}, std::pair{denoise, "window denoised.txt"}}) {
         const std::string command = CommandText(request);
         const TShellRun run = RunShell(path + command + " 2>&1");
         EXPECT_EQ(run.Status, 0) << command << "\n" << run.Output;

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <limits>
 #include <optional>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -164,12 +164,13 @@ TEST_P(TextThroughReadSignalTest, SameAsTheTextReader)
     EXPECT_EQ(viaDispatch, viaText);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Contents, TextThroughReadSignalTest,
-    ::testing::Values(std::string("1 2 3"), std::string(""), std::string(" 0.5\r\n-1\r\n\x1a junk"),
-                      std::string("RIFF 1 2 3"), std::string("RIFF1234WAVX 1 2"), std::string("1 RIFF\0\0\0\0WAVE", 14),
-                      std::string(".snd 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16"), std::string("NIST_1A\n   1024\n"),
-                      std::string("FORM 1 2"), std::string("ID3 1 2"), std::string("1e999")));
+INSTANTIATE_TEST_SUITE_P(Contents, TextThroughReadSignalTest,
+                         ::testing::Values(std::string("1 2 3"), std::string(""),
+                                           std::string(" 0.5\r\n-1\r\n\x1a junk"), std::string("RIFF 1 2 3"),
+                                           std::string("RIFF1234WAVX 1 2"), std::string("1 RIFF\0\0\0\0WAVE", 14),
+                                           std::string(".snd 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16"),
+                                           std::string("NIST_1A\n   1024\n"), std::string("FORM 1 2"),
+                                           std::string("ID3 1 2"), std::string("1e999")));
 
 TEST_F(TextThroughReadSignalTest, MissingFileFailsAsTheTextReaderDoes)
 {
@@ -204,7 +205,7 @@ struct TDamageCase {
     const char* Name;
     int Format;
     std::function<void(std::string&)> Damage;  // on the file's bytes
-    const char* Reason;  // "": libsndfile's own reason, which depends on where the damage falls
+    const char* Reason;                        // "": libsndfile's own reason, which depends on where the damage falls
 };
 
 class DamagedAudioTest : public TScratchFolderTest, public ::testing::WithParamInterface<TDamageCase> {};
@@ -229,22 +230,22 @@ TEST_P(DamagedAudioTest, FailsClearlyAndLeavesTheTargetAsItWas)
     EXPECT_FALSE(sink.EndedReady());
 }
 
-void CutInHalf(std::string& bytes) { bytes.resize(bytes.size() / 2); }
+void CutInHalf(std::string& bytes)
+{
+    bytes.resize(bytes.size() / 2);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedAudioTest,
     ::testing::Values(
         TDamageCase{"WavCutInItsData", SF_FORMAT_WAV | SF_FORMAT_PCM_16, CutInHalf,
                     "the file is shorter than its header says"},
-        TDamageCase{"WavCutInItsHeader", SF_FORMAT_WAV | SF_FORMAT_PCM_16, [](std::string& b) { b.resize(20); },
-                    ""},
+        TDamageCase{"WavCutInItsHeader", SF_FORMAT_WAV | SF_FORMAT_PCM_16, [](std::string& b) { b.resize(20); }, ""},
         TDamageCase{"WavFormatChunkOverwritten", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-                    [](std::string& b) { std::memset(b.data() + 12, 0x55, 24); },
-                    ""},
+                    [](std::string& b) { std::memset(b.data() + 12, 0x55, 24); }, ""},
         TDamageCase{"FlacCutInHalf", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, CutInHalf,
                     "the audio data ends before its stated length"},
-        TDamageCase{"FlacHeaderOnly", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, [](std::string& b) { b.resize(40); },
-                    ""},
+        TDamageCase{"FlacHeaderOnly", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, [](std::string& b) { b.resize(40); }, ""},
         TDamageCase{"OggCutInHalf", SF_FORMAT_OGG | SF_FORMAT_VORBIS, CutInHalf, ""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -310,7 +311,7 @@ constexpr std::uint64_t kSoxLargest = 0x7FFFF000;  // what sox writes to a pipe,
 struct TWavLengthCase {
     const char* Name;
     std::string Bytes;
-    TVector Values;      // what loads, when `failure` is empty
+    TVector Values;  // what loads, when `failure` is empty
     std::string Failure;
 };
 
@@ -414,7 +415,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFlacLengthCase{"UnstatedBehindId3", 0, true, ""},
                       TFlacLengthCase{"StatesFewer", 15000, false, ""},
                       TFlacLengthCase{"StatesMore", 30000, false, "the audio data ends before its stated length"},
-                      TFlacLengthCase{"StatesMoreBehindId3", 30000, true, "the audio data ends before its stated length"}),
+                      TFlacLengthCase{"StatesMoreBehindId3", 30000, true,
+                                      "the audio data ends before its stated length"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // 1024 channels of 16 frames (32 KB): the buffer follows the samples kept,
@@ -426,12 +428,12 @@ TEST_F(TScratchFolderTest, ManyChannelsReadThroughABoundedBuffer)
     WriteBytes(path, PcmWav("RIFF", kChannels, 16, Pcm16(16 * kChannels)));
     const std::string outcome = RunInChild(
         [&] {
-            rusage before {};
+            rusage before{};
             ::getrusage(RUSAGE_SELF, &before);
             TVector signal;
             TQuietStatus quiet;
             const TSignalSource source = ReadSignal(path, signal, quiet);
-            rusage after {};
+            rusage after{};
             ::getrusage(RUSAGE_SELF, &after);
             return std::string(signal == Pcm16Values(16 * kChannels, kChannels) && source.Audio ? "loaded" : "wrong") +
                    ", memory grew by " + (after.ru_maxrss - before.ru_maxrss < 64 * 1024 ? "less than" : "more than") +
@@ -568,17 +570,36 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusedSave{"Oga", ".oga", {0.5}, 8000, "Cannot save as .oga: signals are saved as text, .wav or .flac"},
         TRefusedSave{"Opus", ".opus", {}, 8000, "Cannot save as .opus: signals are saved as text, .wav or .flac"},
         TRefusedSave{"Rf64", ".rf64", {0.5}, 8000, "Cannot save as .rf64: signals are saved as text, .wav or .flac"},
-        TRefusedSave{"FlacEcg", ".flac", Ecg(1024, 300), 8000,
-                     "1022 of 1024 samples lie outside −1…1, which FLAC cannot hold; .wav (32-bit float) or text keeps them"},
-        TRefusedSave{"FlacJustAboveOne", ".flac", {1.0, -1.0, std::nextafter(1.0, 2.0)}, 8000,
-                     "1 of 3 samples lies outside −1…1, which FLAC cannot hold; .wav (32-bit float) or text keeps them"},
-        TRefusedSave{"FlacJustBelowMinusOne", ".flac", {0.0, std::nextafter(-1.0, -2.0)}, 8000,
-                     "1 of 2 samples lies outside −1…1, which FLAC cannot hold; .wav (32-bit float) or text keeps them"},
-        TRefusedSave{"FlacNaN", ".flac", {0.0, std::nan("")}, 8000,
-                     "1 of 2 samples lies outside −1…1, which FLAC cannot hold; .wav (32-bit float) or text keeps them"},
-        TRefusedSave{"FlacRate", ".flac", {0.5}, 768000,
+        TRefusedSave{
+            "FlacEcg", ".flac", Ecg(1024, 300), 8000,
+            "1022 of 1024 samples lie outside −1…1, which FLAC cannot hold; .wav (32-bit float) or text keeps them"},
+        TRefusedSave{
+            "FlacJustAboveOne",
+            ".flac",
+            {1.0, -1.0, std::nextafter(1.0, 2.0)},
+            8000,
+            "1 of 3 samples lies outside −1…1, which FLAC cannot hold; .wav (32-bit float) or text keeps them"},
+        TRefusedSave{
+            "FlacJustBelowMinusOne",
+            ".flac",
+            {0.0, std::nextafter(-1.0, -2.0)},
+            8000,
+            "1 of 2 samples lies outside −1…1, which FLAC cannot hold; .wav (32-bit float) or text keeps them"},
+        TRefusedSave{
+            "FlacNaN",
+            ".flac",
+            {0.0, std::nan("")},
+            8000,
+            "1 of 2 samples lies outside −1…1, which FLAC cannot hold; .wav (32-bit float) or text keeps them"},
+        TRefusedSave{"FlacRate",
+                     ".flac",
+                     {0.5},
+                     768000,
                      "FLAC cannot hold a rate of 768000 Hz (at most 655350 Hz); .wav or text keeps it"},
-        TRefusedSave{"FlacRateJustAbove", ".flac", {0.5}, 655351,
+        TRefusedSave{"FlacRateJustAbove",
+                     ".flac",
+                     {0.5},
+                     655351,
                      "FLAC cannot hold a rate of 655351 Hz (at most 655350 Hz); .wav or text keeps it"},
         TRefusedSave{"WavBeyondFloat", ".wav", {0.5, 1e39}, 8000, kFloatingPointOverflow},
         TRefusedSave{"WavRateZero", ".wav", {0.5}, 0, kRangeCheckError},
@@ -645,7 +666,8 @@ TEST_P(AudioFullDiskTest, FailedSaveLeavesTheOldFile)
     MountPoint = PathOf("disk");
     ASSERT_EQ(::mkdir(MountPoint.c_str(), 0777), 0);
     if (::mount("tmpfs", MountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "); the full-disk save is not exercised";
+        GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
+                     << "); the full-disk save is not exercised";
     Mounted = true;
     const std::string path = MountPoint + "/signal" + suffix;
     WriteAudioFile(path, Tone(1, 100), 8000, SignalFileKindForName(path), temporary);

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,7 +27,10 @@ struct TLineCase {
     const char* Line;
 };
 
-void PrintTo(const TLineCase& c, std::ostream* out) { *out << c.Line; }
+void PrintTo(const TLineCase& c, std::ostream* out)
+{
+    *out << c.Line;
+}
 
 class LineTest : public ::testing::TestWithParam<TLineCase> {};
 

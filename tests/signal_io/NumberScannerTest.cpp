@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -32,7 +32,10 @@ TScannedNumber Scan(const std::string& token)
     return ScanSignalNumber(token.data(), token.data() + token.size());
 }
 
-void PrintTo(const TTokenCase& c, std::ostream* out) { *out << '"' << c.Token << '"'; }
+void PrintTo(const TTokenCase& c, std::ostream* out)
+{
+    *out << '"' << c.Token << '"';
+}
 
 class TokenTest : public ::testing::TestWithParam<TTokenCase> {};
 

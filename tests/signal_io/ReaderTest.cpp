@@ -3,19 +3,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <stdexcept>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <utility>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,7 +42,10 @@ std::string StopOf(const TTextReadResult& result)
     return std::to_string(result.Stop->Offset) + ":" + (result.Stop->EndMark ? "mark" : result.Stop->Token);
 }
 
-void PrintTo(const TLoadCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const TLoadCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
 
 class LoadTest : public TScratchFolderTest, public ::testing::WithParamInterface<TLoadCase> {};
 
@@ -322,14 +325,14 @@ TEST(DeviceTest, ZeroBytesReadWithFlatMemoryAndMovingProgress)
     };
     const std::string outcome = RunInChild(
         [] {
-            rusage before {};
+            rusage before{};
             ::getrusage(RUSAGE_SELF, &before);
             TVector target;
             TStopAfter sink;
             try {
                 ReadSignalFile("/dev/zero", target, sink);
             } catch (const TEnough&) {
-                rusage after {};
+                rusage after{};
                 ::getrusage(RUSAGE_SELF, &after);
                 return "1 GB read, memory grew by " +
                        std::string(after.ru_maxrss - before.ru_maxrss < 32 * 1024 ? "less than" : "more than") +
@@ -376,7 +379,10 @@ struct TCapacityCase {
     std::size_t Numbers;
 };
 
-void PrintTo(const TCapacityCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const TCapacityCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
 
 std::string Repeated(const std::string& piece, std::size_t count)
 {
@@ -404,11 +410,15 @@ TEST_P(CapacityTest, KeepsLittleSpareRoom)
 
 const std::string kLongLine = " 1.50000000000000E+0000\r\n";
 
-INSTANTIATE_TEST_SUITE_P(Files, CapacityTest, ::testing::Values(
-    TCapacityCase{"StopsEarlyBeforeManyTokens", [] { return "1 2 3 x" + Repeated(" y", 2000000); }, 3},
-    TCapacityCase{"EvenDensity", [] { return Repeated(kLongLine, 1000000); }, 1000000},
-    TCapacityCase{"ShortNumbersThenLong", [] { return Repeated("1 ", 400000) + Repeated(kLongLine, 400000); }, 800000},
-    TCapacityCase{"LongNumbersThenShort", [] { return Repeated(kLongLine, 400000) + Repeated("1 ", 400000); }, 800000}),
+INSTANTIATE_TEST_SUITE_P(
+    Files, CapacityTest,
+    ::testing::Values(TCapacityCase{"StopsEarlyBeforeManyTokens", [] { return "1 2 3 x" + Repeated(" y", 2000000); },
+                                    3},
+                      TCapacityCase{"EvenDensity", [] { return Repeated(kLongLine, 1000000); }, 1000000},
+                      TCapacityCase{"ShortNumbersThenLong",
+                                    [] { return Repeated("1 ", 400000) + Repeated(kLongLine, 400000); }, 800000},
+                      TCapacityCase{"LongNumbersThenShort",
+                                    [] { return Repeated(kLongLine, 400000) + Repeated("1 ", 400000); }, 800000}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A dense start of a file far larger than memory (sparse on disk), ended by
@@ -439,7 +449,10 @@ struct TChangeCase {
     std::function<void(const std::string& path, std::size_t size)> Change;
 };
 
-void PrintTo(const TChangeCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const TChangeCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
 
 class ChangedDuringLoadTest : public TScratchFolderTest, public ::testing::WithParamInterface<TChangeCase> {};
 
@@ -478,12 +491,23 @@ void OverwriteAt(const std::string& path, off_t offset, const std::string& bytes
     ::close(fd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, ChangedDuringLoadTest, ::testing::Values(
-    TChangeCase{"TruncatedToEmpty", [](const std::string& path, std::size_t) { ASSERT_EQ(::truncate(path.c_str(), 0), 0); }},
-    TChangeCase{"CutInHalf", [](const std::string& path, std::size_t size) { ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size / 2)), 0); }},
-    TChangeCase{"RewrittenInPlace", [](const std::string& path, std::size_t) { OverwriteAt(path, 0, Repeated(" 2.50000000000000E+0000\r\n", kChangedLines)); }},
-    TChangeCase{"OneByteFarAhead", [](const std::string& path, std::size_t size) { OverwriteAt(path, static_cast<off_t>(size - 3), "7"); }},
-    TChangeCase{"Appended", [](const std::string& path, std::size_t size) { OverwriteAt(path, static_cast<off_t>(size), kLongLine); }}),
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedDuringLoadTest,
+    ::testing::Values(
+        TChangeCase{"TruncatedToEmpty",
+                    [](const std::string& path, std::size_t) { ASSERT_EQ(::truncate(path.c_str(), 0), 0); }},
+        TChangeCase{"CutInHalf",
+                    [](const std::string& path, std::size_t size) {
+                        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size / 2)), 0);
+                    }},
+        TChangeCase{"RewrittenInPlace",
+                    [](const std::string& path, std::size_t) {
+                        OverwriteAt(path, 0, Repeated(" 2.50000000000000E+0000\r\n", kChangedLines));
+                    }},
+        TChangeCase{"OneByteFarAhead", [](const std::string& path,
+                                          std::size_t size) { OverwriteAt(path, static_cast<off_t>(size - 3), "7"); }},
+        TChangeCase{"Appended", [](const std::string& path,
+                                   std::size_t size) { OverwriteAt(path, static_cast<off_t>(size), kLongLine); }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TScratchFolderTest, FileReplacedByRenameLoadsAsItWas)

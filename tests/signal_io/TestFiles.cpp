@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <grp.h>
+#include <iterator>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -55,7 +55,10 @@ std::string FailureOf(const std::function<void()>& action)
     return {};
 }
 
-bool RunningAsRoot() { return ::geteuid() == 0; }
+bool RunningAsRoot()
+{
+    return ::geteuid() == 0;
+}
 
 bool AddressSpaceCanBeLimited()
 {

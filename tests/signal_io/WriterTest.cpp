@@ -4,21 +4,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <functional>
-#include <ostream>
-#include <tuple>
-#include <sys/wait.h>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -82,8 +82,14 @@ TEST_P(SaveTest, WritesFixedLinesWithCrLf)
 TEST_F(WriterTest, ReadsBackToTheSameLines)
 {
     std::mt19937_64 random(7);
-    TVector values{0.0, -0.0, std::numeric_limits<double>::denorm_min(), -2.5e-320,
-                   std::numeric_limits<double>::min(), 1.7976931348623e308, -9.999999999999998, 2000000000000005.0};
+    TVector values{0.0,
+                   -0.0,
+                   std::numeric_limits<double>::denorm_min(),
+                   -2.5e-320,
+                   std::numeric_limits<double>::min(),
+                   1.7976931348623e308,
+                   -9.999999999999998,
+                   2000000000000005.0};
     while (values.size() < 20000) {
         double value;
         const std::uint64_t bits = random();
@@ -172,7 +178,10 @@ struct TLockedFolderCase {
     const char* NewFileMessage;  // saving a name not there yet
 };
 
-void PrintTo(const TLockedFolderCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const TLockedFolderCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
 
 class LockedFolderTest : public TScratchFolderTest,
                          public ::testing::WithParamInterface<std::tuple<TLockedFolderCase, TSaveTemporary>> {};
@@ -195,13 +204,13 @@ TEST_P(LockedFolderTest, FailsKeepingTheOldFile)
     EXPECT_EQ(failure, folderCase.Message);
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"shared.txt"});
-    EXPECT_EQ(FailureAsNobody([&] { WriteSignalFile(folder + "/new.txt", {1.0}, kind); }),
-              folderCase.NewFileMessage);
+    EXPECT_EQ(FailureAsNobody([&] { WriteSignalFile(folder + "/new.txt", {1.0}, kind); }), folderCase.NewFileMessage);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, LockedFolderTest,
-    ::testing::Combine(::testing::Values(TLockedFolderCase{"ReadOnly", 0555, "File access denied", "File access denied"},
+    ::testing::Combine(::testing::Values(TLockedFolderCase{"ReadOnly", 0555, "File access denied",
+                                                           "File access denied"},
                                          // Anyone may add a name, but only the owner (root) replace one.
                                          TLockedFolderCase{"Sticky", 01777, "File access denied", ""}),
                        ::testing::Values(TSaveTemporary::Unnamed, TSaveTemporary::Named)),
@@ -283,7 +292,8 @@ TEST_F(KilledSaveTest, UnnamedTemporaryLeavesNothing)
     WriteBytes(path, "old");
     for (const int milliseconds : {0, 2, 5, 10, 20, 50, 100, 200}) {
         const std::string old = ReadBytes(path);
-        KillSave(path, TSaveTemporary::Unnamed, [] { return false; }, std::chrono::milliseconds(milliseconds));
+        KillSave(
+            path, TSaveTemporary::Unnamed, [] { return false; }, std::chrono::milliseconds(milliseconds));
         ExpectOldOrNew(path, old);
         EXPECT_EQ(FolderEntries(Folder()), std::vector<std::string>{"signal.txt"}) << milliseconds << " ms";
     }
@@ -324,7 +334,7 @@ protected:
             return false;
         if (::mount("tmpfs", MountPoint.c_str(), "tmpfs", 0, options) != 0) {
             SkipReason = std::string("cannot mount a tmpfs here (") + std::strerror(errno) +
-                          "); the full-disk save is not exercised";
+                         "); the full-disk save is not exercised";
             return false;
         }
         Mounted = true;
@@ -364,8 +374,7 @@ TEST_P(FullDiskSaveTest, FailedSaveLeavesTheOldFileWhole)
     EXPECT_EQ(FolderEntries(MountPoint), std::vector<std::string>{name});
 
     // A new name fails the same way and leaves nothing behind.
-    EXPECT_THAT([&] { WriteSignalFile(MountPoint + "/new.txt", large, kind); },
-                FailsWith("I/O error 112"));
+    EXPECT_THAT([&] { WriteSignalFile(MountPoint + "/new.txt", large, kind); }, FailsWith("I/O error 112"));
     EXPECT_EQ(FolderEntries(MountPoint), std::vector<std::string>{name});
 
     // With room again, the long name saves through a temporary too.

@@ -79,7 +79,10 @@ protected:
     std::vector<QCustomPlot*> Charts() const { return LaidOutCharts(*Window); }
     QStringList Titles() const;
 
-    QString WriteFile(const QString& name, const QByteArray& bytes) const { return WriteTestFile(*Folder, name, bytes); }
+    QString WriteFile(const QString& name, const QByteArray& bytes) const
+    {
+        return WriteTestFile(*Folder, name, bytes);
+    }
     static QByteArray ReadFile(const QString& path) { return ReadTestFile(path); }
 
     void Load(const QString& path);

@@ -73,8 +73,8 @@ inline QString NumbersText(int count, double (*value)(int))
 // The charts of a window's chart box, top to bottom as laid out.
 inline std::vector<QCustomPlot*> LaidOutCharts(const QWidget& window)
 {
-    auto found = window.findChild<QScrollArea*>("ChartBox")->widget()->findChildren<QCustomPlot*>(
-        Qt::FindDirectChildrenOnly);
+    auto found =
+        window.findChild<QScrollArea*>("ChartBox")->widget()->findChildren<QCustomPlot*>(Qt::FindDirectChildrenOnly);
     std::vector<QCustomPlot*> charts(found.begin(), found.end());
     std::stable_sort(charts.begin(), charts.end(),
                      [](QCustomPlot* a, QCustomPlot* b) { return a->geometry().y() < b->geometry().y(); });

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "workflow/EnergyShareText.h"
 #include "ui/EnergyTable.h"
-#include "workflow/LevelEnergy.h"
 #include "wavelet/WavUtils.h"
+#include "workflow/EnergyShareText.h"
+#include "workflow/LevelEnergy.h"
 
 class TEnergyTableTest : public QObject {
     Q_OBJECT
@@ -46,10 +46,12 @@ private slots:
                      QString::fromStdString(share.Component) + (inflated ? "*" : ""));
             QCOMPARE(table->item(row, TEnergyTable::kBarColumn)->data(TEnergyTable::kInflatedRole).toBool(), inflated);
             for (int column = 0; column < TEnergyTable::kColumnCount; ++column)
-                QCOMPARE(table->item(row, column)->toolTip(), QString::fromStdString(EnergyShareToolTip(share, shares)));
+                QCOMPARE(table->item(row, column)->toolTip(),
+                         QString::fromStdString(EnergyShareToolTip(share, shares)));
             // A share of hundreds of per cent is shown in full.
             const QString percent = table->item(row, TEnergyTable::kPercentColumn)->text();
-            QVERIFY2(metrics.horizontalAdvance(percent) < table->columnWidth(TEnergyTable::kPercentColumn), qPrintable(percent));
+            QVERIFY2(metrics.horizontalAdvance(percent) < table->columnWidth(TEnergyTable::kPercentColumn),
+                     qPrintable(percent));
         }
         QVERIFY(table->item(1, 0)->toolTip().startsWith("D9* holds energy of samples added by padding"));
 
@@ -108,8 +110,8 @@ private slots:
                      QString::fromStdString(EnergyShareText(share.Percent)));
             const QRect cell = table->visualRect(table->model()->index(row, TEnergyTable::kBarColumn));
             const QRect full = ShareBarRect(cell, 1.0);
-            const QRect bar =
-                ShareBarRect(cell, table->item(row, TEnergyTable::kBarColumn)->data(TEnergyTable::kBarFractionRole).toDouble());
+            const QRect bar = ShareBarRect(
+                cell, table->item(row, TEnergyTable::kBarColumn)->data(TEnergyTable::kBarFractionRole).toDouble());
             QVERIFY(cell.contains(full));
             QCOMPARE(bar.left(), full.left());
             QVERIFY2(std::abs(bar.width() - share.Percent / 100 * full.width()) <= 0.5,

@@ -31,11 +31,11 @@
 #include <memory>
 #include <optional>
 
-#include "signal_io/AudioFiles.h"
 #include "charts/ChartPanels.h"
-#include "ui/ProposedFileNames.h"
+#include "signal_io/AudioFiles.h"
 #include "signal_io/SignalFiles.h"
 #include "tests/ui/WindowTesting.h"
+#include "ui/ProposedFileNames.h"
 #include "ui/unMain.h"
 
 namespace {
@@ -74,7 +74,10 @@ class TFilesTest : public QObject {
     QPushButton* Button(const char* name) const { return Window->findChild<QPushButton*>(name); }
     void Trigger(const char* action) const { Window->findChild<QAction*>(action)->trigger(); }
     std::vector<QCustomPlot*> Charts() const { return LaidOutCharts(*Window); }
-    QString WriteFile(const QString& name, const QByteArray& bytes) const { return WriteTestFile(*Folder, name, bytes); }
+    QString WriteFile(const QString& name, const QByteArray& bytes) const
+    {
+        return WriteTestFile(*Folder, name, bytes);
+    }
     static QByteArray ReadFile(const QString& path) { return ReadTestFile(path); }
     void Load(const QString& path)
     {
@@ -372,8 +375,7 @@ private slots:
         data.setText(urls.isEmpty() ? "3" : text.join("\n"));
         if (!urls.isEmpty())
             data.setUrls(urls);
-        QWidget* widget = over == "chart"    ? static_cast<QWidget*>(Charts().front())
-                                             : Window->findChild<QWidget*>(over);
+        QWidget* widget = over == "chart" ? static_cast<QWidget*>(Charts().front()) : Window->findChild<QWidget*>(over);
         QVERIFY(widget != nullptr);
         DragAndDrop(widget, data);
 
@@ -393,11 +395,16 @@ private slots:
         QTest::addColumn<int>("filter");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("returned");
-        QTest::newRow("text filter") << false << 0 << "song" << "song.txt";
-        QTest::newRow("audio filter") << false << 1 << "song" << "song";
-        QTest::newRow("audio filter, audio name") << false << 1 << "song.flac" << "song.flac";
-        QTest::newRow("all files") << false << 2 << "song" << "song";
-        QTest::newRow("coefficients") << true << 0 << "table" << "table.csv";
+        QTest::newRow("text filter") << false << 0 << "song"
+                                     << "song.txt";
+        QTest::newRow("audio filter") << false << 1 << "song"
+                                      << "song";
+        QTest::newRow("audio filter, audio name") << false << 1 << "song.flac"
+                                                  << "song.flac";
+        QTest::newRow("all files") << false << 2 << "song"
+                                   << "song";
+        QTest::newRow("coefficients") << true << 0 << "table"
+                                      << "table.csv";
     }
     void signalDialogsAddTxtOnlyWithTheTextFilter()
     {
@@ -417,11 +424,12 @@ private slots:
             static_cast<QDialog*>(dialog)->accept();
         });
         const TUserDialogs dialogs = StandardUserDialogs();
-        const std::optional<std::string> chosen = coefficients ? dialogs.AskCoefficientFileName(Window.get(), "")
-                                                               : dialogs.AskSaveFileName(Window.get(), "");
+        const std::optional<std::string> chosen =
+            coefficients ? dialogs.AskCoefficientFileName(Window.get(), "") : dialogs.AskSaveFileName(Window.get(), "");
         // Save offers only the audio types it writes.
-        QCOMPARE(filters, coefficients ? QStringList({"CSV files (*.csv)"})
-                                       : QStringList({"Text files (*.txt)", "Audio files (*.wav *.flac)", "All files (*)"}));
+        QCOMPARE(filters, coefficients
+                              ? QStringList({"CSV files (*.csv)"})
+                              : QStringList({"Text files (*.txt)", "Audio files (*.wav *.flac)", "All files (*)"}));
         QVERIFY(chosen.has_value());
         QCOMPARE(*chosen, FileName(Folder->filePath(returned)));
     }
@@ -524,8 +532,8 @@ private slots:
         QTest::newRow("text") << "wave.txt" << 0 << "wave-rebuilt.txt";
         QTest::newRow("WAV") << "song.wav" << (SF_FORMAT_WAV | SF_FORMAT_PCM_16) << "song-rebuilt.wav";
         QTest::newRow("FLAC") << "song.flac" << (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) << "song-rebuilt.flac";
-        QTest::newRow("Ogg, which Save does not write") << "song.ogg" << (SF_FORMAT_OGG | SF_FORMAT_VORBIS)
-                                                        << "song-rebuilt.wav";
+        QTest::newRow("Ogg, which Save does not write")
+            << "song.ogg" << (SF_FORMAT_OGG | SF_FORMAT_VORBIS) << "song-rebuilt.wav";
     }
     void saveDialogsProposeNamesBesideTheLoadedFile()
     {

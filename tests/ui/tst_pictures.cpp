@@ -75,9 +75,10 @@ private slots:
         QFETCH(bool, alignedBefore);
         QFETCH(bool, synthesize);
         QFETCH(bool, alignedAfter);
-        const QString input = WriteTestFile(*Folder, "wave.txt", NumbersText(700, [](int i) {
-            return std::sin(i * 0.05) + 0.2 * std::sin(i * 1.9) + (i > 350 ? 0.5 : 0.0);
-        }).toUtf8());
+        const QString input = WriteTestFile(
+            *Folder, "wave.txt", NumbersText(700, [](int i) {
+                                     return std::sin(i * 0.05) + 0.2 * std::sin(i * 1.9) + (i > 350 ? 0.5 : 0.0);
+                                 }).toUtf8());
         constexpr std::int32_t kOrder = 3;
         constexpr std::int32_t kLevel = 3;  // the window's start values
 

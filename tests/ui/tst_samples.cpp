@@ -17,8 +17,8 @@
 #include <memory>
 
 #include "charts/ChartPanels.h"
-#include "ui/SpinEdit.h"
 #include "tests/ui/WindowTesting.h"
+#include "ui/SpinEdit.h"
 #include "ui/unMain.h"
 
 namespace {
@@ -65,7 +65,9 @@ private slots:
         QStringList failures;
         TUserDialogs dialogs;
         dialogs.AskOpenFileName = [&](QWidget*) { return std::optional<std::string>(FileName(path)); };
-        dialogs.AskSaveFileName = [&](QWidget*, const std::string&) { return std::optional<std::string>(FileName(saved)); };
+        dialogs.AskSaveFileName = [&](QWidget*, const std::string&) {
+            return std::optional<std::string>(FileName(saved));
+        };
         dialogs.ShowFailure = [&](QWidget*, const QString&, const QString& text) { failures << text; };
         TfmMain window(dialogs);
         window.show();

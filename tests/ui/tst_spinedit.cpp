@@ -145,12 +145,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("beeps");
-        QTest::newRow("digits and signs") << QLocale::c() << "+-09" << "+-09" << 0;
-        QTest::newRow("point in C locale") << QLocale::c() << "1.5" << "1.5" << 0;
-        QTest::newRow("comma refused in C locale") << QLocale::c() << "1,5" << "15" << 1;
-        QTest::newRow("comma in German locale") << QLocale(QLocale::German) << "1,5" << "1,5" << 0;
-        QTest::newRow("point refused in German locale") << QLocale(QLocale::German) << "1.5" << "15" << 1;
-        QTest::newRow("letters and blank") << QLocale::c() << "a1 e" << "1" << 3;
+        QTest::newRow("digits and signs") << QLocale::c() << "+-09"
+                                          << "+-09" << 0;
+        QTest::newRow("point in C locale") << QLocale::c() << "1.5"
+                                           << "1.5" << 0;
+        QTest::newRow("comma refused in C locale") << QLocale::c() << "1,5"
+                                                   << "15" << 1;
+        QTest::newRow("comma in German locale") << QLocale(QLocale::German) << "1,5"
+                                                << "1,5" << 0;
+        QTest::newRow("point refused in German locale") << QLocale(QLocale::German) << "1.5"
+                                                        << "15" << 1;
+        QTest::newRow("letters and blank") << QLocale::c() << "a1 e"
+                                           << "1" << 3;
     }
     void typingAcceptsOnlyNumberKeys()
     {
@@ -191,12 +197,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("changes");
-        QTest::newRow("above") << "15" << "10" << 1;
-        QTest::newRow("zero") << "0" << "1" << 1;
-        QTest::newRow("negative") << "-1" << "1" << 1;
-        QTest::newRow("inside") << "7" << "7" << 0;
-        QTest::newRow("empty stays") << "" << "" << 0;
-        QTest::newRow("fraction stays") << "12.5" << "12.5" << 0;
+        QTest::newRow("above") << "15"
+                               << "10" << 1;
+        QTest::newRow("zero") << "0"
+                              << "1" << 1;
+        QTest::newRow("negative") << "-1"
+                                  << "1" << 1;
+        QTest::newRow("inside") << "7"
+                                << "7" << 0;
+        QTest::newRow("empty stays") << ""
+                                     << "" << 0;
+        QTest::newRow("fraction stays") << "12.5"
+                                        << "12.5" << 0;
     }
     void leavingClampsOnlyIntegersOutOfRange()
     {

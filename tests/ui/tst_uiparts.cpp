@@ -22,12 +22,12 @@
 #include <utility>
 #include <vector>
 
+#include "chart_math/LevelGeometry.h"
 #include "charts/ChartPanels.h"
 #include "common/Failure.h"
-#include "ui/FailureDisplay.h"
-#include "chart_math/LevelGeometry.h"
-#include "ui/ProposedFileNames.h"
 #include "tests/ui/ReadingLog.h"
+#include "ui/FailureDisplay.h"
+#include "ui/ProposedFileNames.h"
 #include "ui/StatusBarSink.h"
 #include "wavelet/WavUtils.h"
 
@@ -46,18 +46,19 @@ private slots:
         QTest::newRow("text") << QByteArray("/data/ecg.txt") << QString() << QByteArray("/data/ecg-rebuilt.txt")
                               << QByteArray("/data/ecg-coefficients.csv") << QByteArray("/data/ecg.png");
         QTest::newRow("WAV") << QByteArray("/data/a.b/song.wav") << "WAV 16-bit PCM"
-                             << QByteArray("/data/a.b/song-rebuilt.wav") << QByteArray("/data/a.b/song-coefficients.csv")
-                             << QByteArray("/data/a.b/song.png");
+                             << QByteArray("/data/a.b/song-rebuilt.wav")
+                             << QByteArray("/data/a.b/song-coefficients.csv") << QByteArray("/data/a.b/song.png");
         QTest::newRow("FLAC") << QByteArray("/s/x.flac") << "FLAC 24-bit PCM" << QByteArray("/s/x-rebuilt.flac")
                               << QByteArray("/s/x-coefficients.csv") << QByteArray("/s/x.png");
         QTest::newRow("Ogg: saved as WAV") << QByteArray("/s/x.ogg") << "Ogg Vorbis" << QByteArray("/s/x-rebuilt.wav")
                                            << QByteArray("/s/x-coefficients.csv") << QByteArray("/s/x.png");
-        QTest::newRow("no extension, dotted folder") << QByteArray("/v1.2/run") << QString()
-                                                     << QByteArray("/v1.2/run-rebuilt.txt")
-                                                     << QByteArray("/v1.2/run-coefficients.csv") << QByteArray("/v1.2/run.png");
+        QTest::newRow("no extension, dotted folder")
+            << QByteArray("/v1.2/run") << QString() << QByteArray("/v1.2/run-rebuilt.txt")
+            << QByteArray("/v1.2/run-coefficients.csv") << QByteArray("/v1.2/run.png");
         QTest::newRow("hidden file") << QByteArray("/h/.signal") << QString() << QByteArray("/h/.signal-rebuilt.txt")
                                      << QByteArray("/h/.signal-coefficients.csv") << QByteArray("/h/.signal.png");
-        QTest::newRow("not UTF-8") << QByteArray("/d\xff/s\xfe.txt") << QString() << QByteArray("/d\xff/s\xfe-rebuilt.txt")
+        QTest::newRow("not UTF-8") << QByteArray("/d\xff/s\xfe.txt") << QString()
+                                   << QByteArray("/d\xff/s\xfe-rebuilt.txt")
                                    << QByteArray("/d\xff/s\xfe-coefficients.csv") << QByteArray("/d\xff/s\xfe.png");
         QTest::newRow("nothing loaded") << QByteArray() << QString() << QByteArray() << QByteArray() << QByteArray();
     }
@@ -80,20 +81,30 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("letter") << "File not found" << "File not found.";
-        QTest::newRow("digit") << "I/O error 32" << "I/O error 32.";
-        QTest::newRow("question mark") << "Why?" << "Why?.";
-        QTest::newRow("slash is above") << "a/" << "a/.";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("blank") << "Done " << "Done ";
-        QTest::newRow("exclamation") << "Stop!" << "Stop!";
-        QTest::newRow("comma") << "a," << "a,";
-        QTest::newRow("minus") << "a-" << "a-";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("letter") << "File not found"
+                                << "File not found.";
+        QTest::newRow("digit") << "I/O error 32"
+                               << "I/O error 32.";
+        QTest::newRow("question mark") << "Why?"
+                                       << "Why?.";
+        QTest::newRow("slash is above") << "a/"
+                                        << "a/.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("blank") << "Done "
+                               << "Done ";
+        QTest::newRow("exclamation") << "Stop!"
+                                     << "Stop!";
+        QTest::newRow("comma") << "a,"
+                               << "a,";
+        QTest::newRow("minus") << "a-"
+                               << "a-";
         QTest::newRow("cyrillic") << QString::fromUtf8("Недопустимый порядок вейвлета")
                                   << QString::fromUtf8("Недопустимый порядок вейвлета.");
-        QTest::newRow("outside the basic plane") << QString::fromUtf8("x\U0001F600")
-                                                 << QString::fromUtf8("x\U0001F600.");
+        QTest::newRow("outside the basic plane")
+            << QString::fromUtf8("x\U0001F600") << QString::fromUtf8("x\U0001F600.");
     }
     void failureTextAppendsFullStopAboveItsCode()
     {
@@ -106,12 +117,18 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("program") << "/usr/local/bin/wavelet-demo" << "wavelet-demo";
-        QTest::newRow("upper case") << "/opt/WAVELET-DEMO" << "Wavelet-demo";
-        QTest::newRow("mixed case") << "/opt/wAVELET-Demo" << "wavelet-demo";
-        QTest::newRow("up to first full stop") << "/x/my.TOOL.v2.bin" << "my";
-        QTest::newRow("full stop in folder only") << "/A.B/Prog" << "Prog";
-        QTest::newRow("starts with a digit") << "/x/2D-View" << "2d-view";
+        QTest::newRow("program") << "/usr/local/bin/wavelet-demo"
+                                 << "wavelet-demo";
+        QTest::newRow("upper case") << "/opt/WAVELET-DEMO"
+                                    << "Wavelet-demo";
+        QTest::newRow("mixed case") << "/opt/wAVELET-Demo"
+                                    << "wavelet-demo";
+        QTest::newRow("up to first full stop") << "/x/my.TOOL.v2.bin"
+                                               << "my";
+        QTest::newRow("full stop in folder only") << "/A.B/Prog"
+                                                  << "Prog";
+        QTest::newRow("starts with a digit") << "/x/2D-View"
+                                             << "2d-view";
         QTest::newRow("cyrillic") << QString::fromUtf8("/x/ВЕЙВЛЕТ.exe") << QString::fromUtf8("Вейвлет");
         QTest::newRow("cyrillic lower case") << QString::fromUtf8("/x/вейвлеТ") << QString::fromUtf8("вейвлет");
     }

@@ -61,7 +61,8 @@ class TWindowAnalysisTest : public TWindowFixture {
 private slots:
     void analyzeStacksChartsInTheirOrder()
     {
-        const QString path = WriteFile("hundred.txt", NumbersText(100, [](int i) { return std::sin(i * 0.3) * 10; }).toUtf8());
+        const QString path =
+            WriteFile("hundred.txt", NumbersText(100, [](int i) { return std::sin(i * 0.3) * 10; }).toUtf8());
         Load(path);
         LevelEdit()->SetValue(3);
         ClickAnalyze();
@@ -320,16 +321,25 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QStringList>("analysisTitles");
-        QTest::newRow("order 15") << "OrderEdit" << "15" << kInvalidOrder << QStringList();
-        QTest::newRow("order 0") << "OrderEdit" << "0" << kInvalidOrder << QStringList();
-        QTest::newRow("level -1") << "LevelEdit" << "-1" << "Range check error." << QStringList();
-        QTest::newRow("level 12 too deep") << "LevelEdit" << "12" << kShorterThanFilter << QStringList();
+        QTest::newRow("order 15") << "OrderEdit"
+                                  << "15" << kInvalidOrder << QStringList();
+        QTest::newRow("order 0") << "OrderEdit"
+                                 << "0" << kInvalidOrder << QStringList();
+        QTest::newRow("level -1") << "LevelEdit"
+                                  << "-1"
+                                  << "Range check error." << QStringList();
+        QTest::newRow("level 12 too deep") << "LevelEdit"
+                                           << "12" << kShorterThanFilter << QStringList();
         // Two thousand million empty detail vectors, 48 GB, are more than the
         // capped address space holds.
-        QTest::newRow("level beyond memory") << "LevelEdit" << "2000000000" << "Out of memory." << QStringList();
+        QTest::newRow("level beyond memory") << "LevelEdit"
+                                             << "2000000000"
+                                             << "Out of memory." << QStringList();
         QTest::newRow("level empty reads 1")
-            << "LevelEdit" << "" << QString() << QStringList({"Approximation on level 1", "Details on level 1"});
-        QTest::newRow("level 0") << "LevelEdit" << "0" << QString() << QStringList({"Approximation on level 0"});
+            << "LevelEdit"
+            << "" << QString() << QStringList({"Approximation on level 1", "Details on level 1"});
+        QTest::newRow("level 0") << "LevelEdit"
+                                 << "0" << QString() << QStringList({"Approximation on level 0"});
     }
 
     void acceleratorHandsTypedValuesToTheEngine()
@@ -429,9 +439,10 @@ private slots:
 
     void detailsGroupRebuildsWhatTheUserKeeps()
     {
-        const TVector signal = LoadNumbers("noisy.txt", NumbersText(300, [](int i) {
-            return std::sin(i * 0.05) + 0.2 * std::sin(i * 2.9 + 0.3) * std::cos(i * 0.77);
-        }));
+        const TVector signal =
+            LoadNumbers("noisy.txt", NumbersText(300, [](int i) {
+                            return std::sin(i * 0.05) + 0.2 * std::sin(i * 2.9 + 0.3) * std::cos(i * 0.77);
+                        }));
         SetText(OrderEdit(), "4");
         SetText(LevelEdit(), "3");
         ClickAnalyze();

@@ -41,7 +41,8 @@ class TWindowMenuTest : public TWindowFixture {
 private slots:
     void chartMenuAlignsLevelsAndRemembersIt()
     {
-        const TVector signal = LoadNumbers("wave.txt", NumbersText(1000, [](int i) { return std::sin(i * 0.07) + (i == 400 ? 5 : 0); }));
+        const TVector signal =
+            LoadNumbers("wave.txt", NumbersText(1000, [](int i) { return std::sin(i * 0.07) + (i == 400 ? 5 : 0); }));
         SetText(OrderEdit(), "4");
         SetText(LevelEdit(), "4");
         ClickAnalyze();
@@ -52,7 +53,8 @@ private slots:
 
         // A right click on any chart offers the chart commands, alignment off.
         auto* menu = Window->findChild<QMenu*>("ChartMenu");
-        QContextMenuEvent click(QContextMenuEvent::Mouse, InPlot(charts[3], 0.5), charts[3]->mapToGlobal(InPlot(charts[3], 0.5)));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, InPlot(charts[3], 0.5),
+                                charts[3]->mapToGlobal(InPlot(charts[3], 0.5)));
         QApplication::sendEvent(charts[3], &click);
         QTRY_VERIFY(menu->isVisible());
         QStringList texts;
@@ -82,7 +84,8 @@ private slots:
             QCOMPARE(charts[c]->xAxis->range(), view);
             const std::int32_t level = c == 1 ? 4 : 6 - static_cast<std::int32_t>(c);
             const auto component = c == 1 ? TLevelComponent::Approximation : TLevelComponent::Details;
-            const TVector& values = c == 1 ? expected.Approximation : expected.Details[static_cast<std::size_t>(level - 1)];
+            const TVector& values =
+                c == 1 ? expected.Approximation : expected.Details[static_cast<std::size_t>(level - 1)];
             const auto placement = TLevelPlacement::Aligned(4, level, component, signal.size());
             std::vector<std::pair<double, double>> placed;
             for (std::size_t i = 0; i < values.size(); ++i)
@@ -174,9 +177,8 @@ private slots:
         QScrollBar* scroll = ChartBox()->verticalScrollBar();
         scroll->setValue(scrolledDown ? scroll->maximum() : 0);
         QVERIFY(scroll->maximum() > 0);
-        const QPoint pointer =
-            pointerOver < 0 ? Window->findChild<QWidget*>("ControlBox")->mapToGlobal(QPoint(80, 300))
-                            : charts[std::size_t(pointerOver)]->mapToGlobal(QPoint(60, 40));
+        const QPoint pointer = pointerOver < 0 ? Window->findChild<QWidget*>("ControlBox")->mapToGlobal(QPoint(80, 300))
+                                               : charts[std::size_t(pointerOver)]->mapToGlobal(QPoint(60, 40));
         QCursor::setPos(pointer);
         QWidget* focused = Window->findChild<QWidget*>(focus);
         focused->setFocus();
@@ -222,8 +224,8 @@ private slots:
     void copiedCommandWritesWhatSaveWrites()
     {
         LoadNumbers("my signal's.txt", NumbersText(500, [](int i) {
-            return std::sin(i * 0.04) + 0.3 * std::sin(i * 2.1) * std::cos(i * 0.9);
-        }));
+                        return std::sin(i * 0.04) + 0.3 * std::sin(i * 2.1) * std::cos(i * 0.9);
+                    }));
         const QString input = Folder->filePath("my signal's.txt");
         auto* copy = Window->findChild<QAction*>("mniCopyAsCommand");
         SetText(OrderEdit(), "4");
@@ -269,7 +271,8 @@ private slots:
     void exportPictureWritesTheWholeColumn()
     {
         QFETCH(QString, name);
-        const QString path = WriteFile("wave.txt", NumbersText(600, [](int i) { return std::sin(i * 0.05) + 0.2 * std::sin(i * 1.9); }).toUtf8());
+        const QString path = WriteFile(
+            "wave.txt", NumbersText(600, [](int i) { return std::sin(i * 0.05) + 0.2 * std::sin(i * 1.9); }).toUtf8());
         Load(path);
         QVERIFY(ExportOffered(Charts()[0]));
         ClickAnalyze();
@@ -320,8 +323,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
-        QTest::newRow("folder that does not exist") << "absent/column.png" << "Invalid filename.";
-        QTest::newRow("unknown suffix") << "column.jpg" << "Unknown picture type: use .png, .svg or .pdf.";
+        QTest::newRow("folder that does not exist") << "absent/column.png"
+                                                    << "Invalid filename.";
+        QTest::newRow("unknown suffix") << "column.jpg"
+                                        << "Unknown picture type: use .png, .svg or .pdf.";
     }
 
     void exportPictureFailureLeavesTheTargetAlone()
@@ -338,7 +343,8 @@ private slots:
         QCOMPARE(Failures[0].Text, text);
         if (QFileInfo(target).dir().exists())
             QCOMPARE(ReadFile(target), QByteArray("an earlier picture"));
-        QCOMPARE(QDir(Folder->path()).entryList(QDir::Files | QDir::Hidden).size(), qsizetype(QFile::exists(target) ? 2 : 1));
+        QCOMPARE(QDir(Folder->path()).entryList(QDir::Files | QDir::Hidden).size(),
+                 qsizetype(QFile::exists(target) ? 2 : 1));
 
         // A cancelled dialog writes nothing and says nothing.
         Failures.clear();
@@ -351,9 +357,14 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("returned");
-        QTest::newRow("bare name, first filter") << QString() << "column" << "column.png";
-        QTest::newRow("bare name, SVG filter") << "SVG drawing (*.svg)" << "column" << "column.svg";
-        QTest::newRow("typed suffix kept") << "PDF document (*.pdf)" << "column.png" << "column.png";
+        QTest::newRow("bare name, first filter") << QString() << "column"
+                                                 << "column.png";
+        QTest::newRow("bare name, SVG filter") << "SVG drawing (*.svg)"
+                                               << "column"
+                                               << "column.svg";
+        QTest::newRow("typed suffix kept") << "PDF document (*.pdf)"
+                                           << "column.png"
+                                           << "column.png";
     }
 
     void pictureDialogOffersThreeTypesAndAddsTheSelectedSuffix()

@@ -25,8 +25,8 @@ private slots:
     void chartsZoomPanAndResetTogether()
     {
         const TVector signal = LoadNumbers("wave.txt", NumbersText(1024, [](int i) {
-            return std::sin(i * 0.05) * 10 + std::sin(i * 1.3) + i * 0.01;
-        }));
+                                               return std::sin(i * 0.05) * 10 + std::sin(i * 1.3) + i * 0.01;
+                                           }));
         LevelEdit()->SetValue(3);
         ClickAnalyze();
         const auto charts = Charts();  // signal, approximation 3, details 3, 2, 1
@@ -125,17 +125,18 @@ private slots:
             QCOMPARE(label->visible(), charts[c] == pointed);
             // The same sample on every chart, through each chart's relation.
             const std::int32_t level = c == 0 ? 0 : c == 1 ? 3 : 5 - static_cast<std::int32_t>(c);
-            const auto there = level == 0 ? TLevelPlacement::Unaligned(0, 1000)
-                                          : TLevelPlacement::Aligned(2, level, c == 1 ? TLevelComponent::Approximation
-                                                                                     : TLevelComponent::Details, 1000);
+            const auto there =
+                level == 0 ? TLevelPlacement::Unaligned(0, 1000)
+                           : TLevelPlacement::Aligned(
+                                 2, level, c == 1 ? TLevelComponent::Approximation : TLevelComponent::Details, 1000);
             QCOMPARE(line->point1->key(), there.IndexAt(double(sample)));
         }
         const std::size_t coefficient = placement.NearestIndex(double(sample), expected.Details[1].size());
         QCOMPARE(coefficient, std::size_t{60});
         const auto number = [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); };
-        QCOMPARE(CursorItems(pointed).second->text(),
-                 "sample " + QString::number(sample) + "\nvalue " + number(expected.Details[1][60] * 0.5) +
-                     "\ncoefficient 60: " + number(expected.Details[1][60]));
+        QCOMPARE(CursorItems(pointed).second->text(), "sample " + QString::number(sample) + "\nvalue " +
+                                                          number(expected.Details[1][60] * 0.5) +
+                                                          "\ncoefficient 60: " + number(expected.Details[1][60]));
         QVERIFY(pointed->axisRect()->rect().contains(CursorItems(pointed).second->position->pixelPosition().toPoint()));
 
         // Over the signal chart near its right edge the label turns to the
@@ -159,7 +160,8 @@ private slots:
     void columnLinesUpAndEnergyTableFollowsTheAnalysis()
     {
         // Values of very different sizes per level: their tick labels differ.
-        const TVector signal = LoadNumbers("steps.txt", NumbersText(1000, [](int i) { return (i / 100) * 1000.0 + (i % 2) * 0.01; }));
+        const TVector signal =
+            LoadNumbers("steps.txt", NumbersText(1000, [](int i) { return (i / 100) * 1000.0 + (i % 2) * 0.01; }));
         QVERIFY(!Window->findChild<QWidget*>("EnergyTable")->isVisible());
         SetText(LevelEdit(), "3");
         ClickAnalyze();
@@ -193,7 +195,8 @@ private slots:
         QCOMPARE(table->rowCount(), 4);
         for (int row = 0; row < 4; ++row) {
             QCOMPARE(table->item(row, 0)->text(), QString::fromStdString(shares[std::size_t(row)].Component));
-            QCOMPARE(table->item(row, 1)->text(), QString::fromStdString(EnergyShareText(shares[std::size_t(row)].Percent)));
+            QCOMPARE(table->item(row, 1)->text(),
+                     QString::fromStdString(EnergyShareText(shares[std::size_t(row)].Percent)));
         }
         QVERIFY(!table->toolTip().isEmpty());
         // Under the buttons, inside the controls without scrolling.

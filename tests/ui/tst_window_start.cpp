@@ -89,8 +89,7 @@ private slots:
         QVERIFY(!charts[0]->legend->visible());
         QCOMPARE(charts[0]->graphCount(), 1);
         QCOMPARE(charts[0]->graph(0)->pen().color(), QColor(Qt::red));
-        QCOMPARE(Points(charts[0]->graph(0)),
-                 QVector<QPointF>({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}}));
+        QCOMPARE(Points(charts[0]->graph(0)), QVector<QPointF>({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}}));
         QCOMPARE(charts[0]->xAxis->range(), QCPRange(0, 4));
         QCOMPARE(charts[0]->yAxis->range(), QCPRange(1, 5));
         QCOMPARE(signal.size(), std::size_t{5});

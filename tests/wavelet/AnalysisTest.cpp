@@ -24,11 +24,15 @@ struct AnalysisCase {
 };
 
 // Test output names the case instead of dumping its bytes.
-void PrintTo(const AnalysisCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const AnalysisCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class AnalysisKnownValues : public ::testing::TestWithParam<AnalysisCase> {};
 
-TEST_P(AnalysisKnownValues, MatchTheHandCheckedVectors) {
+TEST_P(AnalysisKnownValues, MatchTheHandCheckedVectors)
+{
     const AnalysisCase& c = GetParam();
     TVector approx;
     TVector detail;
@@ -39,23 +43,34 @@ TEST_P(AnalysisKnownValues, MatchTheHandCheckedVectors) {
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, AnalysisKnownValues,
-    ::testing::Values(
-        AnalysisCase{"Haar_even", 1, {1, 2, 3, 4}, {2.121320343559643, 4.949747468305833},
-                     {-0.7071067811865476, -0.7071067811865476}},
-        // The padded sample is (3 + 1) / 2 = 2.
-        AnalysisCase{"Haar_odd", 1, {1, 2, 3}, {2.121320343559643, 3.5355339059327378},
-                     {-0.7071067811865476, 0.7071067811865476}},
-        AnalysisCase{"Haar_single_sample", 1, {5}, {7.0710678118654755}, {0}},
-        // e = 1, 2, 3, 2, 1, 2: padded, then wrapped by L - 2 = 2 samples.
-        AnalysisCase{"Order2_odd", 2, {1, 2, 3}, {2.5696080796433574, 3.0872461698490232},
-                     {0.9659258262883905, -0.9659258262883904}},
-        // The padded sample is the mean of 1.7e308 and 0.9e308, formed without overflow.
-        AnalysisCase{"Haar_odd_near_double_limit", 1, {1.7e308, 0, 0.9e308},
-                     {1.2020815280171309e308, 1.5556349186104048e308},
-                     {1.2020815280171309e308, -2.8284271247461906e307}}),
+    ::testing::Values(AnalysisCase{"Haar_even",
+                                   1,
+                                   {1, 2, 3, 4},
+                                   {2.121320343559643, 4.949747468305833},
+                                   {-0.7071067811865476, -0.7071067811865476}},
+                      // The padded sample is (3 + 1) / 2 = 2.
+                      AnalysisCase{"Haar_odd",
+                                   1,
+                                   {1, 2, 3},
+                                   {2.121320343559643, 3.5355339059327378},
+                                   {-0.7071067811865476, 0.7071067811865476}},
+                      AnalysisCase{"Haar_single_sample", 1, {5}, {7.0710678118654755}, {0}},
+                      // e = 1, 2, 3, 2, 1, 2: padded, then wrapped by L - 2 = 2 samples.
+                      AnalysisCase{"Order2_odd",
+                                   2,
+                                   {1, 2, 3},
+                                   {2.5696080796433574, 3.0872461698490232},
+                                   {0.9659258262883905, -0.9659258262883904}},
+                      // The padded sample is the mean of 1.7e308 and 0.9e308, formed without overflow.
+                      AnalysisCase{"Haar_odd_near_double_limit",
+                                   1,
+                                   {1.7e308, 0, 0.9e308},
+                                   {1.2020815280171309e308, 1.5556349186104048e308},
+                                   {1.2020815280171309e308, -2.8284271247461906e307}}),
     [](const ::testing::TestParamInfo<AnalysisCase>& info) { return info.param.Name; });
 
-TEST(AnalysisStep, UsesTheStoredFiltersNotTheExactOnes) {
+TEST(AnalysisStep, UsesTheStoredFiltersNotTheExactOnes)
+{
     // The exact order-2 high-pass filter cancels a straight line; the stored
     // filter leaves -9.8987e-13 in the first element.
     TVector approx;
@@ -72,7 +87,8 @@ TEST(AnalysisStep, UsesTheStoredFiltersNotTheExactOnes) {
 
 // Lengths around the filter length (shortest accepted, odd and even, a few
 // block remainders) and longer ones where most outputs are computed in place.
-std::vector<std::size_t> LengthsFor(int order) {
+std::vector<std::size_t> LengthsFor(int order)
+{
     std::vector<std::size_t> lengths;
     for (std::size_t n = 2 * order - 1; n <= 2u * order + 12; ++n) {
         lengths.push_back(n);
@@ -83,7 +99,8 @@ std::vector<std::size_t> LengthsFor(int order) {
     return lengths;
 }
 
-TEST(AnalysisStep, AgreesToTheLastBitWithTheFormulaAtEveryOrder) {
+TEST(AnalysisStep, AgreesToTheLastBitWithTheFormulaAtEveryOrder)
+{
     for (int order = kMinWaveletOrder; order <= kMaxWaveletOrder; ++order) {
         const TVector& h = FilterForOrder(order);
         for (std::size_t n : LengthsFor(order)) {
@@ -107,7 +124,8 @@ TEST(AnalysisStep, AgreesToTheLastBitWithTheFormulaAtEveryOrder) {
     }
 }
 
-TEST(AnalysisStep, RejectsASignalWhosePaddedLengthIsShorterThanTheFilter) {
+TEST(AnalysisStep, RejectsASignalWhosePaddedLengthIsShorterThanTheFilter)
+{
     // For order N the shortest accepted signal has 2N - 1 samples (padded to 2N).
     for (int order = kMinWaveletOrder; order <= kMaxWaveletOrder; ++order) {
         const TVector& h = FilterForOrder(order);
@@ -139,7 +157,8 @@ struct MalformedFilterCase {
     std::function<void(const TVector& filter, TVector& first, TVector& second)> Call;
 };
 
-TEST(OneLevelSteps, RejectAMalformedFilterBeforeTouchingTheOutputs) {
+TEST(OneLevelSteps, RejectAMalformedFilterBeforeTouchingTheOutputs)
+{
     const MalformedFilterCase steps[] = {
         {"AnalysisStep", [](const TVector& filter, TVector& approx,
                             TVector& detail) { AnalysisStep(TVector(8, 1.0), filter, approx, detail); }},
@@ -165,7 +184,8 @@ TEST(OneLevelSteps, RejectAMalformedFilterBeforeTouchingTheOutputs) {
     }
 }
 
-TEST(AnalysisStep, FailsOnOverflowInsteadOfStoringAnInfinity) {
+TEST(AnalysisStep, FailsOnOverflowInsteadOfStoringAnInfinity)
+{
     TVector approx;
     TVector detail;
     EXPECT_THAT(
@@ -178,7 +198,8 @@ TEST(AnalysisStep, FailsOnOverflowInsteadOfStoringAnInfinity) {
     EXPECT_TRUE(AllFinite(detail));
 }
 
-TEST(AnalysisStep, ChecksEveryStoredPartialSumNotOnlyTheFinalOne) {
+TEST(AnalysisStep, ChecksEveryStoredPartialSumNotOnlyTheFinalOne)
+{
     const TVector signal{1.2e308, 1.2e308, 1.2e308, 6e307, 1.2e308, -1.2e308};
     const TVector& h = FilterForOrder(3);
     // The whole sum of approx[0] fits in a double; the sum stored after the
@@ -199,7 +220,8 @@ TEST(AnalysisStep, ChecksEveryStoredPartialSumNotOnlyTheFinalOne) {
     EXPECT_THAT([&] { AnalysisStep(signal, h, approx, detail); }, ThrowsMessage<Failure>(kFloatingPointOverflow));
 }
 
-TEST(AnalysisStep, OverflowLeavesTheOutputsFilledUpToTheFailingElement) {
+TEST(AnalysisStep, OverflowLeavesTheOutputsFilledUpToTheFailingElement)
+{
     // Samples 30 and 31 overflow approx[15] (the last of a block of four);
     // approx[14] sees them only through taps that keep it in range.
     TVector signal = RandomSignal(64, 7);

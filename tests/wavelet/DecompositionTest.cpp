@@ -15,13 +15,15 @@ using ::testing::ThrowsMessage;
 
 const TVector kRoot2Pair{-0.7071067811865476, -0.7071067811865476};
 
-TDecomposition Decomposed(const TVector& signal, int order, int levels) {
+TDecomposition Decomposed(const TVector& signal, int order, int levels)
+{
     TDecomposition record;
     Decompose(signal, order, levels, record);
     return record;
 }
 
-TEST(Decompose, HaarOfOneToFourOverTwoLevels) {
+TEST(Decompose, HaarOfOneToFourOverTwoLevels)
+{
     TDecomposition record = Decomposed({1, 2, 3, 4}, 1, 2);
     EXPECT_EQ(record.Order, 1);
     EXPECT_EQ(record.SignalLength, 4);
@@ -39,7 +41,8 @@ TEST(Decompose, HaarOfOneToFourOverTwoLevels) {
     EXPECT_EQ(record.Details, (std::vector<TVector>{{0, 0}, {0}}));
 }
 
-TEST(Decompose, OddLengthsArePaddedAndTheirPaddingDroppedAgain) {
+TEST(Decompose, OddLengthsArePaddedAndTheirPaddingDroppedAgain)
+{
     // One level of 1..5: the last sample is the mean of 5 and the padded 3.
     TDecomposition record = Decomposed({1, 2, 3, 4, 5}, 1, 1);
     TVector output;
@@ -65,7 +68,8 @@ TEST(Decompose, OddLengthsArePaddedAndTheirPaddingDroppedAgain) {
     }
 }
 
-TEST(Decompose, ConstantSignalGivesScaledApproximationAndZeroDetails) {
+TEST(Decompose, ConstantSignalGivesScaledApproximationAndZeroDetails)
+{
     const TDecomposition record = Decomposed(TVector(8, 2.0), 2, 2);
     EXPECT_TRUE(NearRelativeToLargest(record.Approximation, {4, 4}, kGivenDigits));
     for (const TVector& detail : record.Details) {
@@ -73,7 +77,8 @@ TEST(Decompose, ConstantSignalGivesScaledApproximationAndZeroDetails) {
     }
 }
 
-TEST(Decompose, LevelCountZeroKeepsTheSignalAsApproximation) {
+TEST(Decompose, LevelCountZeroKeepsTheSignalAsApproximation)
+{
     const TVector signal{3, 1, 4, 1, 5};
     TDecomposition record = Decomposed(signal, 4, 0);
     EXPECT_EQ(record.Approximation, signal);
@@ -97,12 +102,13 @@ struct LevelLimit {
     int For1000;
 };
 
-TEST(Decompose, AcceptsLevelsWhileTheApproximationIsAtLeastTwiceTheOrderMinusOne) {
+TEST(Decompose, AcceptsLevelsWhileTheApproximationIsAtLeastTwiceTheOrderMinusOne)
+{
     const LevelLimit limits[] = {{2, 6, 9}, {3, 5, 8}, {4, 5, 8}, {5, 4, 7}, {6, 4, 7},
                                  {7, 4, 7}, {8, 3, 7}, {9, 3, 6}, {10, 3, 6}};
     for (const LevelLimit& limit : limits) {
-        for (const std::pair<std::size_t, int>& row : {std::pair<std::size_t, int>{100, limit.For100},
-                                                      std::pair<std::size_t, int>{1000, limit.For1000}}) {
+        for (const std::pair<std::size_t, int>& row :
+             {std::pair<std::size_t, int>{100, limit.For100}, std::pair<std::size_t, int>{1000, limit.For1000}}) {
             const std::size_t n = row.first;
             const int largest = row.second;
             const TVector signal = RandomSignal(n, n);
@@ -123,7 +129,8 @@ TEST(Decompose, AcceptsLevelsWhileTheApproximationIsAtLeastTwiceTheOrderMinusOne
 // DeepestLevel answers what Decompose does: the level count it names
 // succeeds and one more fails, for every order, for lengths around every
 // filter length and for the lengths of the table above.
-TEST(DeepestLevel, IsTheLastLevelCountDecomposeAccepts) {
+TEST(DeepestLevel, IsTheLastLevelCountDecomposeAccepts)
+{
     std::vector<std::size_t> lengths;
     for (std::size_t n = 0; n <= 80; ++n) {
         lengths.push_back(n);
@@ -159,7 +166,8 @@ TEST(DeepestLevel, IsTheLastLevelCountDecomposeAccepts) {
 // for orders 2 to 10. They hold for random signals, not for worst cases: a
 // +/-1 sign pattern of 1024 samples reaches 1.02e-10 for order 3 at 8 levels
 // and 3.42e-10 for order 9 at 6 levels.
-double MultiLevelTolerance(int order, int levels) {
+double MultiLevelTolerance(int order, int levels)
+{
     if (order == 1) {
         // Rounding only: each level's analysis and synthesis add at most
         // 4 ulp of the largest magnitude (see UndoesOneLevelOfAnalysis).
@@ -168,13 +176,14 @@ double MultiLevelTolerance(int order, int levels) {
     return order == 9 ? 3e-10 : 5e-11;
 }
 
-TEST(Reconstruct, RebuildsRandomSignalsAtEveryOrderAndLevelCount) {
+TEST(Reconstruct, RebuildsRandomSignalsAtEveryOrderAndLevelCount)
+{
     for (int order = kMinWaveletOrder; order <= kMaxWaveletOrder; ++order) {
         for (std::size_t n : {1000u, 1001u}) {
             const TVector signal = RandomSignal(n, 5000 * order + n, 1e6);
             for (int levels = 0; levels <= 12; ++levels) {
-                SCOPED_TRACE(::testing::Message() << "order " << order << ", " << n << " samples, " << levels
-                                                  << " levels");
+                SCOPED_TRACE(::testing::Message()
+                             << "order " << order << ", " << n << " samples, " << levels << " levels");
                 TDecomposition record;
                 try {
                     Decompose(signal, order, levels, record);
@@ -206,7 +215,8 @@ TEST(Reconstruct, RebuildsRandomSignalsAtEveryOrderAndLevelCount) {
     }
 }
 
-TEST(Decompose, TooShortAtSomeLevelLeavesThePartlyFilledRecord) {
+TEST(Decompose, TooShortAtSomeLevelLeavesThePartlyFilledRecord)
+{
     TDecomposition record;
     EXPECT_THAT(
         [&] {
@@ -229,7 +239,8 @@ TEST(Decompose, TooShortAtSomeLevelLeavesThePartlyFilledRecord) {
     EXPECT_EQ(record.Details, std::vector<TVector>(1));
 }
 
-TEST(Decompose, InvalidOrderLeavesTheRecordUntouched) {
+TEST(Decompose, InvalidOrderLeavesTheRecordUntouched)
+{
     const TDecomposition before = Decomposed({1, 2, 3, 4}, 1, 2);
     for (std::int32_t order : {0, 11, -3}) {
         TDecomposition record = before;
@@ -241,7 +252,8 @@ TEST(Decompose, InvalidOrderLeavesTheRecordUntouched) {
     }
 }
 
-TEST(Decompose, NegativeLevelCountSetsTheHeaderButKeepsTheDetails) {
+TEST(Decompose, NegativeLevelCountSetsTheHeaderButKeepsTheDetails)
+{
     TDecomposition record = Decomposed({1, 2, 3, 4}, 1, 2);
     const std::vector<TVector> detailsBefore = record.Details;
     EXPECT_THAT([&] { Decompose({9, 8, 7}, 3, -1, record); }, ThrowsMessage<Failure>(kRangeCheckError));
@@ -251,7 +263,8 @@ TEST(Decompose, NegativeLevelCountSetsTheHeaderButKeepsTheDetails) {
     EXPECT_EQ(record.Details, detailsBefore);
 }
 
-TEST(Decompose, OverflowFailsWithoutStoringAnInfinity) {
+TEST(Decompose, OverflowFailsWithoutStoringAnInfinity)
+{
     TDecomposition record;
     EXPECT_THAT([&] { Decompose({1.5e308, 1.5e308}, 1, 1, record); }, ThrowsMessage<Failure>(kFloatingPointOverflow));
     EXPECT_TRUE(AllFinite(record.Approximation));
@@ -260,7 +273,8 @@ TEST(Decompose, OverflowFailsWithoutStoringAnInfinity) {
     }
 }
 
-TEST(Decompose, ReadsASignalThatIsOneOfTheRecordsOwnVectors) {
+TEST(Decompose, ReadsASignalThatIsOneOfTheRecordsOwnVectors)
+{
     const TVector signal = RandomSignal(37, 3);
     const TDecomposition expected = Decomposed(signal, 3, 2);
 
@@ -276,7 +290,8 @@ TEST(Decompose, ReadsASignalThatIsOneOfTheRecordsOwnVectors) {
     EXPECT_EQ(record.Details, expected.Details);
 }
 
-TEST(Reconstruct, InvalidOrderLeavesTheOutputUntouched) {
+TEST(Reconstruct, InvalidOrderLeavesTheOutputUntouched)
+{
     const TDecomposition neverFilled;
     TVector output{42.0};
     EXPECT_THAT([&] { Reconstruct(neverFilled, output); }, ThrowsMessage<Failure>(kInvalidWaveletOrder));
@@ -290,7 +305,8 @@ TEST(Reconstruct, InvalidOrderLeavesTheOutputUntouched) {
     EXPECT_EQ(record.Details, (std::vector<TVector>{{0, 0}, {0}}));
 }
 
-TEST(Reconstruct, LengthMismatchLeavesTheRebuiltVectorInTheOutput) {
+TEST(Reconstruct, LengthMismatchLeavesTheRebuiltVectorInTheOutput)
+{
     TDecomposition record;
     record.Order = 2;
     record.SignalLength = 3;
@@ -306,7 +322,8 @@ TEST(Reconstruct, LengthMismatchLeavesTheRebuiltVectorInTheOutput) {
     EXPECT_TRUE(NearRelativeToLargest(output, {1.5, 1.5, 3.5}, kGivenDigits));
 }
 
-TEST(Reconstruct, OverflowFailsWithoutStoringAnInfinity) {
+TEST(Reconstruct, OverflowFailsWithoutStoringAnInfinity)
+{
     TDecomposition record;
     record.Order = 1;
     record.SignalLength = 2;
@@ -318,7 +335,8 @@ TEST(Reconstruct, OverflowFailsWithoutStoringAnInfinity) {
     EXPECT_TRUE(AllFinite(output));
 }
 
-TEST(Reconstruct, WritesIntoOneOfTheRecordsOwnVectors) {
+TEST(Reconstruct, WritesIntoOneOfTheRecordsOwnVectors)
+{
     const TVector signal = RandomSignal(20, 9);
     TDecomposition record = Decomposed(signal, 2, 2);
     TVector expected;

@@ -20,7 +20,8 @@ namespace engine_test {
 // largest magnitude covers their last digit and nothing more.
 constexpr double kGivenDigits = 1e-15;
 
-inline TVector RandomSignal(std::size_t n, std::uint64_t seed, double scale = 1.0) {
+inline TVector RandomSignal(std::size_t n, std::uint64_t seed, double scale = 1.0)
+{
     std::mt19937_64 generator(seed);
     std::uniform_real_distribution<double> uniform(-scale, scale);
     TVector signal(n);
@@ -30,7 +31,8 @@ inline TVector RandomSignal(std::size_t n, std::uint64_t seed, double scale = 1.
     return signal;
 }
 
-inline double MaxAbs(const TVector& v) {
+inline double MaxAbs(const TVector& v)
+{
     double largest = 0.0;
     for (double x : v) {
         largest = std::max(largest, std::fabs(x));
@@ -40,7 +42,8 @@ inline double MaxAbs(const TVector& v) {
 
 // The analysis exactly as written down: e is the padded signal continued
 // periodically, each element summed pair by pair in Extended and stored.
-inline void ReferenceAnalysis(const TVector& signal, const TVector& h, TVector& approx, TVector& detail) {
+inline void ReferenceAnalysis(const TVector& signal, const TVector& h, TVector& approx, TVector& detail)
+{
     const std::size_t n = signal.size();
     const std::size_t L = h.size();
     const std::size_t K = L / 2;
@@ -59,16 +62,16 @@ inline void ReferenceAnalysis(const TVector& signal, const TVector& h, TVector& 
         for (std::size_t j = 0; j < K; ++j) {
             approx[i] = static_cast<double>((static_cast<Extended>(e[2 * i + 2 * j]) * h[2 * j] + approx[i]) +
                                             static_cast<Extended>(e[2 * i + 2 * j + 1]) * h[2 * j + 1]);
-            detail[i] =
-                static_cast<double>((static_cast<Extended>(e[2 * i + 2 * j]) * h[L - 1 - 2 * j] + detail[i]) -
-                                    static_cast<Extended>(e[2 * i + 2 * j + 1]) * h[L - 2 - 2 * j]);
+            detail[i] = static_cast<double>((static_cast<Extended>(e[2 * i + 2 * j]) * h[L - 1 - 2 * j] + detail[i]) -
+                                            static_cast<Extended>(e[2 * i + 2 * j + 1]) * h[L - 2 - 2 * j]);
         }
     }
 }
 
 // The synthesis exactly as written down, with A[t] = a[(t - c) mod n] for the
 // zero-padded inputs and the full formula (detail products included).
-inline TVector ReferenceSynthesis(const TVector& h, const TVector& approx, const TVector& detail, bool dropLast) {
+inline TVector ReferenceSynthesis(const TVector& h, const TVector& approx, const TVector& detail, bool dropLast)
+{
     const std::int64_t L = static_cast<std::int64_t>(h.size());
     const std::int64_t K = L / 2;
     const std::int64_t c = K - 1;
@@ -95,14 +98,15 @@ inline TVector ReferenceSynthesis(const TVector& h, const TVector& approx, const
 }
 
 // Equal to the last bit, signed zeros included.
-inline ::testing::AssertionResult BitwiseEqual(const TVector& actual, const TVector& expected) {
+inline ::testing::AssertionResult BitwiseEqual(const TVector& actual, const TVector& expected)
+{
     if (actual.size() != expected.size()) {
         return ::testing::AssertionFailure() << "length " << actual.size() << ", expected " << expected.size();
     }
     for (std::size_t i = 0; i < actual.size(); ++i) {
         if (std::bit_cast<std::uint64_t>(actual[i]) != std::bit_cast<std::uint64_t>(expected[i])) {
-            return ::testing::AssertionFailure() << "element " << i << " is " << actual[i] << ", expected "
-                                                 << expected[i] << " (bits differ)";
+            return ::testing::AssertionFailure()
+                   << "element " << i << " is " << actual[i] << ", expected " << expected[i] << " (bits differ)";
         }
     }
     return ::testing::AssertionSuccess();
@@ -110,21 +114,23 @@ inline ::testing::AssertionResult BitwiseEqual(const TVector& actual, const TVec
 
 // Every element within tolerance * (largest magnitude of `expected`).
 inline ::testing::AssertionResult NearRelativeToLargest(const TVector& actual, const TVector& expected,
-                                                        double tolerance) {
+                                                        double tolerance)
+{
     if (actual.size() != expected.size()) {
         return ::testing::AssertionFailure() << "length " << actual.size() << ", expected " << expected.size();
     }
     const double allowed = tolerance * MaxAbs(expected);
     for (std::size_t i = 0; i < actual.size(); ++i) {
         if (!(std::fabs(actual[i] - expected[i]) <= allowed)) {
-            return ::testing::AssertionFailure() << "element " << i << " is " << actual[i] << ", expected "
-                                                 << expected[i] << " within " << allowed;
+            return ::testing::AssertionFailure()
+                   << "element " << i << " is " << actual[i] << ", expected " << expected[i] << " within " << allowed;
         }
     }
     return ::testing::AssertionSuccess();
 }
 
-inline bool AllFinite(const TVector& v) {
+inline bool AllFinite(const TVector& v)
+{
     for (double x : v) {
         if (!std::isfinite(x)) {
             return false;

@@ -10,7 +10,8 @@ using ::testing::ThrowsMessage;
 
 // sqrt(2) to the 113-bit significand of __float128, by Newton's method from
 // the double estimate (each step doubles the correct bits: 53 -> 106 -> 113).
-__float128 QuadSqrt2() {
+__float128 QuadSqrt2()
+{
     __float128 r = 1.4142135623730951;
     for (int step = 0; step < 3; ++step) {
         r = r - (r * r - 2) / (2 * r);
@@ -18,7 +19,8 @@ __float128 QuadSqrt2() {
     return r;
 }
 
-TEST(WaveletFilters, EveryTapIsTheCorrectlyRoundedProductOfSqrt2AndTheTableValue) {
+TEST(WaveletFilters, EveryTapIsTheCorrectlyRoundedProductOfSqrt2AndTheTableValue)
+{
     // Independent of the engine's Extended route: the product with a 113-bit
     // sqrt(2) is rounded to double once more, which can only differ from the
     // exact rounding for a product within 2^-60 ulp of a tie.
@@ -37,7 +39,8 @@ TEST(WaveletFilters, EveryTapIsTheCorrectlyRoundedProductOfSqrt2AndTheTableValue
     EXPECT_EQ(checked, 110);
 }
 
-TEST(WaveletFilters, HoldTheStoredTableValuesNotTheExactFilters) {
+TEST(WaveletFilters, HoldTheStoredTableValuesNotTheExactFilters)
+{
     EXPECT_EQ(WaveletFilters[1], (TVector{0.7071067811865476, 0.7071067811865476}));
     EXPECT_EQ(WaveletFilters[2],
               (TVector{0.4829629131446902, 0.836516303737469, 0.22414386804185732, -0.12940952255092145}));
@@ -47,14 +50,16 @@ TEST(WaveletFilters, HoldTheStoredTableValuesNotTheExactFilters) {
 
 // The filters' stated inaccuracy, per order: squares add up to 1 and even
 // shifts are orthogonal to within these (order 1 to within rounding).
-double OrthonormalityTolerance(int order) {
+double OrthonormalityTolerance(int order)
+{
     if (order == 1) {
         return 2e-16;
     }
     return order == 9 ? 3e-11 : 5e-12;
 }
 
-TEST(WaveletFilters, AreOrthonormalWithinTheTablesInaccuracy) {
+TEST(WaveletFilters, AreOrthonormalWithinTheTablesInaccuracy)
+{
     for (int order = kMinWaveletOrder; order <= kMaxWaveletOrder; ++order) {
         const TVector& h = WaveletFilters[order];
         const std::size_t L = h.size();
@@ -64,8 +69,7 @@ TEST(WaveletFilters, AreOrthonormalWithinTheTablesInaccuracy) {
         for (double tap : h) {
             sum += tap;
         }
-        EXPECT_NEAR(static_cast<double>(sum - std::sqrt(static_cast<Extended>(2))), 0.0, 1.5e-14)
-            << "order " << order;
+        EXPECT_NEAR(static_cast<double>(sum - std::sqrt(static_cast<Extended>(2))), 0.0, 1.5e-14) << "order " << order;
         for (std::size_t shift = 0; shift < L; shift += 2) {
             Extended product = 0;
             for (std::size_t k = 0; k + shift < L; ++k) {
@@ -83,7 +87,8 @@ TEST(WaveletFilters, AreOrthonormalWithinTheTablesInaccuracy) {
     EXPECT_NEAR(static_cast<double>(order9Energy - 1), -2.959e-11, 0.001e-11);
 }
 
-TEST(ScalingCoefficients, EachRowAddsUpToOne) {
+TEST(ScalingCoefficients, EachRowAddsUpToOne)
+{
     // The rows of orders 5 and 8 miss 1 by 1.004e-14 and 1.006e-14, so the
     // bound is 1.1e-14 rather than a round 1e-14.
     for (int order = kMinWaveletOrder; order <= kMaxWaveletOrder; ++order) {
@@ -95,7 +100,8 @@ TEST(ScalingCoefficients, EachRowAddsUpToOne) {
     }
 }
 
-TEST(FilterForOrder, GivesTheFilterOfEveryOrder) {
+TEST(FilterForOrder, GivesTheFilterOfEveryOrder)
+{
     // Each order's own row, not a neighbour's: an order of N has 2N taps.
     for (std::int32_t order = kMinWaveletOrder; order <= kMaxWaveletOrder; ++order) {
         EXPECT_EQ(FilterForOrder(order).size(), 2u * static_cast<std::size_t>(order)) << "order " << order;
@@ -104,7 +110,8 @@ TEST(FilterForOrder, GivesTheFilterOfEveryOrder) {
     EXPECT_EQ(FilterForOrder(1), (TVector{0.7071067811865476, 0.7071067811865476}));
 }
 
-TEST(FilterForOrder, RejectsOrdersOutsideOneToTen) {
+TEST(FilterForOrder, RejectsOrdersOutsideOneToTen)
+{
     for (std::int32_t order : {0, 11, -1, INT_MIN, INT_MAX}) {
         EXPECT_THAT([order] { FilterForOrder(order); }, ThrowsMessage<Failure>(kInvalidWaveletOrder))
             << "order " << order;

@@ -13,7 +13,8 @@ namespace {
 // 4 MiB of samples: a huge block.
 constexpr std::size_t kHugeCount = sample_blocks::kHugeBlock / sizeof(double);
 
-bool BlocksAreKept() {
+bool BlocksAreKept()
+{
 #if SAMPLE_ALLOCATOR_PLAIN
     return false;
 #else
@@ -21,7 +22,8 @@ bool BlocksAreKept() {
 #endif
 }
 
-TEST(SampleAllocator, AFreedLargeBlockServesTheNextVectorOfItsSizeWithZeros) {
+TEST(SampleAllocator, AFreedLargeBlockServesTheNextVectorOfItsSizeWithZeros)
+{
     if (!BlocksAreKept()) {
         GTEST_SKIP() << "AddressSanitizer builds allocate every vector with operator new";
     }
@@ -37,7 +39,8 @@ TEST(SampleAllocator, AFreedLargeBlockServesTheNextVectorOfItsSizeWithZeros) {
     EXPECT_EQ(again.back(), 0.0);
 }
 
-TEST(SampleAllocator, HugeBlocksStartOnAHugePageBoundary) {
+TEST(SampleAllocator, HugeBlocksStartOnAHugePageBoundary)
+{
     if (!BlocksAreKept()) {
         GTEST_SKIP() << "AddressSanitizer builds allocate every vector with operator new";
     }
@@ -47,7 +50,8 @@ TEST(SampleAllocator, HugeBlocksStartOnAHugePageBoundary) {
     }
 }
 
-TEST(SampleAllocator, LiveVectorsKeepTheirOwnSamplesWhileBlocksAreReused) {
+TEST(SampleAllocator, LiveVectorsKeepTheirOwnSamplesWhileBlocksAreReused)
+{
     // Large vectors of several sizes, two of them freed so that the next ones
     // take their blocks (a larger one trimmed to size) and others of the same
     // sizes need blocks of their own, and copies of live vectors: no two live

@@ -26,11 +26,15 @@ struct SynthesisCase {
 };
 
 // Test output names the case instead of dumping its bytes.
-void PrintTo(const SynthesisCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const SynthesisCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class SynthesisKnownValues : public ::testing::TestWithParam<SynthesisCase> {};
 
-TEST_P(SynthesisKnownValues, MatchTheHandCheckedVectors) {
+TEST_P(SynthesisKnownValues, MatchTheHandCheckedVectors)
+{
     const SynthesisCase& c = GetParam();
     TVector output{-1.0};
     SynthesisStep(FilterForOrder(c.Order), c.Approx, c.Detail, c.DropLast, output);
@@ -42,33 +46,42 @@ const TVector kHaarOf123Detail{-0.7071067811865476, 0.7071067811865476};
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, SynthesisKnownValues,
-    ::testing::Values(
-        SynthesisCase{"Haar", 1, {2.121320343559643, 4.949747468305833}, {-0.7071067811865476, -0.7071067811865476},
-                      false, {1, 2, 3, 4}},
-        SynthesisCase{"Haar_zero_detail_gives_pairwise_means", 1, {2.121320343559643, 4.949747468305833}, {0, 0},
-                      false, {1.5, 1.5, 3.5, 3.5}},
-        SynthesisCase{"Haar_drop_last", 1, kHaarOf123Approx, kHaarOf123Detail, true, {1, 2, 3}},
-        // Without the drop, the padded sample (3 + 1) / 2 comes back.
-        SynthesisCase{"Haar_keep_padded_sample", 1, kHaarOf123Approx, kHaarOf123Detail, false, {1, 2, 3, 2}},
-        SynthesisCase{"Haar_single_sample", 1, {7.0710678118654755}, {0}, true, {5.000000000000001}},
-        // The deviation from 1 and 3 comes from the stored filter values.
-        SynthesisCase{"Order2_drop_last",
-                      2,
-                      {2.5696080796433574, 3.0872461698490232},
-                      {0.9659258262883905, -0.9659258262883904},
-                      true,
-                      {1.000000000001148, 2, 2.999999999998852}},
-        // The approximation is padded to 1, 2, 0 and wrapped to 0, 1, 2, 0.
-        SynthesisCase{"Order2_unequal_lengths",
-                      2,
-                      {1, 2},
-                      {0, 0, 0},
-                      false,
-                      {0.4829629131446902, 0.836516303737469, 1.1900696943312377, 1.5436230849240165,
-                       0.44828773608371464, -0.2588190451018429}}),
+    ::testing::Values(SynthesisCase{"Haar",
+                                    1,
+                                    {2.121320343559643, 4.949747468305833},
+                                    {-0.7071067811865476, -0.7071067811865476},
+                                    false,
+                                    {1, 2, 3, 4}},
+                      SynthesisCase{"Haar_zero_detail_gives_pairwise_means",
+                                    1,
+                                    {2.121320343559643, 4.949747468305833},
+                                    {0, 0},
+                                    false,
+                                    {1.5, 1.5, 3.5, 3.5}},
+                      SynthesisCase{"Haar_drop_last", 1, kHaarOf123Approx, kHaarOf123Detail, true, {1, 2, 3}},
+                      // Without the drop, the padded sample (3 + 1) / 2 comes back.
+                      SynthesisCase{
+                          "Haar_keep_padded_sample", 1, kHaarOf123Approx, kHaarOf123Detail, false, {1, 2, 3, 2}},
+                      SynthesisCase{"Haar_single_sample", 1, {7.0710678118654755}, {0}, true, {5.000000000000001}},
+                      // The deviation from 1 and 3 comes from the stored filter values.
+                      SynthesisCase{"Order2_drop_last",
+                                    2,
+                                    {2.5696080796433574, 3.0872461698490232},
+                                    {0.9659258262883905, -0.9659258262883904},
+                                    true,
+                                    {1.000000000001148, 2, 2.999999999998852}},
+                      // The approximation is padded to 1, 2, 0 and wrapped to 0, 1, 2, 0.
+                      SynthesisCase{"Order2_unequal_lengths",
+                                    2,
+                                    {1, 2},
+                                    {0, 0, 0},
+                                    false,
+                                    {0.4829629131446902, 0.836516303737469, 1.1900696943312377, 1.5436230849240165,
+                                     0.44828773608371464, -0.2588190451018429}}),
     [](const ::testing::TestParamInfo<SynthesisCase>& info) { return info.param.Name; });
 
-TEST(ExtendWrapped, PrecedesTheZeroPaddedSourceWithItsLastSamples) {
+TEST(ExtendWrapped, PrecedesTheZeroPaddedSourceWithItsLastSamples)
+{
     struct Row {
         TVector Source;
         std::size_t N;
@@ -92,7 +105,8 @@ TEST(ExtendWrapped, PrecedesTheZeroPaddedSourceWithItsLastSamples) {
 
 // Input lengths from 1 to past the filter length (the wrapped head, block
 // remainders, inputs shorter than the wrap count) and a few long ones.
-std::vector<std::size_t> LengthsFor(int order) {
+std::vector<std::size_t> LengthsFor(int order)
+{
     std::vector<std::size_t> lengths;
     for (std::size_t n = 1; n <= 2u * order + 9; ++n) {
         lengths.push_back(n);
@@ -102,7 +116,8 @@ std::vector<std::size_t> LengthsFor(int order) {
     return lengths;
 }
 
-TEST(SynthesisStep, AgreesToTheLastBitWithTheFormulaAtEveryOrder) {
+TEST(SynthesisStep, AgreesToTheLastBitWithTheFormulaAtEveryOrder)
+{
     for (int order = kMinWaveletOrder; order <= kMaxWaveletOrder; ++order) {
         const TVector& h = FilterForOrder(order);
         for (std::size_t n : LengthsFor(order)) {
@@ -124,7 +139,8 @@ TEST(SynthesisStep, AgreesToTheLastBitWithTheFormulaAtEveryOrder) {
     }
 }
 
-TEST(SynthesisStep, ZeroDetailShortcutKeepsTheSignOfEveryZero) {
+TEST(SynthesisStep, ZeroDetailShortcutKeepsTheSignOfEveryZero)
+{
     // Products of the smallest subnormals underflow to zeros of either sign
     // when an element is stored; adding the skipped detail products (signed
     // zeros themselves) can then flip the sign of a zero result. Detail zeros
@@ -147,22 +163,24 @@ TEST(SynthesisStep, ZeroDetailShortcutKeepsTheSignOfEveryZero) {
 
 // Part of the filters' stated inaccuracy: one analysis and synthesis give the
 // signal back within this fraction of its largest magnitude.
-double OneLevelTolerance(int order) {
+double OneLevelTolerance(int order)
+{
     switch (order) {
-        case 1:
-            // Rounding only: each output takes at most four roundings to
-            // double plus the extended steps, all below 2 ulp of max|x|.
-            return 4 * std::numeric_limits<double>::epsilon();
-        case 3:
-            return 1.2e-11;
-        case 9:
-            return 1.1e-10;
-        default:
-            return 1e-11;
+    case 1:
+        // Rounding only: each output takes at most four roundings to
+        // double plus the extended steps, all below 2 ulp of max|x|.
+        return 4 * std::numeric_limits<double>::epsilon();
+    case 3:
+        return 1.2e-11;
+    case 9:
+        return 1.1e-10;
+    default:
+        return 1e-11;
     }
 }
 
-TEST(SynthesisStep, UndoesOneLevelOfAnalysis) {
+TEST(SynthesisStep, UndoesOneLevelOfAnalysis)
+{
     for (int order = kMinWaveletOrder; order <= kMaxWaveletOrder; ++order) {
         const TVector& h = FilterForOrder(order);
         for (std::size_t n : {2u * order - 1, 2u * order, 257u, 1000u}) {
@@ -178,7 +196,8 @@ TEST(SynthesisStep, UndoesOneLevelOfAnalysis) {
     }
 }
 
-TEST(SynthesisStep, OverflowLeavesTheOutputFilledUpToTheFailingPair) {
+TEST(SynthesisStep, OverflowLeavesTheOutputFilledUpToTheFailingPair)
+{
     // Order 2 reads a[i - 1] and a[i]: a[15] = d[15] = 1.7e308 keeps pair 15 in
     // range and overflows the even sample of pair 16.
     TVector approx = RandomSignal(32, 11);
@@ -193,7 +212,8 @@ TEST(SynthesisStep, OverflowLeavesTheOutputFilledUpToTheFailingPair) {
                 ThrowsMessage<Failure>(kFloatingPointOverflow));
     ASSERT_EQ(output.size(), 64u);
     EXPECT_TRUE(AllFinite(output));
-    EXPECT_TRUE(BitwiseEqual(TVector(output.begin(), output.begin() + 32), TVector(expected.begin(), expected.begin() + 32)));
+    EXPECT_TRUE(
+        BitwiseEqual(TVector(output.begin(), output.begin() + 32), TVector(expected.begin(), expected.begin() + 32)));
 }
 
 }  // namespace

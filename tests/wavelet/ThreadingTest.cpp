@@ -20,7 +20,8 @@ using wavelet_detail::TThreading;
 // Sets the engine's threading for one scope and restores it afterwards.
 class ScopedThreading {
 public:
-    explicit ScopedThreading(const TThreading& threading) : Saved(wavelet_detail::CurrentThreading()) {
+    explicit ScopedThreading(const TThreading& threading) : Saved(wavelet_detail::CurrentThreading())
+    {
         wavelet_detail::SetThreading(threading);
     }
     ~ScopedThreading() { wavelet_detail::SetThreading(Saved); }
@@ -37,7 +38,8 @@ struct RangeRecord {
     std::thread::id Thread;
 };
 
-std::vector<RangeRecord> RangesOf(std::size_t count, std::size_t workPerElement, const TThreading& threading) {
+std::vector<RangeRecord> RangesOf(std::size_t count, std::size_t workPerElement, const TThreading& threading)
+{
     ScopedThreading scope(threading);
     std::mutex mutex;
     std::vector<RangeRecord> ranges;
@@ -53,7 +55,8 @@ std::vector<RangeRecord> RangesOf(std::size_t count, std::size_t workPerElement,
     return ranges;
 }
 
-TEST(ComputeInRanges, CoversTheElementsOnceAndSplitsOnlyWhenWorthwhile) {
+TEST(ComputeInRanges, CoversTheElementsOnceAndSplitsOnlyWhenWorthwhile)
+{
     struct Row {
         std::size_t Count;
         std::size_t WorkPerElement;
@@ -61,7 +64,7 @@ TEST(ComputeInRanges, CoversTheElementsOnceAndSplitsOnlyWhenWorthwhile) {
         bool Split;
     };
     const Row rows[] = {
-        {1000, 4, {1, 1}, false},    // one thread: the plain path
+        {1000, 4, {1, 1}, false},     // one thread: the plain path
         {1000, 4, {3, 5000}, false},  // 4000 multiply-adds: less than twice the minimum
         {1000, 4, {3, 2000}, true},   // chunks of a quarter of the minimum
         {1000, 4, {3, 1}, true},      // as fine as one element
@@ -86,7 +89,8 @@ TEST(ComputeInRanges, CoversTheElementsOnceAndSplitsOnlyWhenWorthwhile) {
     }
 }
 
-TEST(ComputeInRanges, ReportsTheFirstUnstoredElementOverAllRanges) {
+TEST(ComputeInRanges, ReportsTheFirstUnstoredElementOverAllRanges)
+{
     ScopedThreading scope({4, 1});
     // Ranges of one element; two of them stop before their element.
     const std::size_t result = wavelet_detail::ComputeInRanges(
@@ -106,7 +110,8 @@ struct EngineResults {
     std::vector<std::string> Failures;
 };
 
-EngineResults RunEngine(const TVector& signal, int order, int levels) {
+EngineResults RunEngine(const TVector& signal, int order, int levels)
+{
     EngineResults results;
     const auto attempt = [&results](auto&& stage) {
         try {
@@ -126,7 +131,8 @@ EngineResults RunEngine(const TVector& signal, int order, int levels) {
     return results;
 }
 
-void ExpectSameResults(const EngineResults& actual, const EngineResults& expected) {
+void ExpectSameResults(const EngineResults& actual, const EngineResults& expected)
+{
     EXPECT_EQ(actual.Failures, expected.Failures);
     EXPECT_TRUE(BitwiseEqual(actual.Approx, expected.Approx));
     EXPECT_TRUE(BitwiseEqual(actual.Detail, expected.Detail));
@@ -141,7 +147,8 @@ void ExpectSameResults(const EngineResults& actual, const EngineResults& expecte
 }
 
 // The deepest level count that the signal allows, at most 4.
-int LevelsFor(std::size_t n, int order) {
+int LevelsFor(std::size_t n, int order)
+{
     int levels = 0;
     while (levels < 4 && n + n % 2 >= 2u * order) {
         n = (n + n % 2) / 2;
@@ -150,7 +157,8 @@ int LevelsFor(std::size_t n, int order) {
     return levels;
 }
 
-TEST(Threading, EverySplitGivesTheSingleThreadResultsToTheLastBit) {
+TEST(Threading, EverySplitGivesTheSingleThreadResultsToTheLastBit)
+{
     for (int order = kMinWaveletOrder; order <= kMaxWaveletOrder; ++order) {
         // From the shortest signal (every range in the wrapped part) to a few
         // tiles of 256 outputs per range.
@@ -173,7 +181,8 @@ TEST(Threading, EverySplitGivesTheSingleThreadResultsToTheLastBit) {
     }
 }
 
-TEST(Threading, OverflowLeavesTheSameOutputsAsOnOneThread) {
+TEST(Threading, OverflowLeavesTheSameOutputsAsOnOneThread)
+{
     // Two runs of samples near the double limit, in the middle and near the
     // end, where any filter's sums pass it (the taps add up to sqrt(2)): the
     // first failing element lies in the second of three ranges, and the

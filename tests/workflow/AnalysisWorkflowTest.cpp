@@ -55,7 +55,17 @@ TSignalSource ReadBad(const std::string&, TVector& target)
 }
 
 enum class TState { Start, Loaded, LoadFailed, Analyzed, AnalyzeFailed, Synthesized, SynthesizedThenChoice };
-enum class TAction { LoadCancelled, Load, LoadFails, Analyze, AnalyzeFails, Synthesize, ParametersChanged, ChoiceChanged, Save };
+enum class TAction {
+    LoadCancelled,
+    Load,
+    LoadFails,
+    Analyze,
+    AnalyzeFails,
+    Synthesize,
+    ParametersChanged,
+    ChoiceChanged,
+    Save
+};
 
 void Bring(TAnalysisWorkflow& w, TState state)
 {
@@ -149,28 +159,31 @@ constexpr auto None = TSignalChartPlace::None;
 constexpr auto Filling = TSignalChartPlace::Filling;
 constexpr auto Top = TSignalChartPlace::Top;
 
-// name                                 state                          action                       fails  A      S      chart    analysis saved
+// name                                 state                          action                       fails  A      S
+// chart    analysis saved
 const TRow kRows[] = {
-    {"StartLoad",                        TState::Start,                 TAction::Load,               false, true,  false, Filling, false,   0},
-    {"StartLoadCancelled",               TState::Start,                 TAction::LoadCancelled,      false, false, false, None,    false,   0},
-    {"StartAnalyzeEmptySignal",          TState::Start,                 TAction::Analyze,            true,  true,  false, None,    false,   0},
-    {"LoadedAnalyze",                    TState::Loaded,                TAction::Analyze,            false, true,  true,  Top,     true,    0},
-    {"LoadedAnalyzeFails",               TState::Loaded,                TAction::AnalyzeFails,       true,  true,  false, Filling, false,   0},
-    {"LoadedLoadFails",                  TState::Loaded,                TAction::LoadFails,          true,  false, false, None,    false,   0},
-    {"LoadFailedLoad",                   TState::LoadFailed,            TAction::Load,               false, true,  false, Filling, false,   0},
-    {"AnalyzedSynthesize",               TState::Analyzed,              TAction::Synthesize,         false, true,  false, Top,     true,    64},
-    {"AnalyzedParametersChanged",        TState::Analyzed,              TAction::ParametersChanged,  false, true,  false, Top,     false,   0},
-    {"AnalyzedLoadCancelled",            TState::Analyzed,              TAction::LoadCancelled,      false, false, false, None,    false,   0},
-    {"AnalyzedAnalyzeFails",             TState::Analyzed,              TAction::AnalyzeFails,       true,  true,  false, Top,     false,   0},
-    {"AnalyzedChoiceChanged",            TState::Analyzed,              TAction::ChoiceChanged,      false, true,  true,  Top,     true,    0},
-    {"AnalyzeFailedSynthesize",          TState::AnalyzeFailed,         TAction::Synthesize,         true,  true,  false, Top,     false,   0},
-    {"AnalyzeFailedAnalyze",             TState::AnalyzeFailed,         TAction::Analyze,            false, true,  true,  Top,     true,    0},
-    {"SynthesizedSave",                  TState::Synthesized,           TAction::Save,               false, true,  false, Top,     true,    64},
-    {"SynthesizedParametersChanged",     TState::Synthesized,           TAction::ParametersChanged,  false, true,  false, Top,     false,   0},
-    {"SynthesizedAnalyze",               TState::Synthesized,           TAction::Analyze,            false, true,  true,  Top,     true,    0},
-    {"SynthesizedChoiceChanged",         TState::Synthesized,           TAction::ChoiceChanged,      false, true,  true,  Top,     true,    0},
-    {"SynthesizedThenChoiceSynthesize",  TState::SynthesizedThenChoice, TAction::Synthesize,         false, true,  false, Top,     true,    64},
-    {"SynthesizedLoad",                  TState::Synthesized,           TAction::Load,               false, true,  false, Filling, false,   0},
+    {"StartLoad", TState::Start, TAction::Load, false, true, false, Filling, false, 0},
+    {"StartLoadCancelled", TState::Start, TAction::LoadCancelled, false, false, false, None, false, 0},
+    {"StartAnalyzeEmptySignal", TState::Start, TAction::Analyze, true, true, false, None, false, 0},
+    {"LoadedAnalyze", TState::Loaded, TAction::Analyze, false, true, true, Top, true, 0},
+    {"LoadedAnalyzeFails", TState::Loaded, TAction::AnalyzeFails, true, true, false, Filling, false, 0},
+    {"LoadedLoadFails", TState::Loaded, TAction::LoadFails, true, false, false, None, false, 0},
+    {"LoadFailedLoad", TState::LoadFailed, TAction::Load, false, true, false, Filling, false, 0},
+    {"AnalyzedSynthesize", TState::Analyzed, TAction::Synthesize, false, true, false, Top, true, 64},
+    {"AnalyzedParametersChanged", TState::Analyzed, TAction::ParametersChanged, false, true, false, Top, false, 0},
+    {"AnalyzedLoadCancelled", TState::Analyzed, TAction::LoadCancelled, false, false, false, None, false, 0},
+    {"AnalyzedAnalyzeFails", TState::Analyzed, TAction::AnalyzeFails, true, true, false, Top, false, 0},
+    {"AnalyzedChoiceChanged", TState::Analyzed, TAction::ChoiceChanged, false, true, true, Top, true, 0},
+    {"AnalyzeFailedSynthesize", TState::AnalyzeFailed, TAction::Synthesize, true, true, false, Top, false, 0},
+    {"AnalyzeFailedAnalyze", TState::AnalyzeFailed, TAction::Analyze, false, true, true, Top, true, 0},
+    {"SynthesizedSave", TState::Synthesized, TAction::Save, false, true, false, Top, true, 64},
+    {"SynthesizedParametersChanged", TState::Synthesized, TAction::ParametersChanged, false, true, false, Top, false,
+     0},
+    {"SynthesizedAnalyze", TState::Synthesized, TAction::Analyze, false, true, true, Top, true, 0},
+    {"SynthesizedChoiceChanged", TState::Synthesized, TAction::ChoiceChanged, false, true, true, Top, true, 0},
+    {"SynthesizedThenChoiceSynthesize", TState::SynthesizedThenChoice, TAction::Synthesize, false, true, false, Top,
+     true, 64},
+    {"SynthesizedLoad", TState::Synthesized, TAction::Load, false, true, false, Filling, false, 0},
 };
 
 class WorkflowRules : public testing::TestWithParam<TRow> {};
@@ -199,9 +212,10 @@ TEST(WorkflowDisplay, HandlersReportTheirStepsInOrder)
     TRecordingDisplay display;
     TAnalysisWorkflow w(display);
     Bring(w, TState::Synthesized);
-    EXPECT_THAT(display.Calls, ElementsAre("analysis cleared", "signal cleared", "buttons A-", "signal shown /data/signal.txt",
-                                           "analysis cleared", "buttons --", "analysis shown", "buttons -S", "buttons AS",
-                                           "buttons A-", "buttons --", "rebuilt shown", "buttons A-"));
+    EXPECT_THAT(display.Calls,
+                ElementsAre("analysis cleared", "signal cleared", "buttons A-", "signal shown /data/signal.txt",
+                            "analysis cleared", "buttons --", "analysis shown", "buttons -S", "buttons AS",
+                            "buttons A-", "buttons --", "rebuilt shown", "buttons A-"));
 }
 
 TEST(WorkflowDetails, AnotherChoiceAfterAnApproximationOnlySynthesisStartsFromTheDetails)
@@ -308,7 +322,8 @@ TEST(WorkflowCoefficients, ExportIsTheTableOfTheAnalysisAsMade)
     TDecomposition record;
     Decompose(kSignal, 2, 3, record);
     for (const bool aligned : {false, true}) {
-        const std::string expected = Collect([&](const TTextSink& sink) { WriteCoefficientTable(record, aligned, sink); });
+        const std::string expected =
+            Collect([&](const TTextSink& sink) { WriteCoefficientTable(record, aligned, sink); });
         EXPECT_EQ(Collect([&](const TTextSink& sink) { w.WriteCoefficients(aligned, sink); }), expected);
         // The approximation-only synthesis zeroes the record's details in place.
         w.Synthesize();
@@ -349,7 +364,10 @@ TEST(WorkflowSource, TooltipTellsNameFormatAndWhatWasRead)
         {"a.txt", TextSource(1), "a.txt\n1 number read"},
         {"a.txt", TextSource(3, TTextStop{6, false, "abc"}),
          "a.txt\n3 numbers read; reading stopped at byte 6: \"abc\" is not a number"},
-        {"a.txt", TextSource(0, TTextStop{0, false, "\xEF\xBB\xBF" "1"}),
+        {"a.txt",
+         TextSource(0, TTextStop{0, false,
+                                 "\xEF\xBB\xBF"
+                                 "1"}),
          "a.txt\n0 numbers read; reading stopped at byte 0: \"\\xEF\\xBB\\xBF1\" is not a number"},
         {"a.txt", TextSource(0, TTextStop{3, false, longWord}),
          "a.txt\n0 numbers read; reading stopped at byte 3: \"" + std::string(16, 'w') + "…\" is not a number"},
@@ -372,9 +390,12 @@ TEST(WorkflowSource, PrintableTokenEscapesWhatCannotBeShown)
         {"12abc", 16, "12abc"},
         {"Привет", 16, "Привет"},
         {"Привет", 3, "При…"},
-        {"\x7F\x80\xC2\x85\xC3", 16, "\\x7F\\x80\\xC2\\x85\\xC3"},  // DEL, stray continuation, C1 control, cut character
-        {"\xED\xA0\x80", 16, "\\xED\\xA0\\x80"},                  // a UTF-16 surrogate
-        {"a\xC2\xA0" "b", 16, "a\\xC2\\xA0b"},                       // a no-break space
+        {"\x7F\x80\xC2\x85\xC3", 16,
+         "\\x7F\\x80\\xC2\\x85\\xC3"},            // DEL, stray continuation, C1 control, cut character
+        {"\xED\xA0\x80", 16, "\\xED\\xA0\\x80"},  // a UTF-16 surrogate
+        {"a\xC2\xA0"
+         "b",
+         16, "a\\xC2\\xA0b"},  // a no-break space
         {"😀x", 1, "😀…"},
         {"", 16, ""},
     };

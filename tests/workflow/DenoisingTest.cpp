@@ -29,12 +29,8 @@ TVector NoisyRamp(std::size_t n, unsigned seed)
 TEST(Threshold, HardKeepsOnlyWhatExceedsItAndSoftShrinksTowardZero)
 {
     //                      d       hard    soft
-    const double rows[][3] = {{ 3.0,   3.0,    1.0},
-                              {-3.0,  -3.0,   -1.0},
-                              { 2.0,   0.0,    0.0},   // |d| = t: not kept
-                              {-1.5,   0.0,   -0.0},
-                              { 0.0,   0.0,    0.0},
-                              { 2.5,   2.5,    0.5}};
+    const double rows[][3] = {{3.0, 3.0, 1.0},   {-3.0, -3.0, -1.0}, {2.0, 0.0, 0.0},  // |d| = t: not kept
+                              {-1.5, 0.0, -0.0}, {0.0, 0.0, 0.0},    {2.5, 2.5, 0.5}};
     for (const auto& row : rows) {
         TVector hard{row[0]}, soft{row[0]};
         ApplyThreshold(hard, 2.0, TThresholdKind::Hard);
@@ -137,7 +133,8 @@ TEST_P(RebuildAtScale, ThresholdsAndResultScaleWithTheSignal)
 
     ASSERT_EQ(rebuilt.Thresholds.size(), plain.Thresholds.size());
     for (std::size_t k = 0; k < plain.Thresholds.size(); ++k)
-        EXPECT_NEAR(rebuilt.Thresholds[k] / c.Scale, plain.Thresholds[k], 1e-9 * plain.Thresholds[k]) << "level " << k + 1;
+        EXPECT_NEAR(rebuilt.Thresholds[k] / c.Scale, plain.Thresholds[k], 1e-9 * plain.Thresholds[k])
+            << "level " << k + 1;
     double largest = 0, worst = 0;
     for (std::size_t i = 0; i < x.size(); ++i) {
         largest = std::max(largest, std::abs(plain.Signal[i]));
@@ -153,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TScaleCase{"BayesSoftTimes1eMinus160", 1e-160, TThresholdRule::BayesShrink, TThresholdKind::Soft},
                     TScaleCase{"BayesHardTimes1eMinus300", 1e-300, TThresholdRule::BayesShrink, TThresholdKind::Hard},
                     TScaleCase{"UniversalSoftTimes1e300", 1e300, TThresholdRule::Universal, TThresholdKind::Soft},
-                    TScaleCase{"UniversalHardTimes1eMinus300", 1e-300, TThresholdRule::Universal, TThresholdKind::Hard}),
+                    TScaleCase{"UniversalHardTimes1eMinus300", 1e-300, TThresholdRule::Universal,
+                               TThresholdKind::Hard}),
     [](const testing::TestParamInfo<TScaleCase>& info) { return std::string(info.param.Name); });
 
 TEST(RebuildSignal, PlainChoicesAreTheEnginesOwnRoutines)
@@ -251,7 +249,10 @@ TEST(RebuildSignal, ShiftMeansOfSamplesNearTheLargestDoubleStayFinite)
     };
     const TCase cases[] = {
         {"64 times 1e308, Haar, 2 shifts", TVector(64, 1e308), 1, 2},
-        {"alternating 0.6 max, Haar, 3 shifts", {0.6 * big, -0.6 * big, 0.6 * big, -0.6 * big, 0.6 * big, -0.6 * big}, 1, 3},
+        {"alternating 0.6 max, Haar, 3 shifts",
+         {0.6 * big, -0.6 * big, 0.6 * big, -0.6 * big, 0.6 * big, -0.6 * big},
+         1,
+         3},
         {"16 times 0.5 max, order 2, 5 shifts", TVector(16, 0.5 * big), 2, 5},
     };
     for (const TCase& c : cases) {

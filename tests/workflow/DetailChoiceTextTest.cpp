@@ -20,8 +20,8 @@ TEST(ThresholdValue, TakesPositiveFiniteDecimalsOnly)
         std::optional<double> Value;
     };
     const TCase cases[] = {
-        {"0.05", 0.05},        {" 2.5e-3 ", 2.5e-3}, {"+1", 1.0},        {"0.1", 0.1},
-        {"", std::nullopt},    {"0", std::nullopt},  {"-1", std::nullopt}, {"0,5", std::nullopt},
+        {"0.05", 0.05},          {" 2.5e-3 ", 2.5e-3},  {"+1", 1.0},           {"0.1", 0.1},
+        {"", std::nullopt},      {"0", std::nullopt},   {"-1", std::nullopt},  {"0,5", std::nullopt},
         {"1e999", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt}, {"5 x", std::nullopt},
         {"++1", std::nullopt},
     };
@@ -43,15 +43,21 @@ TEST(ThresholdText, SummaryAndDetailsPerKindOfSynthesis)
         // Universal: one threshold for every kept level.
         {{0.123456789, kNone, 0.123456789}, "Threshold 0.1235", "D3: t = 0.123456789\nD1: t = 0.123456789"},
         // BayesShrink: per level, one level zeroed entirely.
-        {{0.5, 0.05, kAllZeroed}, "Thresholds 0.05 to 0.5; D3 set to zero",
+        {{0.5, 0.05, kAllZeroed},
+         "Thresholds 0.05 to 0.5; D3 set to zero",
          "D3: every coefficient set to 0\nD2: t = 0.05\nD1: t = 0.5"},
-        {{kAllZeroed, 0.005327, 0.04}, "Thresholds 0.005327 to 0.04; D1 set to zero",
+        {{kAllZeroed, 0.005327, 0.04},
+         "Thresholds 0.005327 to 0.04; D1 set to zero",
          "D3: t = 0.04\nD2: t = 0.005327\nD1: every coefficient set to 0"},
         {{0.5, 0.05, 0.25}, "Thresholds 0.05 to 0.5", "D3: t = 0.25\nD2: t = 0.05\nD1: t = 0.5"},
-        {{kAllZeroed, 0.25, kAllZeroed, kNone}, "Threshold 0.25; D1 and D3 set to zero",
+        {{kAllZeroed, 0.25, kAllZeroed, kNone},
+         "Threshold 0.25; D1 and D3 set to zero",
          "D3: every coefficient set to 0\nD2: t = 0.25\nD1: every coefficient set to 0"},
-        {{kAllZeroed, kAllZeroed}, "D1 and D2 set to zero", "D2: every coefficient set to 0\nD1: every coefficient set to 0"},
-        {{kAllZeroed, kNone, kAllZeroed, kAllZeroed}, "D1, D3 and D4 set to zero",
+        {{kAllZeroed, kAllZeroed},
+         "D1 and D2 set to zero",
+         "D2: every coefficient set to 0\nD1: every coefficient set to 0"},
+        {{kAllZeroed, kNone, kAllZeroed, kAllZeroed},
+         "D1, D3 and D4 set to zero",
          "D4: every coefficient set to 0\nD3: every coefficient set to 0\nD1: every coefficient set to 0"},
     };
     for (const TCase& c : cases) {

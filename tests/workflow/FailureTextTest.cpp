@@ -3,8 +3,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "workflow/FailureText.h"
 #include "wavelet/WavUtils.h"
+#include "workflow/FailureText.h"
 
 namespace {
 

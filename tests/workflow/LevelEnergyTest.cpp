@@ -27,8 +27,8 @@ TEST(LevelEnergy, FirstPaddedLevelIsTheFirstOddInput)
 {
     // signal length, levels, first padded level
     const std::int32_t cases[][3] = {
-        {16, 9, 5},   {16, 4, 0},   {13, 3, 1},   {1000, 3, 0}, {1000, 4, 4},
-        {1024, 9, 0}, {1, 1, 1},    {2, 9, 2},    {6, 2, 2},    {0, 0, 0},
+        {16, 9, 5},   {16, 4, 0}, {13, 3, 1}, {1000, 3, 0}, {1000, 4, 4},
+        {1024, 9, 0}, {1, 1, 1},  {2, 9, 2},  {6, 2, 2},    {0, 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FirstPaddedLevel(c[0], c[1]), c[2]) << c[0] << " samples, " << c[1] << " levels";
