@@ -1,6 +1,12 @@
 #include "tests/ui/WindowFixture.h"
 
+#include <QDialog>
+#include <QFileDialog>
 #include <QSettings>
+#include <QTimer>
+
+#include <filesystem>
+#include <system_error>
 
 QVector<QPointF> Points(const QCPGraph* line)
 {
@@ -10,20 +16,17 @@ QVector<QPointF> Points(const QCPGraph* line)
     return points;
 }
 
-void TWindowFixture::init()
+TUserDialogs TWindowFixture::AnsweredDialogs()
 {
-    Folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(Folder->isValid());
-    OpenAnswers.clear();
-    SaveAnswers.clear();
-    PictureAnswers.clear();
-    Failures.clear();
     TUserDialogs dialogs;
-    Proposed.clear();
     dialogs.AskOpenFileName = [this](QWidget*) { return NextFileName(OpenAnswers); };
     dialogs.AskSaveFileName = [this](QWidget*, const std::string& proposed) {
         Proposed.push_back(proposed);
         return NextFileName(SaveAnswers);
+    };
+    dialogs.AskCoefficientFileName = [this](QWidget*, const std::string& proposed) {
+        Proposed.push_back(proposed);
+        return NextFileName(TableAnswers);
     };
     dialogs.AskPictureFileName = [this](QWidget*, const std::string& proposed) {
         Proposed.push_back(proposed);
@@ -32,9 +35,30 @@ void TWindowFixture::init()
     dialogs.ShowFailure = [this](QWidget*, const QString& caption, const QString& text) {
         Failures.push_back({caption, text, AnalyzeButton()->isEnabled(), SynthesizeButton()->isEnabled()});
     };
+    return dialogs;
+}
+
+QStringList TWindowFixture::FailureTexts() const
+{
+    QStringList texts;
+    for (const TShownFailure& failure : Failures)
+        texts << failure.Text;
+    return texts;
+}
+
+void TWindowFixture::init()
+{
+    Folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(Folder->isValid());
+    OpenAnswers.clear();
+    SaveAnswers.clear();
+    PictureAnswers.clear();
+    TableAnswers.clear();
+    Failures.clear();
+    Proposed.clear();
     // The tests' own settings folder (XDG_CONFIG_HOME), emptied for each.
     QSettings("wavelet-demo", "wavelet-demo").clear();
-    Window = std::make_unique<TfmMain>(dialogs);
+    Window = std::make_unique<TfmMain>(AnsweredDialogs());
     Window->show();
     QVERIFY(QTest::qWaitForWindowActive(Window.get()));
 }
@@ -42,6 +66,9 @@ void TWindowFixture::init()
 void TWindowFixture::cleanup()
 {
     Window.reset();
+    // By bytes: QTemporaryDir cannot name a file that is not UTF-8.
+    std::error_code ignored;
+    std::filesystem::remove_all(FileName(Folder->path()), ignored);
     Folder.reset();
 }
 
@@ -67,6 +94,35 @@ TVector TWindowFixture::LoadNumbers(const QString& name, const QString& text)
     TQuietStatus quiet;
     ReadSignalFile(path.toStdString(), signal, quiet);
     return signal;
+}
+
+void TWindowFixture::Save(const QString& path)
+{
+    SaveAnswers.push_back(path);
+    Trigger("mniSave");
+}
+
+TWindowFixture::TAnsweredFileDialog
+TWindowFixture::AnswerFileDialog(const std::function<std::optional<std::string>()>& ask, const QString& filter,
+                                 const QString& typed)
+{
+    TAnsweredFileDialog answered;
+    // The answer is queued for the dialog's own event loop; with no dialog
+    // opened, the context ends with this call and takes the answer with it.
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        answered.Filters = dialog->nameFilters();
+        dialog->setDirectory(Folder->path());
+        if (!filter.isEmpty())
+            dialog->selectNameFilter(filter);
+        dialog->selectFile(typed);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    answered.Chosen = ask();
+    return answered;
 }
 
 void TWindowFixture::SetText(TSpinEdit* spin, const QString& text)

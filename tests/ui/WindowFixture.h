@@ -9,6 +9,8 @@
 // every private slot of the class and its bases that takes no arguments, and
 // calls init() and cleanup() around each of them; the fixture's only slots
 // are init() and cleanup(), so each test function runs once, in a fresh window.
+// The folder is removed by its bytes, so a test may leave in it a file whose
+// name is not UTF-8.
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <qcustomplot.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,9 +66,17 @@ protected:
     TDialogAnswers OpenAnswers;
     TDialogAnswers SaveAnswers;
     TDialogAnswers PictureAnswers;
+    TDialogAnswers TableAnswers;  // Export Coefficients' dialog
     // The names the save dialogs were asked with, in order.
     std::vector<std::string> Proposed;
     std::vector<TShownFailure> Failures;
+
+    // The dialogs the fixture's window is made with: each asks its queue and
+    // every failure is recorded. A test that makes a window of its own starts
+    // from these and replaces what it answers itself.
+    TUserDialogs AnsweredDialogs();
+    // The texts of the failures shown, in order.
+    QStringList FailureTexts() const;
 
     QPushButton* AnalyzeButton() const { return Window->findChild<QPushButton*>("Analyze"); }
     QPushButton* SynthesizeButton() const { return Window->findChild<QPushButton*>("Synthesize"); }
@@ -89,10 +100,25 @@ protected:
     // Loads `text` from the file `name` and gives the signal as it reads.
     TVector LoadNumbers(const QString& name, const QString& text);
     void SetText(TSpinEdit* spin, const QString& text);
+    // Saves the rebuilt signal through the File menu, answering its dialog with `path`.
+    void Save(const QString& path);
     void ClickAnalyze() { QTest::mouseClick(AnalyzeButton(), Qt::LeftButton); }
+    void ClickSynthesize() { QTest::mouseClick(SynthesizeButton(), Qt::LeftButton); }
     // A click on a radio button's circle, where a user clicks it (the
     // button may be wider than its circle and text).
     static void ClickOption(QAbstractButton* button);
+
+    // A real file dialog that `ask` opens, answered as a user does once it
+    // shows: in the test's folder, with the name filter `filter` selected
+    // (the dialog's first when empty) and `typed` typed as the name. Gives
+    // the filters the dialog offered (empty when no dialog opened) and what
+    // `ask` returned.
+    struct TAnsweredFileDialog {
+        QStringList Filters;
+        std::optional<std::string> Chosen;
+    };
+    TAnsweredFileDialog AnswerFileDialog(const std::function<std::optional<std::string>()>& ask, const QString& filter,
+                                         const QString& typed);
 
     // A point inside a chart's plotting area, `fraction` of the way across.
     static QPoint InPlot(QCustomPlot* chart, double fraction);

@@ -34,7 +34,7 @@
 #include "charts/ChartPanels.h"
 #include "signal_io/AudioFiles.h"
 #include "signal_io/SignalFiles.h"
-#include "tests/ui/WindowTesting.h"
+#include "tests/ui/WindowFixture.h"
 #include "ui/ProposedFileNames.h"
 #include "ui/unMain.h"
 
@@ -57,39 +57,8 @@ QString WaveText(int count)
 
 }  // namespace
 
-class TFilesTest : public QObject {
+class TFilesTest : public TWindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> Folder;
-    std::unique_ptr<TfmMain> Window;
-    TDialogAnswers OpenAnswers;
-    TDialogAnswers SaveAnswers;
-    TDialogAnswers TableAnswers;
-    QStringList Failures;
-
-    // The names the save dialogs were asked with, in order.
-    std::vector<std::string> Proposed;
-
-    static std::optional<std::string> Next(TDialogAnswers& answers) { return NextFileName(answers); }
-    QPushButton* Button(const char* name) const { return Window->findChild<QPushButton*>(name); }
-    void Trigger(const char* action) const { Window->findChild<QAction*>(action)->trigger(); }
-    std::vector<QCustomPlot*> Charts() const { return LaidOutCharts(*Window); }
-    QString WriteFile(const QString& name, const QByteArray& bytes) const
-    {
-        return WriteTestFile(*Folder, name, bytes);
-    }
-    static QByteArray ReadFile(const QString& path) { return ReadTestFile(path); }
-    void Load(const QString& path)
-    {
-        OpenAnswers.push_back(path);
-        Trigger("mniLoad");
-    }
-    void Save(const QString& path)
-    {
-        SaveAnswers.push_back(path);
-        Trigger("mniSave");
-    }
-    void Click(const char* button) { QTest::mouseClick(Button(button), Qt::LeftButton); }
 
     // Two channels of 16-bit PCM at 48 kHz, the second the first negated,
     // written by libsndfile itself rather than by the code under test.
@@ -150,45 +119,11 @@ class TFilesTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        Folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(Folder->isValid());
-        OpenAnswers.clear();
-        SaveAnswers.clear();
-        TableAnswers.clear();
-        Failures.clear();
-        TUserDialogs dialogs;
-        Proposed.clear();
-        dialogs.AskOpenFileName = [this](QWidget*) { return Next(OpenAnswers); };
-        dialogs.AskSaveFileName = [this](QWidget*, const std::string& proposed) {
-            Proposed.push_back(proposed);
-            return Next(SaveAnswers);
-        };
-        dialogs.AskCoefficientFileName = [this](QWidget*, const std::string& proposed) {
-            Proposed.push_back(proposed);
-            return Next(TableAnswers);
-        };
-        dialogs.ShowFailure = [this](QWidget*, const QString&, const QString& text) { Failures << text; };
-        QSettings("wavelet-demo", "wavelet-demo").clear();
-        Window = std::make_unique<TfmMain>(dialogs);
-        Window->show();
-        QVERIFY(QTest::qWaitForWindowActive(Window.get()));
-    }
-    void cleanup()
-    {
-        Window.reset();
-        // By bytes: QTemporaryDir cannot name a file that is not UTF-8.
-        std::error_code ignored;
-        std::filesystem::remove_all(FileName(Folder->path()), ignored);
-        Folder.reset();
-    }
-
     void stereoWavLoadsItsFirstChannelAndSavesAtItsRate()
     {
         const QString input = WriteStereoWav("stereo.wav", 1000);
         Load(input);
-        QVERIFY2(Failures.empty(), qPrintable(Failures.join("; ")));
+        QVERIFY2(Failures.empty(), qPrintable(FailureTexts().join("; ")));
         auto charts = Charts();
         QCOMPARE(charts.size(), std::size_t{1});
         QCOMPARE(ChartTitle(charts[0]), input);
@@ -198,8 +133,8 @@ private slots:
         for (int i : {0, 31, 999})
             QCOMPARE(line->dataMainValue(i), std::lround(12000 * std::sin(i * 0.05)) / 32768.0);
 
-        Click("Analyze");
-        Click("Synthesize");
+        ClickAnalyze();
+        ClickSynthesize();
         const TVector rebuilt = ReadBack([&] {
             Save(Folder->filePath("rebuilt.txt"));
             return Folder->filePath("rebuilt.txt");
@@ -224,14 +159,14 @@ private slots:
         charts = Charts();
         QCOMPARE(charts.size(), std::size_t{1});
         QCOMPARE(charts[0]->toolTip(), plain + "\n64 numbers read");
-        Click("Analyze");
-        Click("Synthesize");
+        ClickAnalyze();
+        ClickSynthesize();
         Save(Folder->filePath("plain.wav"));
         TSignalSource source;
         ReadBack(Folder->filePath("plain.wav"), &source);
         QVERIFY(source.Audio);
         QCOMPARE(source.Audio->SampleRate, kTextSignalSampleRate);
-        QVERIFY2(Failures.empty(), qPrintable(Failures.join("; ")));
+        QVERIFY2(Failures.empty(), qPrintable(FailureTexts().join("; ")));
     }
 
     void truncatedAudioFailsAsAFailedTextLoadDoes()
@@ -245,13 +180,13 @@ private slots:
         WriteFile("cut.wav", whole.left(whole.size() - 1001));
 
         Load(WriteFile("first.txt", WaveText(64).toUtf8()));
-        Click("Analyze");
+        ClickAnalyze();
         Load(path);
-        QCOMPARE(Failures.size(), qsizetype(1));
-        QVERIFY2(Failures[0].startsWith("Invalid audio file: "), qPrintable(Failures[0]));
+        QCOMPARE(Failures.size(), std::size_t{1});
+        QVERIFY2(Failures[0].Text.startsWith("Invalid audio file: "), qPrintable(Failures[0].Text));
         QVERIFY(Charts().empty());
-        QVERIFY(!Button("Analyze")->isEnabled());
-        QVERIFY(!Button("Synthesize")->isEnabled());
+        QVERIFY(!AnalyzeButton()->isEnabled());
+        QVERIFY(!SynthesizeButton()->isEnabled());
     }
 
     void exportedCoefficientsAreTheCliTable_data()
@@ -290,13 +225,13 @@ private slots:
 
         Window->findChild<QAction*>("mniAlignLevels")->setChecked(aligned);
         Window->findChild<QAbstractSpinBox*>("OrderEdit")->setFocus();
-        Click("Analyze");
+        ClickAnalyze();
         if (synthesizedFirst)
-            Click("Synthesize");
+            ClickSynthesize();
         QVERIFY(menuOffersExport());
         TableAnswers.push_back(table);
         exportAction->trigger();
-        QVERIFY2(Failures.empty(), qPrintable(Failures.join("; ")));
+        QVERIFY2(Failures.empty(), qPrintable(FailureTexts().join("; ")));
 
         QProcess cli;
         QStringList arguments = {"decompose", "--order", "3", "--level", "3"};
@@ -322,13 +257,13 @@ private slots:
         Window->LoadFile("here.txt");
         Window->LoadFile(FileName(Folder->filePath("here.txt")));  // as the File menu hands it over
         QDir::setCurrent(previous);
-        QVERIFY2(Failures.empty(), qPrintable(Failures.join("; ")));
+        QVERIFY2(Failures.empty(), qPrintable(FailureTexts().join("; ")));
         QCOMPARE(Charts().size(), std::size_t{1});
         QCOMPARE(ChartTitle(Charts()[0]), Folder->filePath("here.txt"));
-        QVERIFY(Button("Analyze")->isEnabled());
+        QVERIFY(AnalyzeButton()->isEnabled());
 
         Window->LoadFile(FileName(Folder->filePath("missing.txt")));
-        QCOMPARE(Failures, QStringList({"File not found."}));
+        QCOMPARE(FailureTexts(), QStringList({"File not found."}));
         QVERIFY(Charts().empty());
     }
 
@@ -357,7 +292,7 @@ private slots:
         WriteFile("two.txt", "5 6 7 8 9");
         const QString shown = WriteFile("shown.txt", WaveText(64).toUtf8());
         Load(shown);
-        Click("Analyze");
+        ClickAnalyze();
         // The threshold value's editor takes drops of its own once enabled.
         QTest::mouseClick(Window->findChild<QAbstractButton*>("KeepAll"), Qt::LeftButton);
         Window->findChild<QComboBox*>("ThresholdKind")->setCurrentIndex(1);
@@ -379,7 +314,7 @@ private slots:
         QVERIFY(widget != nullptr);
         DragAndDrop(widget, data);
 
-        QVERIFY2(Failures.empty(), qPrintable(Failures.join("; ")));
+        QVERIFY2(Failures.empty(), qPrintable(FailureTexts().join("; ")));
         if (loaded.isEmpty()) {
             QCOMPARE(Charts().size(), std::size_t{5});  // the analysis stays
             QCOMPARE(ChartTitle(Charts()[0]), shown);
@@ -392,40 +327,38 @@ private slots:
     void signalDialogsAddTxtOnlyWithTheTextFilter_data()
     {
         QTest::addColumn<bool>("coefficients");
-        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("returned");
-        QTest::newRow("text filter") << false << 0 << "song"
+        QTest::newRow("text filter") << false << "Text files (*.txt)"
+                                     << "song"
                                      << "song.txt";
-        QTest::newRow("audio filter") << false << 1 << "song"
+        QTest::newRow("audio filter") << false << "Audio files (*.wav *.flac)"
+                                      << "song"
                                       << "song";
-        QTest::newRow("audio filter, audio name") << false << 1 << "song.flac"
+        QTest::newRow("audio filter, audio name") << false << "Audio files (*.wav *.flac)"
+                                                  << "song.flac"
                                                   << "song.flac";
-        QTest::newRow("all files") << false << 2 << "song"
+        QTest::newRow("all files") << false << "All files (*)"
+                                   << "song"
                                    << "song";
-        QTest::newRow("coefficients") << true << 0 << "table"
+        QTest::newRow("coefficients") << true << "CSV files (*.csv)"
+                                      << "table"
                                       << "table.csv";
     }
     void signalDialogsAddTxtOnlyWithTheTextFilter()
     {
         QFETCH(bool, coefficients);
-        QFETCH(int, filter);
+        QFETCH(QString, filter);
         QFETCH(QString, typed);
         QFETCH(QString, returned);
-        QStringList filters;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                return;
-            filters = dialog->nameFilters();
-            dialog->setDirectory(Folder->path());
-            dialog->selectNameFilter(filters.value(filter));
-            dialog->selectFile(typed);
-            static_cast<QDialog*>(dialog)->accept();
-        });
         const TUserDialogs dialogs = StandardUserDialogs();
-        const std::optional<std::string> chosen =
-            coefficients ? dialogs.AskCoefficientFileName(Window.get(), "") : dialogs.AskSaveFileName(Window.get(), "");
+        const auto [filters, chosen] = AnswerFileDialog(
+            [&] {
+                return coefficients ? dialogs.AskCoefficientFileName(Window.get(), "")
+                                    : dialogs.AskSaveFileName(Window.get(), "");
+            },
+            filter, typed);
         // Save offers only the audio types it writes.
         QCOMPARE(filters, coefficients
                               ? QStringList({"CSV files (*.csv)"})
@@ -480,14 +413,13 @@ private slots:
         const std::string output = folder + "/out \xe9.txt";  // Latin-1
         std::ofstream(input, std::ios::binary) << WaveText(64).toStdString();
         std::vector<std::string> proposed;
-        TUserDialogs dialogs;
+        TUserDialogs dialogs = AnsweredDialogs();
         dialogs.AskOpenFileName = [&](QWidget*) { return std::optional<std::string>(input); };
         dialogs.AskSaveFileName = [&](QWidget*, const std::string& name) {
             proposed.push_back(name);
             return std::optional<std::string>(output);
         };
         dialogs.AskCoefficientFileName = dialogs.AskSaveFileName;
-        dialogs.ShowFailure = [this](QWidget*, const QString&, const QString& text) { Failures << text; };
         Window = std::make_unique<TfmMain>(dialogs);
         Window->show();
         QVERIFY(QTest::qWaitForWindowActive(Window.get()));
@@ -499,13 +431,13 @@ private slots:
         } else {
             Window->LoadFile(input);
         }
-        QVERIFY2(Failures.empty(), qPrintable(Failures.join("; ")));
+        QVERIFY2(Failures.empty(), qPrintable(FailureTexts().join("; ")));
         QCOMPARE(Charts().size(), std::size_t{1});
         if (way != "save" && way != "coefficients")
             return;
 
-        Click("Analyze");
-        Click("Synthesize");
+        ClickAnalyze();
+        ClickSynthesize();
         if (way == "save") {
             Trigger("mniSave");
         } else {
@@ -515,7 +447,7 @@ private slots:
             Window->findChild<QMenu*>("ChartMenu")->hide();
             Trigger("mniExportCoefficients");
         }
-        QVERIFY2(Failures.empty(), qPrintable(Failures.join("; ")));
+        QVERIFY2(Failures.empty(), qPrintable(FailureTexts().join("; ")));
         const std::string ending = way == "save" ? "-rebuilt.txt" : "-coefficients.csv";
         QCOMPARE(proposed, std::vector<std::string>({folder + "/signal \xff\xfe" + ending}));
         QVERIFY(std::filesystem::exists(output));
@@ -547,8 +479,8 @@ private slots:
 
         const QString path = format == 0 ? WriteFile(loaded, WaveText(300).toUtf8()) : WriteSound(loaded, format, 4000);
         Load(path);
-        QVERIFY2(Failures.empty(), qPrintable(Failures.join("; ")));
-        Click("Analyze");
+        QVERIFY2(Failures.empty(), qPrintable(FailureTexts().join("; ")));
+        ClickAnalyze();
         Trigger("mniSave");
         QCustomPlot* chart = Charts().front();
         QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), chart->mapToGlobal(QPoint(10, 10)));

@@ -6,8 +6,6 @@
 #include <QAction>
 #include <QImage>
 #include <QPushButton>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcustomplot.h>
@@ -17,45 +15,15 @@
 
 #include "charts/AnalysisCharts.h"
 #include "signal_io/SignalFiles.h"
-#include "tests/ui/WindowTesting.h"
+#include "tests/ui/WindowFixture.h"
 #include "ui/unMain.h"
 #include "wavelet/WavUtils.h"
 #include "workflow/Denoising.h"
 
-class TPicturesTest : public QObject {
+class TPicturesTest : public TWindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> Folder;
-    std::unique_ptr<TfmMain> Window;
-    TDialogAnswers OpenAnswers;
-    TDialogAnswers PictureAnswers;
-    QStringList Failures;
-
-    void Trigger(const char* menuItem) const { Window->findChild<QAction*>(menuItem)->trigger(); }
-
 private slots:
-    void init()
-    {
-        Folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(Folder->isValid());
-        OpenAnswers.clear();
-        PictureAnswers.clear();
-        Failures.clear();
-        TUserDialogs dialogs;
-        dialogs.AskOpenFileName = [this](QWidget*) { return NextFileName(OpenAnswers); };
-        dialogs.AskPictureFileName = [this](QWidget*, const std::string&) { return NextFileName(PictureAnswers); };
-        dialogs.ShowFailure = [this](QWidget*, const QString&, const QString& text) { Failures << text; };
-        QSettings("wavelet-demo", "wavelet-demo").clear();
-        Window = std::make_unique<TfmMain>(dialogs);
-        Window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
-    }
-    void cleanup()
-    {
-        Window.reset();
-        Folder.reset();
-    }
-
     void exportPictureIsThePlotPicture_data()
     {
         QTest::addColumn<bool>("alignedBefore");
@@ -98,7 +66,7 @@ private slots:
         const QString exported = Folder->filePath("window.png");
         PictureAnswers.push_back(exported);
         Trigger("mniExportPicture");
-        QCOMPARE(Failures, QStringList());
+        QCOMPARE(FailureTexts(), QStringList());
 
         // What wavelet-cli plot computes and hands to its picture.
         TVector signal;

@@ -522,8 +522,7 @@ private slots:
         choice.Shifts = 1;
         synthesizeAs(choice);
         QCOMPARE(used->text(), "Threshold 0.05");
-        SaveAnswers.push_back(Folder->filePath("kept.txt"));
-        Trigger("mniSave");
+        Save(Folder->filePath("kept.txt"));
         WriteSignalFile(Folder->filePath("expected.txt").toStdString(), expected.Signal);
         QCOMPARE(ReadFile(Folder->filePath("kept.txt")), ReadFile(Folder->filePath("expected.txt")));
 

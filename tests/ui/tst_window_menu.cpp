@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -16,7 +15,6 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -372,19 +370,8 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QString, typed);
         QFETCH(QString, returned);
-        QStringList filters;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                return;
-            filters = dialog->nameFilters();
-            dialog->setDirectory(Folder->path());
-            if (!filter.isEmpty())
-                dialog->selectNameFilter(filter);
-            dialog->selectFile(typed);
-            static_cast<QDialog*>(dialog)->accept();
-        });
-        const std::optional<std::string> chosen = StandardUserDialogs().AskPictureFileName(Window.get(), "");
+        const auto [filters, chosen] =
+            AnswerFileDialog([&] { return StandardUserDialogs().AskPictureFileName(Window.get(), ""); }, filter, typed);
         QCOMPARE(filters, QStringList({"PNG image (*.png)", "SVG drawing (*.svg)", "PDF document (*.pdf)"}));
         QVERIFY(chosen.has_value());
         QCOMPARE(*chosen, FileName(Folder->filePath(returned)));
