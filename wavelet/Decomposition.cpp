@@ -13,6 +13,8 @@
 
 namespace {
 
+// With `detailsAreZero` the details count as +0.0 and only their lengths are
+// read.
 void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& output)
 {
     const TVector& h = FilterForOrder(decomposition.Order);
@@ -137,10 +139,15 @@ void Reconstruct(const TDecomposition& decomposition, TVector& output)
     Rebuild(decomposition, false, output);
 }
 
+void ReconstructFromApproximation(const TDecomposition& decomposition, TVector& output)
+{
+    Rebuild(decomposition, true, output);
+}
+
 void ReconstructApproximation(TDecomposition& decomposition, TVector& output)
 {
     for (TVector& detail : decomposition.Details) {
         std::fill(detail.begin(), detail.end(), 0.0);
     }
-    Rebuild(decomposition, true, output);
+    ReconstructFromApproximation(decomposition, output);
 }

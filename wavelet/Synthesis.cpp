@@ -13,12 +13,15 @@
 // time by the passes of PairPasses.h; each element still sees exactly that
 // sequence of operations.
 //
-// A detail of zeros (what ReconstructApproximation leaves) adds a product
-// D * tap = +/-0 at every step. Adding a signed zero leaves every nonzero
-// value unchanged, and a zero stays a zero, so skipping those products can
-// change only the sign of an element that ends as zero. Such elements are
-// evaluated again with the full formula, which makes the shortcut exact.
+// A detail of +0.0 (ReconstructApproximation's zeroed details, or the ones
+// ReconstructFromApproximation takes as zero without reading them) adds a
+// product D * tap = +/-0 at every step. Adding a signed zero leaves every
+// nonzero value unchanged, and a zero stays a zero, so skipping those products
+// can change only the sign of an element that ends as zero. Such elements are
+// evaluated again with the full formula on a detail of +0.0, which makes the
+// shortcut exact without ever reading the detail.
 #include <algorithm>
+#include <cmath>
 
 #include "wavelet/PairPasses.h"
 #include "wavelet/WavInternals.h"
@@ -32,20 +35,20 @@ std::size_t IntMax(std::size_t a, std::size_t b)
     return a > b ? a : b;
 }
 
-// One output pair at a time with the full formula, for the zeros that the
-// zero-detail shortcut may have signed differently. Writes each pair once
-// both of its elements are complete and stops before storing one beyond the
-// double range; returns false then.
-bool SynthesizeOneByOne(const double* A, const double* D, const double* h, std::size_t L, double* output,
-                        std::size_t count)
+// One output pair at a time with the full formula on a detail of +0.0, for
+// the zeros that the zero-detail shortcut may have signed differently. Writes
+// each pair once both of its elements are complete and stops before storing
+// one beyond the double range; returns false then.
+bool SynthesizeOneByOneWithZeroDetail(const double* A, const double* h, std::size_t L, double* output,
+                                      std::size_t count)
 {
     const std::size_t K = L / 2;
+    const Extended d = 0.0L;
     for (std::size_t i = 0; i < count; ++i) {
         double even = 0.0;
         double odd = 0.0;
         for (std::size_t j = 0; j < K; ++j) {
             const Extended a = A[i + j];
-            const Extended d = D[i + j];
             even = static_cast<double>((a * h[L - 2 - 2 * j] + even) + d * h[2 * j + 1]);
             odd = static_cast<double>((a * h[L - 1 - 2 * j] + odd) - d * h[2 * j]);
         }
@@ -66,8 +69,8 @@ constexpr std::size_t kTile = 256;
 // shortcut are evaluated again with the full formula, and the result is the
 // number of pairs before the first one holding a value beyond the double
 // range (all of them when there is none).
-std::size_t FixZerosAndFindOverflow(const double* A, const double* D, const double* h, std::size_t L, bool detailIsZero,
-                                    double* out, std::size_t tile)
+std::size_t FixZerosAndFindOverflow(const double* A, const double* h, std::size_t L, bool detailIsZero, double* out,
+                                    std::size_t tile)
 {
     for (std::size_t i = 0; i < tile; ++i) {
         const double even = out[2 * i];
@@ -77,7 +80,7 @@ std::size_t FixZerosAndFindOverflow(const double* A, const double* D, const doub
         }
         if (detailIsZero && (even == 0.0 || odd == 0.0)) {
             // Only a zero can differ from the full formula, and only in sign.
-            SynthesizeOneByOne(A + i, D + i, h, L, out + 2 * i, 1);
+            SynthesizeOneByOneWithZeroDetail(A + i, h, L, out + 2 * i, 1);
         }
     }
     return tile;
@@ -85,7 +88,8 @@ std::size_t FixZerosAndFindOverflow(const double* A, const double* D, const doub
 
 // Where the inputs of the output pairs start: pair i < split reads
 // headA[i + j] and headD[i + j], pair i >= split reads A[i - split + j] and
-// D[i - split + j], for j = 0 .. K-1.
+// D[i - split + j], for j = 0 .. K-1. HeadD and D are null for a detail of
+// +0.0, which is never read.
 struct TInputs {
     const double* HeadA;
     const double* HeadD;
@@ -110,7 +114,6 @@ std::size_t SynthesizeRange(const TInputs& inputs, const TVector& filter, bool d
         const std::size_t tile = end - start;
         const bool inHead = start < inputs.Split;
         const double* A = inHead ? inputs.HeadA + start : inputs.A + (start - inputs.Split);
-        const double* D = inHead ? inputs.HeadD + start : inputs.D + (start - inputs.Split);
         double* out = output + 2 * start;
         std::fill_n(out, 2 * tile, 0.0);
         for (std::size_t j = 0; j < K; ++j) {
@@ -118,12 +121,13 @@ std::size_t SynthesizeRange(const TInputs& inputs, const TVector& filter, bool d
                 const double taps[2] = {h[L - 2 - 2 * j], h[L - 1 - 2 * j]};
                 wavelet_detail::AddSynthesisApproximation(A + j, taps, out, tile);
             } else {
+                const double* D = inHead ? inputs.HeadD + start : inputs.D + (start - inputs.Split);
                 const double taps[4] = {h[L - 2 - 2 * j], h[2 * j + 1], h[L - 1 - 2 * j], h[2 * j]};
                 wavelet_detail::AddSynthesisPair(A + j, D + j, taps, out, tile);
             }
         }
         if (!wavelet_detail::AllSettled(out, 2 * tile, !detailIsZero)) {
-            const std::size_t complete = FixZerosAndFindOverflow(A, D, h, L, detailIsZero, out, tile);
+            const std::size_t complete = FixZerosAndFindOverflow(A, h, L, detailIsZero, out, tile);
             if (complete < tile) {
                 return start + complete;
             }
@@ -181,12 +185,19 @@ void SynthesizeInto(const TVector& filter, const TVector& approx, const TVector&
     TInputs inputs{};
     if (approx.size() == detail.size() && n >= c) {
         headA = WrappedHead(approx, c, 2 * c);
-        headD = WrappedHead(detail, c, 2 * c);
-        inputs = {headA.data(), headD.data(), approx.data(), detail.data(), c};
+        inputs = {headA.data(), nullptr, approx.data(), nullptr, c};
+        if (!detailIsZero) {
+            headD = WrappedHead(detail, c, 2 * c);
+            inputs.HeadD = headD.data();
+            inputs.D = detail.data();
+        }
     } else {
         ExtendWrapped(approx, n, c, A);
-        ExtendWrapped(detail, n, c, D);
-        inputs = {nullptr, nullptr, A.data(), D.data(), 0};
+        inputs = {nullptr, nullptr, A.data(), nullptr, 0};
+        if (!detailIsZero) {
+            ExtendWrapped(detail, n, c, D);
+            inputs.D = D.data();
+        }
     }
     target.resize(2 * n);
     double* output = target.data();
@@ -212,7 +223,11 @@ void SynthesisStep(const TVector& filter, const TVector& approx, const TVector& 
     // Checked here as well: the failure path below hands the partly built
     // result to `output`, which is right for an overflow only.
     wavelet_detail::CheckFilterLength(filter);
-    const bool detailIsZero = std::all_of(detail.begin(), detail.end(), [](double d) { return d == 0.0; });
+    // Only a detail of +0.0 takes the shortcut, which takes the detail as +0.0
+    // throughout; one holding -0.0 goes through the full formula, which gives
+    // the same results.
+    const bool detailIsZero =
+        std::all_of(detail.begin(), detail.end(), [](double d) { return d == 0.0 && !std::signbit(d); });
     // Built apart and handed over once both inputs have been read in full:
     // `approx` or `detail` may be the vector that `output` refers to.
     TVector rebuilt;

@@ -45,11 +45,11 @@ inline bool IsStorable(double value)
 
 // SynthesisStep writing into `target`, which must not be `approx` or
 // `detail`; its storage is reused when large enough, its old contents are
-// never read. For a caller that
-// already knows whether every element of `detail` is zero
-// (ReconstructApproximation has just zeroed them), sparing the scan that
-// SynthesisStep makes to find out. On overflow `target` holds the partly
-// filled result and Failure is thrown.
+// never read. With `detailIsZero` the detail is taken as +0.0 throughout and
+// only its length is read: the rebuild from the approximation alone
+// (ReconstructApproximation, ReconstructFromApproximation) needs neither the
+// scan SynthesisStep makes to find out nor the details' values. On overflow
+// `target` holds the partly filled result and Failure is thrown.
 void SynthesizeInto(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
                     bool detailIsZero, TVector& target);
 

@@ -113,3 +113,13 @@ void Reconstruct(const TDecomposition& decomposition, TVector& output);
 // checked), then Reconstruct. Bit for bit the same as Reconstruct of the
 // zeroed record, with about half the multiply-adds.
 void ReconstructApproximation(TDecomposition& decomposition, TVector& output);
+
+// ReconstructApproximation without writing the record: rebuilds the signal as
+// if every detail were +0.0, reading only the details' lengths, never their
+// values. Bit for bit what ReconstructApproximation gives for the same record
+// (the same code after its zeroing, on any number of threads), with the same
+// failures: kInvalidWaveletOrder (output untouched) for an Order outside
+// 1..10, kRestoredLengthMismatch with `output` holding the rebuilt vector,
+// and an overflow with `output` partly filled. The record does not change,
+// unless `output` is one of its own vectors (then that one only).
+void ReconstructFromApproximation(const TDecomposition& decomposition, TVector& output);

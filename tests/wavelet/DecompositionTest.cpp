@@ -346,7 +346,15 @@ TEST(Reconstruct, WritesIntoOneOfTheRecordsOwnVectors)
     Reconstruct(copy, copy.Approximation);
     EXPECT_EQ(copy.Approximation, expected);
 
+    // The rebuild that leaves the record changes only the vector it writes.
+    const TDecomposition original = record;
+    TDecomposition kept = record;
+    ReconstructFromApproximation(kept, kept.Details[0]);
+    EXPECT_EQ(kept.Details[1], original.Details[1]);
+    EXPECT_EQ(kept.Approximation, original.Approximation);
+
     ReconstructApproximation(record, expected);
+    EXPECT_EQ(kept.Details[0], expected);
     ReconstructApproximation(record, record.Details[0]);
     EXPECT_EQ(record.Details[0], expected);
 }

@@ -143,21 +143,23 @@ TEST(SynthesisStep, ZeroDetailShortcutKeepsTheSignOfEveryZero)
 {
     // Products of the smallest subnormals underflow to zeros of either sign
     // when an element is stored; adding the skipped detail products (signed
-    // zeros themselves) can then flip the sign of a zero result. Detail zeros
-    // of both signs count as a zero detail.
+    // zeros themselves) can then flip the sign of a zero result. A detail of
+    // +0.0 takes the shortcut; one with zeros of both signs the full formula.
     const double tiny = std::numeric_limits<double>::denorm_min();
     const double pattern[] = {tiny, -0.0, -tiny, 0.0, -0.0, -tiny, tiny, -0.0, 0.0, -tiny, -0.0, -0.0, tiny};
     for (int order = kMinWaveletOrder; order <= kMaxWaveletOrder; ++order) {
         const TVector& h = FilterForOrder(order);
         TVector approx(64);
-        TVector detail(64);
+        TVector mixedZeros(64);
         for (std::size_t i = 0; i < approx.size(); ++i) {
             approx[i] = pattern[(i * 5 + order) % std::size(pattern)];
-            detail[i] = (i * 7 + order) % 3 == 0 ? -0.0 : 0.0;
+            mixedZeros[i] = (i * 7 + order) % 3 == 0 ? -0.0 : 0.0;
         }
-        TVector output;
-        SynthesisStep(h, approx, detail, false, output);
-        EXPECT_TRUE(BitwiseEqual(output, ReferenceSynthesis(h, approx, detail, false))) << "order " << order;
+        for (const TVector& detail : {mixedZeros, TVector(64, 0.0)}) {
+            TVector output;
+            SynthesisStep(h, approx, detail, false, output);
+            EXPECT_TRUE(BitwiseEqual(output, ReferenceSynthesis(h, approx, detail, false))) << "order " << order;
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 // Splitting a level between threads: the ranges the work is cut into, and
 // results that are the single-thread ones to the last bit for every order,
 // odd and even lengths, and split points anywhere (in the wrapped head and
-// tail, inside tiles, on their edges), overflow included.
+// tail, inside tiles, on their edges), overflow included. The rebuild from
+// the approximation alone that leaves the record as it is gives
+// ReconstructApproximation's results to the last bit, however it is split.
 #include <algorithm>
 #include <mutex>
 #include <string>
@@ -106,6 +108,7 @@ struct EngineResults {
     TVector Synthesized;
     TDecomposition Record;
     TVector Rebuilt;
+    TVector FromApproximation;
     TVector ApproximationOnly;
     std::vector<std::string> Failures;
 };
@@ -126,6 +129,7 @@ EngineResults RunEngine(const TVector& signal, int order, int levels)
     attempt([&] { SynthesisStep(h, results.Approx, results.Detail, signal.size() % 2 != 0, results.Synthesized); });
     attempt([&] { Decompose(signal, order, levels, results.Record); });
     attempt([&] { Reconstruct(results.Record, results.Rebuilt); });
+    attempt([&] { ReconstructFromApproximation(results.Record, results.FromApproximation); });
     TDecomposition zeroed = results.Record;
     attempt([&] { ReconstructApproximation(zeroed, results.ApproximationOnly); });
     return results;
@@ -143,6 +147,7 @@ void ExpectSameResults(const EngineResults& actual, const EngineResults& expecte
         EXPECT_TRUE(BitwiseEqual(actual.Record.Details[k], expected.Record.Details[k])) << "level " << k + 1;
     }
     EXPECT_TRUE(BitwiseEqual(actual.Rebuilt, expected.Rebuilt));
+    EXPECT_TRUE(BitwiseEqual(actual.FromApproximation, expected.FromApproximation));
     EXPECT_TRUE(BitwiseEqual(actual.ApproximationOnly, expected.ApproximationOnly));
 }
 
@@ -170,7 +175,7 @@ TEST(Threading, EverySplitGivesTheSingleThreadResultsToTheLastBit)
                 ScopedThreading scope({1, 1});
                 single = RunEngine(signal, order, levels);
             }
-            ASSERT_EQ(single.Failures, std::vector<std::string>(5)) << "order " << order << ", " << n << " samples";
+            ASSERT_EQ(single.Failures, std::vector<std::string>(6)) << "order " << order << ", " << n << " samples";
             for (unsigned threads : {2u, 5u}) {
                 SCOPED_TRACE(::testing::Message()
                              << "order " << order << ", " << n << " samples, " << threads << " threads");
@@ -219,6 +224,134 @@ TEST(Threading, OverflowLeavesTheSameOutputsAsOnOneThread)
             EXPECT_THROW(SynthesisStep(h, approx, detail, false, plain), Failure);
         }
         EXPECT_TRUE(BitwiseEqual(threaded, plain)) << "order " << order;
+    }
+}
+
+// The record's vectors, bit for bit.
+::testing::AssertionResult SameRecord(const TDecomposition& actual, const TDecomposition& expected)
+{
+    if (actual.Order != expected.Order || actual.SignalLength != expected.SignalLength ||
+        actual.Details.size() != expected.Details.size()) {
+        return ::testing::AssertionFailure() << "the record's header or level count changed";
+    }
+    if (auto same = BitwiseEqual(actual.Approximation, expected.Approximation); !same) {
+        return same << " (approximation)";
+    }
+    for (std::size_t k = 0; k < actual.Details.size(); ++k) {
+        if (auto same = BitwiseEqual(actual.Details[k], expected.Details[k]); !same) {
+            return same << " (details of level " << k + 1 << ")";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+const TThreading kOneThread{1, 1};
+const TThreading kThreeThreadsSplittingEveryLevel{3, 1};
+
+TEST(ReconstructFromApproximation, IsReconstructApproximationToTheLastBitAndLeavesTheRecord)
+{
+    for (int order = kMinWaveletOrder; order <= kMaxWaveletOrder; ++order) {
+        for (std::size_t n : {1u, 2u * order - 1, 2u * order, 2u * order + 7, 255u, 1001u, 4099u}) {
+            const TVector signal = RandomSignal(n, 9000 * order + n);
+            const std::int32_t deepest = std::min(DeepestLevel(n, order), 12);
+            for (std::int32_t levels = 0; levels <= deepest; ++levels) {
+                TDecomposition record;
+                Decompose(signal, order, levels, record);
+                const TDecomposition before = record;
+                TVector expected;
+                {
+                    ScopedThreading scope(kOneThread);
+                    TDecomposition zeroed = record;
+                    ReconstructApproximation(zeroed, expected);
+                }
+                for (const TThreading& threading : {kOneThread, kThreeThreadsSplittingEveryLevel}) {
+                    SCOPED_TRACE(::testing::Message() << "order " << order << ", " << n << " samples, " << levels
+                                                      << " levels, " << threading.Threads << " threads");
+                    ScopedThreading scope(threading);
+                    TVector output;
+                    ReconstructFromApproximation(record, output);
+                    EXPECT_TRUE(BitwiseEqual(output, expected));
+                    EXPECT_TRUE(SameRecord(record, before));
+                }
+            }
+        }
+    }
+}
+
+TEST(ReconstructFromApproximation, SignsItsZerosAsTheZeroedDetailsWould)
+{
+    // Approximations of the smallest subnormals rebuild to zeros of either
+    // sign, which the shortcut evaluates again on zero details: never on the
+    // record's own details, which here are anything but zero.
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double pattern[] = {tiny, -0.0, -tiny, 0.0, -0.0, -tiny, tiny, -0.0, 0.0, -tiny, -0.0, -0.0, tiny};
+    for (int order = kMinWaveletOrder; order <= kMaxWaveletOrder; ++order) {
+        TDecomposition record;
+        record.Order = order;
+        record.SignalLength = 2 * 600 - 1;
+        record.Approximation.resize(600);
+        for (std::size_t i = 0; i < record.Approximation.size(); ++i) {
+            record.Approximation[i] = pattern[(i * 5 + order) % std::size(pattern)];
+        }
+        record.Details = {RandomSignal(600, 31 * order)};
+        const TDecomposition before = record;
+        TVector expected;
+        TDecomposition zeroed = record;
+        ReconstructApproximation(zeroed, expected);
+        // The formula itself, on details of +0.0.
+        ASSERT_TRUE(BitwiseEqual(expected, engine_test::ReferenceSynthesis(FilterForOrder(order), record.Approximation,
+                                                                           TVector(600, 0.0), true)));
+        for (const TThreading& threading : {kOneThread, kThreeThreadsSplittingEveryLevel}) {
+            ScopedThreading scope(threading);
+            TVector output;
+            ReconstructFromApproximation(record, output);
+            EXPECT_TRUE(BitwiseEqual(output, expected)) << "order " << order << ", " << threading.Threads << " threads";
+            EXPECT_TRUE(SameRecord(record, before));
+        }
+    }
+}
+
+TEST(ReconstructFromApproximation, FailsAsReconstructApproximationDoesWithTheRecordUntouched)
+{
+    struct Row {
+        const char* Name;
+        TDecomposition Record;
+        const char* Message;
+    };
+    // Order 9's odd taps add up to 1.44 in magnitude: nine approximations near
+    // the double limit, signed as those taps, overflow one output in the middle.
+    TDecomposition overflowing;
+    overflowing.Order = 9;
+    overflowing.SignalLength = 2000;
+    overflowing.Approximation = RandomSignal(1000, 41);
+    const TVector& h = FilterForOrder(9);
+    for (std::size_t j = 0; j < 9; ++j) {
+        overflowing.Approximation[600 + j] = h[17 - 2 * j] > 0 ? 1.7e308 : -1.7e308;
+    }
+    overflowing.Details = {RandomSignal(1000, 43)};
+    TDecomposition tooLong;
+    Decompose(RandomSignal(40, 53), 3, 2, tooLong);
+    tooLong.SignalLength = 41;
+    TDecomposition badOrder = tooLong;
+    badOrder.Order = 11;
+    const Row rows[] = {
+        {"order 11", badOrder, kInvalidWaveletOrder},
+        {"signal length not the rebuilt one", tooLong, kRestoredLengthMismatch},
+        {"overflow in the middle", overflowing, kFloatingPointOverflow},
+    };
+    for (const Row& row : rows) {
+        for (const TThreading& threading : {kOneThread, kThreeThreadsSplittingEveryLevel}) {
+            SCOPED_TRACE(::testing::Message() << row.Name << ", " << threading.Threads << " threads");
+            ScopedThreading scope(threading);
+            TVector expected{42.0};
+            TDecomposition zeroed = row.Record;
+            EXPECT_THAT([&] { ReconstructApproximation(zeroed, expected); },
+                        ::testing::ThrowsMessage<Failure>(row.Message));
+            TVector output{42.0};
+            EXPECT_THAT([&] { ReconstructFromApproximation(row.Record, output); },
+                        ::testing::ThrowsMessage<Failure>(row.Message));
+            EXPECT_TRUE(BitwiseEqual(output, expected));
+        }
     }
 }
 
