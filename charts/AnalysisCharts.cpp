@@ -2,6 +2,10 @@
 
 #include <QWidget>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "chart_math/PictureType.h"
 #include "charts/ChartAxes.h"
 #include "charts/ChartNavigation.h"
@@ -64,7 +68,12 @@ void WriteAnalysisPicture(TAnalysisContent content, QSize chartSize, const std::
     TChartSet set(&column, *navigator, *margins, {sizeChart, {}});
     set.SetAligned(content.Aligned);
     set.ShowSignal(content.SignalTitle, std::move(content.Signal));
-    set.ShowAnalysis(std::move(content.Analysis));
+    const auto take = [](TVector& values) { return std::make_shared<const TVector>(std::move(values)); };
+    std::vector<TSharedVector> details;
+    details.reserve(content.Analysis.Details.size());
+    for (TVector& level : content.Analysis.Details)
+        details.push_back(take(level));
+    set.ShowAnalysis(content.Analysis.Order, take(content.Analysis.Approximation), details);
     if (content.Rebuilt)
         set.ShowRebuilt(std::move(content.Rebuilt));
 

@@ -69,26 +69,7 @@ void TChartSet::ShowSignal(const QString& title, TSharedVector signal)
     SignalLine = AddLine(SignalPanel, std::move(signal), LevelKeys(0, TLevelComponent::Approximation));
 }
 
-void TChartSet::ShowAnalysis(const TDecomposition& analysis)
-{
-    std::vector<TSharedVector> details;
-    details.reserve(analysis.Details.size());
-    for (const TVector& level : analysis.Details)
-        details.push_back(SharedCopy(level));
-    ShowLevels(analysis.Order, SharedCopy(analysis.Approximation), details);
-}
-
-void TChartSet::ShowAnalysis(TDecomposition&& analysis)
-{
-    const auto take = [](TVector& values) { return std::make_shared<const TVector>(std::move(values)); };
-    std::vector<TSharedVector> details;
-    details.reserve(analysis.Details.size());
-    for (TVector& level : analysis.Details)
-        details.push_back(take(level));
-    ShowLevels(analysis.Order, take(analysis.Approximation), details);
-}
-
-void TChartSet::ShowLevels(std::int32_t order, TSharedVector approximation, const std::vector<TSharedVector>& details)
+void TChartSet::ShowAnalysis(std::int32_t order, TSharedVector approximation, const std::vector<TSharedVector>& details)
 {
     Order = order;
     if (SignalPanel != nullptr && Hooks.Placed)

@@ -24,7 +24,6 @@
 #include "chart_math/LevelGeometry.h"
 #include "chart_math/LinePoints.h"
 #include "charts/ChartPanels.h"
-#include "wavelet/WavUtils.h"
 
 class QCustomPlot;
 class QWidget;
@@ -63,14 +62,11 @@ public:
     // copy; null draws an empty line), by sample index.
     void ShowSignal(const QString& title, TSharedVector signal);
     // The signal chart moves to the top; the approximation chart and one
-    // chart per detail level follow, each with its line, for a signal of the
-    // length ShowSignal had. The window's vectors are copied here, once:
-    // an approximation-only synthesis zeroes the analysis' details in place
-    // afterwards, and the charts keep showing the analysis. A redraw in the
-    // other alignment (SetAligned) takes each line's own values, never the
-    // analysis again. An analysis given whole is taken without a copy.
-    void ShowAnalysis(const TDecomposition& analysis);
-    void ShowAnalysis(TDecomposition&& analysis);
+    // chart per detail level (`details` level 1 first) follow, each with the
+    // line of its vector (shared, no copy), for a signal of the length
+    // ShowSignal had and an analysis of `order`. A redraw in the other
+    // alignment (SetAligned) takes each line's own values.
+    void ShowAnalysis(std::int32_t order, TSharedVector approximation, const std::vector<TSharedVector>& details);
     // The rebuilt line over the signal (shared, no copy), when there is a
     // signal chart.
     void ShowRebuilt(TSharedVector rebuilt);
@@ -110,7 +106,6 @@ private:
     TChartLine* ApproximationLine = nullptr;
     std::vector<TChartLine*> DetailLines;  // level 1 first
 
-    void ShowLevels(std::int32_t order, TSharedVector approximation, const std::vector<TSharedVector>& details);
     TChartPanel* MakeChart(const QString& title, TChartPlace place);
     TChartLine* AddLine(TChartPanel* chart, TSharedVector values, const TChartKeys& keys);
     void FreeLine(TChartLine*& line);

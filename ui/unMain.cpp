@@ -327,8 +327,7 @@ void TfmMain::SignalShown(const std::string& fileName)
 
 void TfmMain::AnalysisShown()
 {
-    // The charts keep a copy of the analysis (TChartSet::ShowAnalysis).
-    Charts->ShowAnalysis(Decomposition());
+    Charts->ShowAnalysis(Decomposition().Order, Workflow.SharedApproximation(), Workflow.SharedDetails());
     EnergyTable->Show(EnergyShares(Signal(), Decomposition()));
     DetailsPanel->SetLevelCount(static_cast<std::int32_t>(Decomposition().Details.size()));
     ArrangeControls();

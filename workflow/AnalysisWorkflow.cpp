@@ -23,12 +23,11 @@ void TAnalysisWorkflow::SetButtons(bool analyze, bool synthesize)
 void TAnalysisWorkflow::ClearAnalysis()
 {
     SetButtons(CurrentButtons.Analyze, false);
-    Analysis = TDecomposition{};
+    Analysis = std::make_shared<const TDecomposition>();
     RebuiltSamples = std::make_shared<const TVector>();
     UsedThresholds.clear();
     Analyzed = false;
     Rebuilt = false;
-    DetailsZeroed = false;
     Display.AnalysisCleared();
 }
 
@@ -70,7 +69,7 @@ void TAnalysisWorkflow::Analyze(std::int32_t order, std::int32_t level)
     try {
         TDecomposition scratch;
         Decompose(*SignalSamples, order, level, scratch);
-        Analysis = std::move(scratch);
+        Analysis = std::make_shared<const TDecomposition>(std::move(scratch));
         Analyzed = true;
         ChartPlace = TSignalChartPlace::Top;
         Display.AnalysisShown();
@@ -87,18 +86,7 @@ void TAnalysisWorkflow::Synthesize()
     SetButtons(CurrentButtons.Analyze, false);
     SetButtons(false, false);
     try {
-        const TDetailChoice choice = DetailChoice();
-        if (DetailsZeroed && choice.Kept != TKeptDetails::None) {
-            // An approximation-only synthesis zeroed the details; the same
-            // analysis gives them again.
-            TDecomposition again;
-            Decompose(*SignalSamples, Analysis.Order, static_cast<std::int32_t>(Analysis.Details.size()), again);
-            Analysis = std::move(again);
-            DetailsZeroed = false;
-        }
-        if (choice.Kept == TKeptDetails::None)
-            DetailsZeroed = true;
-        TRebuilt rebuilt = RebuildFromRecord(*SignalSamples, Analysis, choice);
+        TRebuilt rebuilt = RebuildFromRecord(*SignalSamples, *Analysis, DetailChoice());
         RebuiltSamples = std::make_shared<const TVector>(std::move(rebuilt.Signal));
         UsedThresholds = std::move(rebuilt.Thresholds);
         Rebuilt = true;
@@ -131,8 +119,8 @@ void TAnalysisWorkflow::SetDetailChoice(const TDetailChoice& choice)
 TDetailChoice TAnalysisWorkflow::DetailChoice() const
 {
     TDetailChoice applied = Choice;
-    if (Analyzed && applied.KeptLevels.size() > Analysis.Details.size())
-        applied.KeptLevels.resize(Analysis.Details.size());
+    if (Analyzed && applied.KeptLevels.size() > Analysis->Details.size())
+        applied.KeptLevels.resize(Analysis->Details.size());
     return applied;
 }
 
@@ -151,11 +139,19 @@ void TAnalysisWorkflow::WriteCoefficients(bool aligned, const TTextSink& sink) c
 {
     if (!Analyzed)
         throw Failure(kNoAnalysisToExport);
-    if (!DetailsZeroed) {
-        WriteCoefficientTable(Analysis, aligned, sink);
-        return;
-    }
-    TDecomposition again;
-    Decompose(*SignalSamples, Analysis.Order, static_cast<std::int32_t>(Analysis.Details.size()), again);
-    WriteCoefficientTable(again, aligned, sink);
+    WriteCoefficientTable(*Analysis, aligned, sink);
+}
+
+TSharedVector TAnalysisWorkflow::SharedApproximation() const
+{
+    return {Analysis, &Analysis->Approximation};
+}
+
+std::vector<TSharedVector> TAnalysisWorkflow::SharedDetails() const
+{
+    std::vector<TSharedVector> details;
+    details.reserve(Analysis->Details.size());
+    for (const TVector& level : Analysis->Details)
+        details.emplace_back(Analysis, &level);
+    return details;
 }

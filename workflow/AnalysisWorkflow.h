@@ -5,11 +5,11 @@
 // clear, enable and keep.
 //
 // The workflow holds the loaded `Signal`, the last analysis `Decomposition`
-// and the rebuilt `Restored`, and tells its display what to show or take
-// away, in the order the rules give, through TWorkflowDisplay. Each action
-// runs to its end; a failure leaves the action as the engine's or the file
-// code's Failure after the action's closing steps (buttons restored), with
-// the state described at the action.
+// and the rebuilt `Restored`, which its display may share read-only, and
+// tells the display what to show or take away, in the order the rules give,
+// through TWorkflowDisplay. Each action runs to its end; a failure leaves the
+// action as the engine's or the file code's Failure after the action's
+// closing steps (buttons restored), with the state described at the action.
 //
 // States and what each action leaves (buttons Analyze / Synthesize):
 //
@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chart_math/LinePoints.h"
 #include "common/TVector.h"
@@ -90,8 +91,8 @@ public:
     void Analyze(std::int32_t order, std::int32_t level);
 
     // Rebuilds the signal from the analysis as `DetailChoice` says (by
-    // default the approximation alone, which zeroes the analysis' details in
-    // place). Synthesize stays disabled afterwards until a new analysis or
+    // default the approximation alone), leaving the analysis as Analyze made
+    // it. Synthesize stays disabled afterwards until a new analysis or
     // another choice of details.
     void Synthesize();
 
@@ -117,10 +118,9 @@ public:
               const std::function<void(const std::string&, const TVector&, int sampleRate)>& write) const;
 
     // Writes the CSV of the analysis on show (WriteCoefficientTable, the table
-    // of `wavelet-cli decompose`): the coefficients as Analyze made them, even
-    // after an approximation-only synthesis zeroed the details in place (they
-    // are made again into a scratch record, which costs one decomposition).
-    // Fails with "No analysis to export" when none shows, before writing.
+    // of `wavelet-cli decompose`): the coefficients as Analyze made them,
+    // which no synthesis changes. Fails with "No analysis to export" when none
+    // shows, before writing.
     void WriteCoefficients(bool aligned, const TTextSink& sink) const;
 
     // Everything goes, as on closing.
@@ -134,13 +134,18 @@ public:
     // The rate a save writes audio at: SaveSampleRate of the loaded source.
     int SampleRate() const;
     const TVector& Signal() const { return *SignalSamples; }
-    const TDecomposition& Decomposition() const { return Analysis; }
+    const TDecomposition& Decomposition() const { return *Analysis; }
     // The rebuilt signal, under the name the window gives its field.
     const TVector& Restored() const { return *RebuiltSamples; }
     // The same vectors, for a display that shows them without a copy. Nobody
-    // writes them: a new signal or rebuilt signal replaces the whole vector.
+    // writes them: a new signal, analysis or rebuilt signal replaces the
+    // whole vector or record.
     const TSharedVector& SharedSignal() const { return SignalSamples; }
     const TSharedVector& SharedRebuilt() const { return RebuiltSamples; }
+    // The analysis' vectors (Decomposition()'s own, details level 1 first);
+    // each keeps the whole record alive while it is held.
+    TSharedVector SharedApproximation() const;
+    std::vector<TSharedVector> SharedDetails() const;
     // The thresholds the last synthesis used, per level (NaN where none).
     const std::vector<double>& Thresholds() const { return UsedThresholds; }
     TWorkflowButtons Buttons() const { return CurrentButtons; }
@@ -157,14 +162,11 @@ private:
     std::string LoadedName;
     TSignalSource LoadedSource;
     TSharedVector SignalSamples = std::make_shared<const TVector>();
-    TDecomposition Analysis;
+    std::shared_ptr<const TDecomposition> Analysis = std::make_shared<const TDecomposition>();
     TSharedVector RebuiltSamples = std::make_shared<const TVector>();
     std::vector<double> UsedThresholds;
     TWorkflowButtons CurrentButtons;
     TSignalChartPlace ChartPlace = TSignalChartPlace::None;
     bool Analyzed = false;
     bool Rebuilt = false;
-    // The analysis' details were zeroed by an approximation-only synthesis:
-    // another choice of details needs them made again.
-    bool DetailsZeroed = false;
 };

@@ -83,15 +83,23 @@ void CheckChoice(const TDetailChoice& choice)
         throw Failure(kRangeCheckError);
 }
 
-// The signal rebuilt from the unshifted record, and the thresholds it used.
-TRebuilt RebuildUnshifted(TDecomposition& record, const TDetailChoice& choice)
+// The signal rebuilt from the record's approximation alone, which leaves the
+// record as it is.
+TRebuilt RebuildApproximationOnly(const TDecomposition& record)
 {
     TRebuilt rebuilt;
-    if (choice.Kept == TKeptDetails::None) {
-        rebuilt.Thresholds.assign(record.Details.size(), kNotThresholded);
-        ReconstructApproximation(record, rebuilt.Signal);
-        return rebuilt;
-    }
+    rebuilt.Thresholds.assign(record.Details.size(), kNotThresholded);
+    ReconstructFromApproximation(record, rebuilt.Signal);
+    return rebuilt;
+}
+
+// The signal rebuilt from a record of the caller's own, whose details it
+// changes as the choice says, and the thresholds it used.
+TRebuilt RebuildChangingRecord(TDecomposition& record, const TDetailChoice& choice)
+{
+    if (choice.Kept == TKeptDetails::None)
+        return RebuildApproximationOnly(record);
+    TRebuilt rebuilt;
     rebuilt.Thresholds = ChangeDetails(record, choice);
     Reconstruct(record, rebuilt.Signal);
     return rebuilt;
@@ -246,15 +254,15 @@ std::vector<double> ChangeDetails(TDecomposition& decomposition, const TDetailCh
     return thresholds;
 }
 
-TRebuilt RebuildFromRecord(const TVector& signal, TDecomposition& record, const TDetailChoice& choice)
+TRebuilt RebuildFromRecord(const TVector& signal, const TDecomposition& record, const TDetailChoice& choice)
 {
     CheckChoice(choice);
     TRebuilt rebuilt;
     if (choice.Kept == TKeptDetails::None) {
-        rebuilt = RebuildUnshifted(record, choice);
+        rebuilt = RebuildApproximationOnly(record);
     } else {
         TDecomposition copy = record;
-        rebuilt = RebuildUnshifted(copy, choice);
+        rebuilt = RebuildChangingRecord(copy, choice);
     }
     if (choice.Shifts == 1)
         return rebuilt;
@@ -271,7 +279,7 @@ TRebuilt RebuildFromRecord(const TVector& signal, TDecomposition& record, const 
         try {
             TDecomposition shifted;
             Decompose(RotatedLeft(signal, s), record.Order, static_cast<std::int32_t>(record.Details.size()), shifted);
-            results[slot] = RebuildUnshifted(shifted, choice).Signal;
+            results[slot] = RebuildChangingRecord(shifted, choice).Signal;
         } catch (...) {
             failures[slot] = std::current_exception();
         }

@@ -109,7 +109,7 @@ struct TRebuilt {
 TRebuilt RebuildSignal(const TVector& signal, std::int32_t order, std::int32_t level, const TDetailChoice& choice);
 
 // The same from a record already made of the unshifted signal (the one the
-// window shows). With DropsAllDetails() its details are zeroed in place, as
-// ReconstructApproximation does; any other choice works on a copy and leaves
-// the record as it was. Further shifts decompose `signal` again.
-TRebuilt RebuildFromRecord(const TVector& signal, TDecomposition& record, const TDetailChoice& choice);
+// window shows), which is only read: the approximation alone is rebuilt by
+// ReconstructFromApproximation, any other choice works on a copy. Further
+// shifts decompose `signal` again.
+TRebuilt RebuildFromRecord(const TVector& signal, const TDecomposition& record, const TDetailChoice& choice);

@@ -1,6 +1,7 @@
 // The chart set without a window: the places it asks for, the order it gives
-// its charts in, what each clearing frees, and the values its level lines
-// keep when they are drawn again in the other alignment.
+// its charts in, what each clearing frees, and the workflow's vectors that its
+// level lines share and keep showing when they are drawn again in the other
+// alignment.
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "chart_math/LevelCharts.h"
@@ -18,6 +20,7 @@
 #include "charts/ChartPanels.h"
 #include "charts/ChartSet.h"
 #include "wavelet/WavUtils.h"
+#include "workflow/AnalysisWorkflow.h"
 
 namespace {
 
@@ -31,6 +34,34 @@ TVector Wave()
     for (std::size_t i = 0; i < kLength; ++i)
         values[i] = std::sin(double(i) * 0.3) + double(i % 5);
     return values;
+}
+
+// A workflow with Wave() loaded and analyzed at kOrder and kLevels, whose
+// display does nothing.
+struct TAnalyzedWave : TWorkflowDisplay {
+    TAnalysisWorkflow Workflow{*this};
+
+    TAnalyzedWave()
+    {
+        Workflow.Load("wave", [](const std::string&, TVector& samples) {
+            samples = Wave();
+            return TSignalSource{};
+        });
+        Workflow.Analyze(kOrder, kLevels);
+    }
+    void ButtonsChanged(TWorkflowButtons) override {}
+    void AnalysisCleared() override {}
+    void SignalCleared() override {}
+    void SignalShown(const std::string&) override {}
+    void AnalysisShown() override {}
+    void RebuiltShown() override {}
+    void RebuiltCleared() override {}
+};
+
+// What the window's AnalysisShown does: the analysis' vectors, shared.
+void ShowAnalysisOf(TChartSet& set, const TAnalysisWorkflow& workflow)
+{
+    set.ShowAnalysis(workflow.Decomposition().Order, workflow.SharedApproximation(), workflow.SharedDetails());
 }
 
 // A parent with its navigator and margin link, and the set in it, whose hooks
@@ -72,10 +103,9 @@ private slots:
     void chartsComeTopToBottomAndGoWithTheirClearing()
     {
         TSetFixture fixture;
-        TDecomposition analysis;
-        Decompose(Wave(), kOrder, kLevels, analysis);
+        const TAnalyzedWave wave;
         fixture.Set.ShowSignal("wave", std::make_shared<const TVector>(Wave()));
-        fixture.Set.ShowAnalysis(analysis);
+        ShowAnalysisOf(fixture.Set, wave.Workflow);
         using P = TChartPlace;
         QCOMPARE(fixture.Places,
                  (std::vector<std::pair<QString, TChartPlace>>{{"wave", P::SignalAlone},
@@ -115,17 +145,18 @@ private slots:
         QVERIFY(fixture.Parent.findChildren<QCustomPlot*>().isEmpty());
     }
 
-    void levelLinesKeepTheirValuesWhenDrawnAgain()
+    void levelLinesShareTheWorkflowsVectorsAndShowTheAnalysisAfterASynthesis()
     {
         TSetFixture fixture;
-        fixture.Set.ShowSignal("wave", std::make_shared<const TVector>(Wave()));
-        TDecomposition analysis;
-        Decompose(Wave(), kOrder, kLevels, analysis);
-        const TDecomposition shown = analysis;
-        fixture.Set.ShowAnalysis(analysis);
-        // What an approximation-only synthesis does to the window's analysis.
-        for (TVector& level : analysis.Details)
-            std::fill(level.begin(), level.end(), 0.0);
+        TAnalyzedWave wave;
+        fixture.Set.ShowSignal("wave", wave.Workflow.SharedSignal());
+        TDecomposition shown;
+        Decompose(Wave(), kOrder, kLevels, shown);
+        ShowAnalysisOf(fixture.Set, wave.Workflow);
+        // The window's default Synthesize: the approximation alone.
+        wave.Workflow.Synthesize();
+        QVERIFY(wave.Workflow.HasRebuilt());
+        const TDecomposition& analysis = wave.Workflow.Decomposition();
 
         const auto line = [&](std::size_t chart) {
             return qobject_cast<const TChartLine*>(fixture.Set.TopToBottom()[chart]->graph(0));
@@ -137,6 +168,10 @@ private slots:
             QCOMPARE(*line(1)->Points().SharedValues(), shown.Approximation);
             QCOMPARE(*line(2)->Points().SharedValues(), shown.Details[1]);
             QCOMPARE(*line(3)->Points().SharedValues(), shown.Details[0]);
+            // The workflow's own vectors, not copies.
+            QCOMPARE(line(1)->Points().SharedValues().get(), &analysis.Approximation);
+            QCOMPARE(line(2)->Points().SharedValues().get(), &analysis.Details[1]);
+            QCOMPARE(line(3)->Points().SharedValues().get(), &analysis.Details[0]);
             const TChartKeys keys = AnalysisChartKeys(kOrder, 1, TLevelComponent::Details, kLength, aligned);
             QCOMPARE(keys.KeysArePositions(), aligned);
             std::vector<double> expected;
@@ -147,12 +182,6 @@ private slots:
         }
         // The signal line is never drawn again.
         QCOMPARE(fixture.LinesAdded, 1 + 3 * 3);
-
-        // An analysis given whole is shared, not copied.
-        fixture.Set.ClearAnalysis();
-        const double* const detailsOne = analysis.Details[0].data();
-        fixture.Set.ShowAnalysis(std::move(analysis));
-        QCOMPARE(line(3)->Points().SharedValues()->data(), detailsOne);
     }
 };
 

@@ -222,12 +222,47 @@ TEST(WorkflowDetails, AnotherChoiceAfterAnApproximationOnlySynthesisStartsFromTh
 {
     TRecordingDisplay display;
     TAnalysisWorkflow w(display);
-    Bring(w, TState::Synthesized);  // the approximation-only synthesis zeroes the details in place
+    Bring(w, TState::Synthesized);  // the approximation alone first
     w.SetDetailChoice(KeepAll());
     w.Synthesize();
     ASSERT_EQ(w.Restored().size(), kSignal.size());
     for (std::size_t i = 0; i < kSignal.size(); ++i)
         EXPECT_NEAR(w.Restored()[i], kSignal[i], 5e-11 * 2) << i;
+}
+
+TEST(WorkflowDetails, EverySynthesisLeavesTheAnalysisAsMadeAndShared)
+{
+    TDetailChoice levelsThresholded;
+    levelsThresholded.Kept = TKeptDetails::Levels;
+    levelsThresholded.KeptLevels = {true, false, true};
+    levelsThresholded.Threshold = TThresholdKind::Hard;
+    TDetailChoice shifted;
+    shifted.Shifts = 3;
+    TRecordingDisplay display;
+    TAnalysisWorkflow w(display);
+    Bring(w, TState::Analyzed);
+    TDecomposition made;
+    Decompose(kSignal, 2, 3, made);
+    const TSharedVector approximation = w.SharedApproximation();
+    const std::vector<TSharedVector> details = w.SharedDetails();
+    ASSERT_EQ(details.size(), 3u);
+    for (const TDetailChoice& choice : {TDetailChoice{}, KeepAll(), levelsThresholded, shifted, TDetailChoice{}}) {
+        w.SetDetailChoice(choice);
+        w.Synthesize();
+        EXPECT_EQ(w.Decomposition().Approximation, made.Approximation);
+        EXPECT_EQ(w.Decomposition().Details, made.Details);
+        // The display's vectors are the workflow's own, not copies.
+        EXPECT_EQ(w.SharedApproximation(), approximation);
+        EXPECT_EQ(approximation.get(), &w.Decomposition().Approximation);
+        for (std::size_t k = 0; k < details.size(); ++k)
+            EXPECT_EQ(details[k].get(), &w.Decomposition().Details[k]) << k;
+    }
+    // A display still holding them after the analysis went keeps them whole.
+    w.ParametersChanged();
+    EXPECT_TRUE(w.Decomposition().Details.empty());
+    EXPECT_TRUE(w.SharedDetails().empty());
+    EXPECT_EQ(*approximation, made.Approximation);
+    EXPECT_EQ(*details[0], made.Details[0]);
 }
 
 TEST(WorkflowDetails, OnlyLevelsTheAnalysisHasAreKept)
@@ -325,9 +360,11 @@ TEST(WorkflowCoefficients, ExportIsTheTableOfTheAnalysisAsMade)
         const std::string expected =
             Collect([&](const TTextSink& sink) { WriteCoefficientTable(record, aligned, sink); });
         EXPECT_EQ(Collect([&](const TTextSink& sink) { w.WriteCoefficients(aligned, sink); }), expected);
-        // The approximation-only synthesis zeroes the record's details in place.
+        // After the approximation-only synthesis, from the same record.
+        const double* const detailsOne = w.Decomposition().Details[0].data();
         w.Synthesize();
         EXPECT_EQ(Collect([&](const TTextSink& sink) { w.WriteCoefficients(aligned, sink); }), expected);
+        EXPECT_EQ(w.Decomposition().Details[0].data(), detailsOne);
     }
     w.ParametersChanged();
     EXPECT_THROW(w.WriteCoefficients(false, [](std::string_view) {}), Failure);

@@ -181,7 +181,7 @@ TEST(RebuildSignal, PlainChoicesAreTheEnginesOwnRoutines)
     EXPECT_TRUE(SameBits(RebuildSignal(x, 4, 4, some).Signal, expected));
 }
 
-TEST(RebuildSignal, RecordIsChangedOnlyByTheApproximationOnlyChoice)
+TEST(RebuildSignal, RecordIsNeverChanged)
 {
     const TVector x = NoisyRamp(512, 2);
     TDecomposition record;
@@ -198,9 +198,13 @@ TEST(RebuildSignal, RecordIsChangedOnlyByTheApproximationOnlyChoice)
     EXPECT_EQ(rebuilt.Thresholds[0], rebuilt.Thresholds[2]);
     EXPECT_EQ(rebuilt.Thresholds[0], UniversalThreshold(NoiseSigma(original.Details[0]), 512));
 
-    RebuildFromRecord(x, record, {});
-    for (const TVector& details : record.Details)
-        EXPECT_TRUE(std::all_of(details.begin(), details.end(), [](double d) { return d == 0; }));
+    // The approximation alone: ReconstructApproximation's signal, the record kept.
+    TDecomposition zeroed = original;
+    TVector approximationOnly;
+    ReconstructApproximation(zeroed, approximationOnly);
+    EXPECT_TRUE(SameBits(RebuildFromRecord(x, record, {}).Signal, approximationOnly));
+    for (std::size_t k = 0; k < record.Details.size(); ++k)
+        EXPECT_TRUE(SameBits(record.Details[k], original.Details[k])) << k;
 }
 
 TEST(RebuildSignal, ShiftAveragingFollowsItsDefinition)
