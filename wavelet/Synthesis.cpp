@@ -114,6 +114,7 @@ std::size_t SynthesizeRange(const TInputs& inputs, const TVector& filter, bool d
         const std::size_t tile = end - start;
         const bool inHead = start < inputs.Split;
         const double* A = inHead ? inputs.HeadA + start : inputs.A + (start - inputs.Split);
+        const double* D = detailIsZero ? nullptr : inHead ? inputs.HeadD + start : inputs.D + (start - inputs.Split);
         double* out = output + 2 * start;
         std::fill_n(out, 2 * tile, 0.0);
         for (std::size_t j = 0; j < K; ++j) {
@@ -121,7 +122,6 @@ std::size_t SynthesizeRange(const TInputs& inputs, const TVector& filter, bool d
                 const double taps[2] = {h[L - 2 - 2 * j], h[L - 1 - 2 * j]};
                 wavelet_detail::AddSynthesisApproximation(A + j, taps, out, tile);
             } else {
-                const double* D = inHead ? inputs.HeadD + start : inputs.D + (start - inputs.Split);
                 const double taps[4] = {h[L - 2 - 2 * j], h[2 * j + 1], h[L - 1 - 2 * j], h[2 * j]};
                 wavelet_detail::AddSynthesisPair(A + j, D + j, taps, out, tile);
             }
