@@ -8,11 +8,22 @@
 //
 // Counter `muladds`: multiply-adds actually performed per second of wall
 // time (the analysis does L per padded input sample and level; the
-// approximation-only synthesis K per output sample and level). The clock rate
-// divided by it gives cycles per multiply-add.
+// approximation-only synthesis K per output sample and level). Counter
+// `cycles_per_muladd`: the same against the core clock measured at start-up
+// (see CalibratedClockHz).
+//
+// BM_AnalysisStepInCache and BM_SynthesisStepInCache time the kernels alone:
+// one level of 2^14 samples at orders 2 to 10 on one thread, data in the
+// second-level cache, outputs reused so that no allocation is timed. They
+// count the thread's CPU time, so that a busy machine weighs on them less.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
+#include <string>
+
+#include <time.h>
 
 #include "wavelet/WavInternals.h"
 
@@ -49,10 +60,125 @@ double SynthesisMultiplyAdds(std::size_t n, int order)
     return AnalysisMultiplyAdds(n, order) / 2;
 }
 
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// The core's clock in cycles per second, 0 where it cannot be measured.
+//
+// The machine may have no hardware counters (a virtual machine without a
+// PMU), so the clock is measured instead of read: a chain of dependent 64-bit
+// register adds runs at exactly one add per cycle on every x86-64 core (the
+// add's latency is one cycle; the loop's own decrement and branch run beside
+// the chain), and the asm keeps the compiler from folding it. Timing 2^26
+// adds on the thread's own CPU time, best of seven runs, gives the rate the
+// benchmarks run at, turbo included, to within the machine's noise. Cycles
+// per multiply-add are then seconds x Hz / multiply-adds (the console shows
+// the inverted rate with a unit "s", which is cycles here).
+double CalibratedClockHz()
+{
+#if defined(__x86_64__)
+    constexpr std::uint64_t kRounds = std::uint64_t{1} << 22;
+    constexpr double kAddsPerRound = 16;
+    double best = 0;
+    for (int run = 0; run < 7; ++run) {
+        std::uint64_t chain = 0;
+        std::uint64_t rounds = kRounds;
+        const double start = ThreadSeconds();
+        asm volatile("1:\n\t"
+                     "addq $1, %[chain]\n\taddq $1, %[chain]\n\taddq $1, %[chain]\n\taddq $1, %[chain]\n\t"
+                     "addq $1, %[chain]\n\taddq $1, %[chain]\n\taddq $1, %[chain]\n\taddq $1, %[chain]\n\t"
+                     "addq $1, %[chain]\n\taddq $1, %[chain]\n\taddq $1, %[chain]\n\taddq $1, %[chain]\n\t"
+                     "addq $1, %[chain]\n\taddq $1, %[chain]\n\taddq $1, %[chain]\n\taddq $1, %[chain]\n\t"
+                     "decq %[rounds]\n\t"
+                     "jnz 1b"
+                     : [chain] "+r"(chain), [rounds] "+r"(rounds)
+                     :
+                     : "cc");
+        const double seconds = ThreadSeconds() - start;
+        benchmark::DoNotOptimize(chain);
+        best = std::max(best, static_cast<double>(kRounds) * kAddsPerRound / seconds);
+    }
+    return best;
+#else
+    return 0;
+#endif
+}
+
+double ClockHz()
+{
+    static const double hz = CalibratedClockHz();
+    return hz;
+}
+
 void SetCounters(benchmark::State& state, double multiplyAddsPerIteration)
 {
     state.counters["muladds"] =
         benchmark::Counter(multiplyAddsPerIteration, benchmark::Counter::kIsIterationInvariantRate);
+    if (ClockHz() > 0) {
+        // Inverted rate: seconds / (iterations x multiply-adds / Hz).
+        state.counters["cycles_per_muladd"] =
+            benchmark::Counter(multiplyAddsPerIteration / ClockHz(),
+                               benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    }
+}
+
+// Runs a benchmark body on one thread, then restores the machine's setting.
+class TOneThread {
+public:
+    TOneThread() : Machine(wavelet_detail::CurrentThreading())
+    {
+        wavelet_detail::SetThreading({1, Machine.MinWorkPerThread});
+    }
+    ~TOneThread() { wavelet_detail::SetThreading(Machine); }
+    TOneThread(const TOneThread&) = delete;
+    TOneThread& operator=(const TOneThread&) = delete;
+
+private:
+    wavelet_detail::TThreading Machine;
+};
+
+constexpr std::size_t kInCacheSamples = std::size_t{1} << 14;
+
+// One analysis level: L multiply-adds per sample.
+void BM_AnalysisStepInCache(benchmark::State& state)
+{
+    const TOneThread oneThread;
+    const TVector signal = RandomSignal(kInCacheSamples);
+    const TVector& filter = FilterForOrder(static_cast<std::int32_t>(state.range(0)));
+    TVector approx(kInCacheSamples / 2);
+    TVector detail(kInCacheSamples / 2);
+    for (auto _ : state) {
+        wavelet_detail::AnalyzeInto(signal.data(), signal.size(), filter, approx.data(), detail.data());
+        benchmark::DoNotOptimize(approx.data());
+        benchmark::DoNotOptimize(detail.data());
+    }
+    SetCounters(state, static_cast<double>(kInCacheSamples * filter.size()));
+}
+
+// One synthesis level with nonzero details (range(1) == 0) or the
+// approximation alone (range(1) == 1): L or K multiply-adds per output sample.
+void BM_SynthesisStepInCache(benchmark::State& state)
+{
+    const TOneThread oneThread;
+    const TVector& filter = FilterForOrder(static_cast<std::int32_t>(state.range(0)));
+    const bool detailIsZero = state.range(1) != 0;
+    const TVector approx = RandomSignal(kInCacheSamples / 2);
+    TVector detail = RandomSignal(kInCacheSamples);
+    detail.resize(kInCacheSamples / 2);
+    if (detailIsZero) {
+        std::fill(detail.begin(), detail.end(), 0.0);
+    }
+    TVector output;
+    for (auto _ : state) {
+        wavelet_detail::SynthesizeInto(filter, approx, detail, false, detailIsZero, output);
+        benchmark::DoNotOptimize(output.data());
+    }
+    const std::size_t perSample = detailIsZero ? filter.size() / 2 : filter.size();
+    SetCounters(state, static_cast<double>(kInCacheSamples * perSample));
 }
 
 void BM_DecomposeThenReconstructApproximation(benchmark::State& state)
@@ -71,10 +197,8 @@ void BM_DecomposeThenReconstructApproximation(benchmark::State& state)
 
 void BM_DecomposeThenReconstructApproximationOnOneThread(benchmark::State& state)
 {
-    const wavelet_detail::TThreading machine = wavelet_detail::CurrentThreading();
-    wavelet_detail::SetThreading({1, machine.MinWorkPerThread});
+    const TOneThread oneThread;
     BM_DecomposeThenReconstructApproximation(state);
-    wavelet_detail::SetThreading(machine);
 }
 
 void BM_Decompose(benchmark::State& state)
@@ -113,11 +237,41 @@ void Cases(benchmark::internal::Benchmark* benchmark)
     }
 }
 
+void InCacheCases(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"order"})->Unit(benchmark::kMicrosecond);
+    for (std::int64_t order : {2, 4, 6, 8, 10}) {
+        benchmark->Args({order});
+    }
+}
+
+void InCacheSynthesisCases(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"order", "zero_detail"})->Unit(benchmark::kMicrosecond);
+    for (std::int64_t zeroDetail : {0, 1}) {
+        for (std::int64_t order : {2, 4, 6, 8, 10}) {
+            benchmark->Args({order, zeroDetail});
+        }
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_AnalysisStepInCache)->Apply(InCacheCases);
+BENCHMARK(BM_SynthesisStepInCache)->Apply(InCacheSynthesisCases);
 BENCHMARK(BM_DecomposeThenReconstructApproximation)->Apply(Cases);
 BENCHMARK(BM_DecomposeThenReconstructApproximationOnOneThread)->Apply(Cases);
 BENCHMARK(BM_Decompose)->Apply(Cases);
 BENCHMARK(BM_ReconstructApproximation)->Apply(Cases);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::AddCustomContext("calibrated_clock_ghz", std::to_string(ClockHz() / 1e9));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -54,11 +54,13 @@ std::size_t AnalyzeRange(const TWindows& windows, const TVector& filter, std::si
             start < windows.Unwrapped ? windows.Signal + 2 * start : windows.Tail + 2 * (start - windows.Unwrapped);
         double* a = approx + start;
         double* d = detail + start;
-        std::fill_n(a, tile, 0.0);
-        std::fill_n(d, tile, 0.0);
         for (std::size_t j = 0; j < K; ++j) {
             const double taps[4] = {h[2 * j], h[2 * j + 1], h[L - 1 - 2 * j], h[L - 2 - 2 * j]};
-            wavelet_detail::AddAnalysisPair(x + 2 * j, taps, a, d, tile);
+            if (j == 0) {
+                wavelet_detail::StartAnalysisPair(x, taps, a, d, tile);
+            } else {
+                wavelet_detail::AddAnalysisPair(x + 2 * j, taps, a, d, tile);
+            }
         }
         if (!wavelet_detail::AllSettled(a, tile, true) || !wavelet_detail::AllSettled(d, tile, true)) {
             std::size_t i = 0;

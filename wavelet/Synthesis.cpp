@@ -116,14 +116,21 @@ std::size_t SynthesizeRange(const TInputs& inputs, const TVector& filter, bool d
         const double* A = inHead ? inputs.HeadA + start : inputs.A + (start - inputs.Split);
         const double* D = detailIsZero ? nullptr : inHead ? inputs.HeadD + start : inputs.D + (start - inputs.Split);
         double* out = output + 2 * start;
-        std::fill_n(out, 2 * tile, 0.0);
         for (std::size_t j = 0; j < K; ++j) {
             if (detailIsZero) {
                 const double taps[2] = {h[L - 2 - 2 * j], h[L - 1 - 2 * j]};
-                wavelet_detail::AddSynthesisApproximation(A + j, taps, out, tile);
+                if (j == 0) {
+                    wavelet_detail::StartSynthesisApproximation(A, taps, out, tile);
+                } else {
+                    wavelet_detail::AddSynthesisApproximation(A + j, taps, out, tile);
+                }
             } else {
                 const double taps[4] = {h[L - 2 - 2 * j], h[2 * j + 1], h[L - 1 - 2 * j], h[2 * j]};
-                wavelet_detail::AddSynthesisPair(A + j, D + j, taps, out, tile);
+                if (j == 0) {
+                    wavelet_detail::StartSynthesisPair(A, D, taps, out, tile);
+                } else {
+                    wavelet_detail::AddSynthesisPair(A + j, D + j, taps, out, tile);
+                }
             }
         }
         if (!wavelet_detail::AllSettled(out, 2 * tile, !detailIsZero)) {

@@ -2,8 +2,10 @@
 // the last bit, the length rule, aliasing, and overflow.
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "tests/wavelet/EngineTestSupport.h"
+#include "wavelet/PairPasses.h"
 
 namespace {
 
@@ -250,3 +252,36 @@ TEST(AnalysisStep, OverflowLeavesTheOutputsFilledUpToTheFailingElement)
 }
 
 }  // namespace
+
+// The quick check after each tile: one odd value anywhere in a run (in the
+// four-a-round body or in the remainder) must be seen.
+TEST(AllSettledTest, FindsEveryNonFiniteValueAndEveryZeroWhereverItSits)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct TOdd {
+        double Value;
+        bool SettledWithZeros;
+        bool SettledWithoutZeros;
+    };
+    const TOdd odds[] = {
+        {inf, false, false},
+        {-inf, false, false},
+        {std::numeric_limits<double>::quiet_NaN(), false, false},
+        {0.0, true, false},
+        {-0.0, true, false},
+        {std::numeric_limits<double>::max(), true, true},
+        {-std::numeric_limits<double>::denorm_min(), true, true},
+    };
+    for (const std::size_t n : {1, 3, 4, 7, 9}) {
+        for (std::size_t at = 0; at < n; ++at) {
+            for (const TOdd& odd : odds) {
+                std::vector<double> values(n, 0.5);
+                values[at] = odd.Value;
+                EXPECT_EQ(wavelet_detail::AllSettled(values.data(), n, true), odd.SettledWithZeros)
+                    << n << " values, " << odd.Value << " at " << at;
+                EXPECT_EQ(wavelet_detail::AllSettled(values.data(), n, false), odd.SettledWithoutZeros)
+                    << n << " values, " << odd.Value << " at " << at;
+            }
+        }
+    }
+}
