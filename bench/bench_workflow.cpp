@@ -28,6 +28,10 @@
 // had returned, waiting for the queued replots and paints.
 // `peak_rss_mib` is the process's peak resident memory so far, so a size's own
 // figure needs a process of its own (bench/workflow_report.py runs one per size).
+// What fresh memory costs each step shows in `<step>_minor_faults`,
+// `<step>_major_faults` and `<step>_sys_s` (getrusage of the whole process around
+// the step, means per iteration), for the window's steps (load, analyze,
+// synthesize, save) and the bare ones (read, decompose, reconstruct, write).
 // The input file /tmp/wavelet_workflow_<n>.txt is made once and kept; the
 // saved files are removed at the end.
 //
@@ -99,11 +103,36 @@ bool SameBytes(const std::string& a, const std::string& b)
     return first.eof() && second.eof();
 }
 
-long PeakResidentKiB()
+rusage ProcessUsage()
 {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return usage;
+}
+
+long PeakResidentKiB()
+{
+    return ProcessUsage().ru_maxrss;
+}
+
+// The kernel's share of a step: page faults (a minor one maps a fresh or cached
+// page, a major one waits for the disk) and system CPU seconds of every thread.
+struct TKernelCost {
+    double MinorFaults = 0, MajorFaults = 0, System = 0;
+    void Add(const TKernelCost& other)
+    {
+        MinorFaults += other.MinorFaults;
+        MajorFaults += other.MajorFaults;
+        System += other.System;
+    }
+};
+
+TKernelCost KernelCostSince(const rusage& start)
+{
+    const rusage now = ProcessUsage();
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return {static_cast<double>(now.ru_minflt - start.ru_minflt), static_cast<double>(now.ru_majflt - start.ru_majflt),
+            seconds(now.ru_stime) - seconds(start.ru_stime)};
 }
 
 // Watches the charts of one window across a step: which ones replotted since
@@ -234,6 +263,8 @@ struct TTimes {
     double Drawing = 0;    // of the window steps, the part after the handler returned
     double RedrawMax = 0;  // the longest replot of one chart in a gesture, seconds
     double Read = 0, Decompose = 0, Reconstruct = 0, Write = 0;
+    TKernelCost LoadKernel, AnalyzeKernel, SynthesizeKernel, SaveKernel;
+    TKernelCost ReadKernel, DecomposeKernel, ReconstructKernel, WriteKernel;
     double Window() const { return Load + Analyze + Synthesize + Save; }
     double Bare() const { return Read + Decompose + Reconstruct + Write; }
     void Add(const TTimes& other)
@@ -248,6 +279,14 @@ struct TTimes {
         Decompose += other.Decompose;
         Reconstruct += other.Reconstruct;
         Write += other.Write;
+        LoadKernel.Add(other.LoadKernel);
+        AnalyzeKernel.Add(other.AnalyzeKernel);
+        SynthesizeKernel.Add(other.SynthesizeKernel);
+        SaveKernel.Add(other.SaveKernel);
+        ReadKernel.Add(other.ReadKernel);
+        DecomposeKernel.Add(other.DecomposeKernel);
+        ReconstructKernel.Add(other.ReconstructKernel);
+        WriteKernel.Add(other.WriteKernel);
     }
 };
 
@@ -342,8 +381,9 @@ bool RunWindow(const std::string& input, const std::string& saved, TTimes& times
     }
 
     TDrawWatch watch(&window);
-    const auto step = [&](const char* name, double& seconds, auto&& trigger) {
+    const auto step = [&](const char* name, double& seconds, TKernelCost& kernel, auto&& trigger) {
         watch.Begin();
+        const rusage usage = ProcessUsage();
         const TClock::time_point start = TClock::now();
         trigger();
         const TClock::time_point returned = TClock::now();
@@ -352,6 +392,7 @@ bool RunWindow(const std::string& input, const std::string& saved, TTimes& times
             return false;
         }
         seconds = SecondsSince(start);
+        kernel = KernelCostSince(usage);
         times.Drawing += SecondsSince(returned);
         if (!failures.empty()) {
             error = std::string(name) + " failed: " + failures.front().toStdString();
@@ -360,7 +401,7 @@ bool RunWindow(const std::string& input, const std::string& saved, TTimes& times
         return true;
     };
 
-    if (!step("Load", times.Load, [&] { load->trigger(); }))
+    if (!step("Load", times.Load, times.LoadKernel, [&] { load->trigger(); }))
         return false;
     orderEdit->SetValue(kOrder);
     levelEdit->SetValue(kLevel);
@@ -369,7 +410,7 @@ bool RunWindow(const std::string& input, const std::string& saved, TTimes& times
         error = "the order and level could not be set, or Analyze stayed disabled";
         return false;
     }
-    if (!step("Analyze", times.Analyze, [&] { analyze->click(); }))
+    if (!step("Analyze", times.Analyze, times.AnalyzeKernel, [&] { analyze->click(); }))
         return false;
     if (watch.ChartsDrawn() != kLevel + 2) {
         error = "Analyze drew " + std::to_string(watch.ChartsDrawn()) + " charts";
@@ -379,34 +420,42 @@ bool RunWindow(const std::string& input, const std::string& saved, TTimes& times
         error = "Synthesize stayed disabled after Analyze";
         return false;
     }
-    if (!step("Synthesize", times.Synthesize, [&] { synthesize->click(); }))
+    if (!step("Synthesize", times.Synthesize, times.SynthesizeKernel, [&] { synthesize->click(); }))
         return false;
-    if (!step("Save", times.Save, [&] { save->trigger(); }))
+    if (!step("Save", times.Save, times.SaveKernel, [&] { save->trigger(); }))
         return false;
     return MoveCharts(window, watch, times.RedrawMax, error);
 }
 
 void RunBare(const std::string& input, const std::string& written, TTimes& times)
 {
+    rusage usage = ProcessUsage();
     TClock::time_point start = TClock::now();
     TVector signal;
     TQuietStatus quiet;
     ReadSignalFile(input, signal, quiet);
     times.Read = SecondsSince(start);
+    times.ReadKernel = KernelCostSince(usage);
 
+    usage = ProcessUsage();
     start = TClock::now();
     TDecomposition decomposition;
     Decompose(signal, kOrder, kLevel, decomposition);
     times.Decompose = SecondsSince(start);
+    times.DecomposeKernel = KernelCostSince(usage);
 
+    usage = ProcessUsage();
     start = TClock::now();
     TVector rebuilt;
     ReconstructApproximation(decomposition, rebuilt);
     times.Reconstruct = SecondsSince(start);
+    times.ReconstructKernel = KernelCostSince(usage);
 
+    usage = ProcessUsage();
     start = TClock::now();
     WriteSignalFile(written, rebuilt);
     times.Write = SecondsSince(start);
+    times.WriteKernel = KernelCostSince(usage);
 }
 
 void BM_Workflow(benchmark::State& state)
@@ -465,6 +514,22 @@ void BM_Workflow(benchmark::State& state)
     state.counters["ratio"] = sum.Window() / sum.Bare();
     state.counters["redraw_max_ms"] = sum.RedrawMax * 1000.0;
     state.counters["peak_rss_mib"] = static_cast<double>(PeakResidentKiB()) / 1024.0;
+    const std::pair<const char*, const TKernelCost&> kernelCosts[] = {
+        {"load", sum.LoadKernel},
+        {"analyze", sum.AnalyzeKernel},
+        {"synthesize", sum.SynthesizeKernel},
+        {"save", sum.SaveKernel},
+        {"read", sum.ReadKernel},
+        {"decompose", sum.DecomposeKernel},
+        {"reconstruct", sum.ReconstructKernel},
+        {"write", sum.WriteKernel},
+    };
+    for (const auto& [name, kernel] : kernelCosts) {
+        const std::string prefix(name);
+        state.counters[prefix + "_minor_faults"] = kernel.MinorFaults / n;
+        state.counters[prefix + "_major_faults"] = kernel.MajorFaults / n;
+        state.counters[prefix + "_sys_s"] = kernel.System / n;
+    }
 }
 
 BENCHMARK(BM_Workflow)

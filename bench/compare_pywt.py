@@ -17,6 +17,9 @@ process; PyWavelets' time at 2^20 samples and above swings with the memory
 allocator, so single runs mean little. The cases are interleaved (ours, then
 theirs, case by case) so that a busy machine weighs on both alike.
 
+A closing line says whether the goal is met: at 2^20 samples and db10, ours
+at most 0.6 of PyWavelets' time, with the ratio.
+
 Usage: compare_pywt.py [path/to/bench_wavelet] [--runs N]
 The binary defaults to build/bench/bench_wavelet under the repository root.
 Runs with /usr/bin/python3, where Debian's python3-pywt and numpy live.
@@ -35,6 +38,8 @@ import pywt
 
 LEVEL = 9
 CASES = [(1 << 20, 2), (1 << 20, 10), (1 << 23, 2), (1 << 23, 10)]
+GOAL_CASE = (1 << 20, 10)  # the case with a goal: ours / theirs ...
+GOAL_RATIO = 0.6           # ... at most this
 
 
 def default_binary():
@@ -84,11 +89,17 @@ def main():
           f"(periodization, zeroed details); medians of {args.runs} runs, wall-clock ms")
     print(f"PyWavelets {pywt.__version__}, NumPy {np.__version__}")
     print(f"{'samples':>9} {'order':>5} {'ours ms':>9} {'PyWavelets ms':>14} {'ours/theirs':>12}")
+    ratios = {}
     for n, order in CASES:
         ours = ours_median_ms(args.binary, n, order, args.runs)
         theirs = theirs_median_ms(n, order, args.runs)
+        ratios[n, order] = ours / theirs
         print(f"{'2^%d' % (n.bit_length() - 1):>9} {order:>5} {ours:9.1f} {theirs:14.1f} {ours / theirs:12.2f}",
               flush=True)
+    n, order = GOAL_CASE
+    ratio = ratios[GOAL_CASE]
+    print(f"Goal: 2^{n.bit_length() - 1} db{order} ours/theirs {ratio:.3f} <= {GOAL_RATIO}: "
+          f"{'met' if ratio <= GOAL_RATIO else 'NOT met'}")
 
 
 if __name__ == "__main__":
