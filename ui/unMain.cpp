@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <utility>
 
@@ -327,8 +328,14 @@ void TfmMain::SignalShown(const std::string& fileName)
 
 void TfmMain::AnalysisShown()
 {
+    // The energy sums read every sample and coefficient once more, a chain
+    // of additions each: they run on the other core while this one builds
+    // the charts. Nothing writes the analysis meanwhile, and a failure comes
+    // back through get().
+    std::future<std::vector<TEnergyShare>> shares =
+        std::async(std::launch::async, [this] { return EnergyShares(Signal(), Decomposition()); });
     Charts->ShowAnalysis(Decomposition().Order, Workflow.SharedApproximation(), Workflow.SharedDetails());
-    EnergyTable->Show(EnergyShares(Signal(), Decomposition()));
+    EnergyTable->Show(shares.get());
     DetailsPanel->SetLevelCount(static_cast<std::int32_t>(Decomposition().Details.size()));
     ArrangeControls();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "workflow/LevelEnergy.h"
 
@@ -92,6 +93,40 @@ TEST(LevelEnergy, SharesAddUpToAHundredForEvenLengths)
     TDecomposition zero;
     Decompose({0, 0, 0, 0}, 1, 1, zero);
     EXPECT_EQ(EnergyShares({0, 0, 0, 0}, zero)[0].Percent, 0.0);
+}
+
+TEST(LevelEnergy, EachShareIsTheInOrderSumToTheLastBit)
+{
+    // Every share is 100 * (sum of squares in index order) / (the signal's,
+    // likewise), each sum in Extended: the table and `wavelet-cli`'s energy
+    // file print them in full, so they must not depend on how the sums are
+    // scheduled. Shapes where the signal is longer or shorter than all
+    // coefficients together, with padding, a two-sample signal and the
+    // empty record of a zero level.
+    const auto inOrder = [](const TVector& values) {
+        Extended sum = 0;
+        for (const double v : values)
+            sum += Extended{v} * v;
+        return sum;
+    };
+    // signal length, order, level
+    const std::int32_t cases[][3] = {{1000, 3, 3}, {5001, 10, 8}, {7, 1, 9}, {2, 1, 9}, {4096, 1, 1}, {33, 4, 0}};
+    for (const auto& c : cases) {
+        TVector signal(static_cast<std::size_t>(c[0]));
+        for (std::size_t i = 0; i < signal.size(); ++i)
+            signal[i] = std::sin(0.37 * static_cast<double>(i)) * (1 + static_cast<double>(i % 7)) / 3;
+        TDecomposition d;
+        Decompose(signal, c[1], c[2], d);
+        const Extended total = inOrder(signal);
+        std::vector<const TVector*> components{&d.Approximation};
+        for (std::size_t k = d.Details.size(); k >= 1; --k)
+            components.push_back(&d.Details[k - 1]);
+        const auto shares = EnergyShares(signal, d);
+        ASSERT_EQ(shares.size(), components.size());
+        for (std::size_t row = 0; row < shares.size(); ++row)
+            EXPECT_EQ(shares[row].Percent, static_cast<double>(100 * inOrder(*components[row]) / total))
+                << c[0] << " samples, order " << c[1] << ", level " << c[2] << ", " << shares[row].Component;
+    }
 }
 
 }  // namespace
