@@ -44,6 +44,21 @@ void TChartPanel::mouseDoubleClickEvent(QMouseEvent* event)
         emit FullViewRequested(this);
 }
 
+void TChartPanel::resizeEvent(QResizeEvent* event)
+{
+    // A chart is made, placed, resized as the column fills and given its
+    // lines within one handler, and a chart that moves is resized more than
+    // once. Each immediate replot would draw all of its lines, and would
+    // also clear the queued mark, so that the next queued request adds a
+    // second replot after the handler. With one queued, the size alone is
+    // taken now and the chart is drawn once, when the event loop runs.
+    if (mReplotQueued) {
+        setViewport(rect());
+        return;
+    }
+    QCustomPlot::resizeEvent(event);
+}
+
 void TChartPanel::contextMenuEvent(QContextMenuEvent* event)
 {
     emit ContextMenuWanted(this, event->globalPos());

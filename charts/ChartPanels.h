@@ -38,6 +38,9 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // A resize replots at once, as the library does, unless a replot is
+    // already queued: that one lays the chart out at its new size anyway.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ReportIfMoved(const QCPRange& before);

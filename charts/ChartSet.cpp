@@ -72,8 +72,12 @@ void TChartSet::ShowSignal(const QString& title, TSharedVector signal)
 void TChartSet::ShowAnalysis(std::int32_t order, TSharedVector approximation, const std::vector<TSharedVector>& details)
 {
     Order = order;
-    if (SignalPanel != nullptr && Hooks.Placed)
+    if (SignalPanel != nullptr && Hooks.Placed) {
+        // Drawn once, after the charts below it have come and the column
+        // has settled, rather than at each size it passes through.
+        SignalPanel->replot(QCustomPlot::rpQueuedReplot);
         Hooks.Placed(SignalPanel, TChartPlace::SignalOnTop);
+    }
     const auto levels = static_cast<std::int32_t>(details.size());
     ApproximationPanel = MakeChart(ApproximationTitle(levels), TChartPlace::Approximation);
     DetailPanels.assign(details.size(), nullptr);
