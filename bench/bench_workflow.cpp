@@ -23,7 +23,16 @@
 // with Load, Analyze, Synthesize and Save. Its file must equal the window's saved
 // file byte for byte, which also proves that the window did the whole work.
 //
-// Counters are means over the iterations, in seconds; `ratio` is window/bare,
+// Each size starts with an untimed pass of both parts: the first touch of
+// fresh memory costs more here than the work done with it, and the sample
+// allocator keeps the blocks a step frees for the next step that asks for the
+// same sizes, so the window's first pass would otherwise pay for pages that
+// the bare work, run after it, finds kept. The timed passes that follow find
+// both in the same state. What the first pass's window steps took, with their
+// page faults and system time, is reported as `first_<step>_s`,
+// `first_<step>_minor_faults` and `first_<step>_sys_s`.
+//
+// Counters are means over the timed iterations, in seconds; `ratio` is window/bare,
 // and `drawing_s` is the part of the window's time spent after the handlers
 // had returned, waiting for the queued replots and paints.
 // `peak_rss_mib` is the process's peak resident memory so far, so a size's own
@@ -63,6 +72,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/BenchSignals.h"
@@ -465,11 +475,32 @@ void BM_Workflow(benchmark::State& state)
     const std::string saved = "/tmp/wavelet_workflow_" + std::to_string(count) + ".window-saved.txt";
     const std::string written = "/tmp/wavelet_workflow_" + std::to_string(count) + ".bare-written.txt";
 
+    // A first pass, untimed: the window's steps map fresh memory, which its
+    // later passes and the bare work then find kept (the sample allocator
+    // keeps freed blocks). Timing from the second pass on compares the two in
+    // the same state; what the fresh memory costs shows in the first pass's
+    // own counters. It also proves that the window did the whole work: its
+    // saved file must equal the bare written file byte for byte.
+    TTimes first;
+    std::string error;
+    if (!RunWindow(input, saved, first, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    try {
+        RunBare(input, written, first);
+    } catch (const Failure& failure) {
+        state.SkipWithError(failure.what());
+        return;
+    }
+    if (!SameBytes(saved, written)) {
+        state.SkipWithError("the window's saved file differs from the bare written file");
+        return;
+    }
+
     TTimes sum;
-    bool compared = false;
     for (auto _ : state) {
         TTimes times;
-        std::string error;
         if (!RunWindow(input, saved, times, error)) {
             state.SkipWithError(error.c_str());
             break;
@@ -481,13 +512,6 @@ void BM_Workflow(benchmark::State& state)
         } catch (const Failure& failure) {
             state.SkipWithError(failure.what());
             break;
-        }
-        if (!compared) {
-            if (!SameBytes(saved, written)) {
-                state.SkipWithError("the window's saved file differs from the bare written file");
-                break;
-            }
-            compared = true;
         }
         state.SetIterationTime(times.Window());
         sum.Add(times);
@@ -530,6 +554,19 @@ void BM_Workflow(benchmark::State& state)
         state.counters[prefix + "_major_faults"] = kernel.MajorFaults / n;
         state.counters[prefix + "_sys_s"] = kernel.System / n;
     }
+    // The window's first pass, on fresh memory.
+    const std::tuple<const char*, double, const TKernelCost&> firstSteps[] = {
+        {"load", first.Load, first.LoadKernel},
+        {"analyze", first.Analyze, first.AnalyzeKernel},
+        {"synthesize", first.Synthesize, first.SynthesizeKernel},
+        {"save", first.Save, first.SaveKernel},
+    };
+    for (const auto& [name, seconds, kernel] : firstSteps) {
+        const std::string prefix = std::string("first_") + name;
+        state.counters[prefix + "_s"] = seconds;
+        state.counters[prefix + "_minor_faults"] = kernel.MinorFaults;
+        state.counters[prefix + "_sys_s"] = kernel.System;
+    }
 }
 
 BENCHMARK(BM_Workflow)
@@ -541,7 +578,7 @@ BENCHMARK(BM_Workflow)
 BENCHMARK(BM_Workflow)
     ->ArgName("samples")
     ->Arg(10'000'000)
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

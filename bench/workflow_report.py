@@ -9,7 +9,7 @@ resident memory is that size's alone: 10^6 and 10^7 samples, and with
 --include-1e8 also 10^8 (a 2.5 GB input file kept in /tmp, as much again for
 each saved file while it exists, and some minutes).
 
-Three tables follow, one row per size (the third one row per size and step):
+Four tables follow, one row per size (the third one row per size and step):
   1. the window's steps against the bare work each wraps (Load/read,
      Analyze/Decompose, Synthesize/ReconstructApproximation, Save/write), the
      totals, the longest replot of one chart while the charts are zoomed and
@@ -21,10 +21,15 @@ Three tables follow, one row per size (the third one row per size and step):
      step's time over its bare work (window - bare), how much of that is
      system time (the window's minus the bare work's) and what is left, the
      drawing and the window's own work.
-The bare work runs after the window in the same process, so it often gets
-back pages the window freed and faults less than it would on its own. The
-peak memory is the process's over the window's steps, the zoom and pan and the
-bare pass (the window is gone by then, so the larger of the two).
+  4. the window's first pass on fresh memory, one row per size and step: its
+     time, page faults and system CPU seconds beside the timed passes' mean.
+Each size starts with an untimed pass of the window and the bare work; the
+timed passes follow, so both find the blocks the sample allocator kept from
+the pass before, and the first touch of fresh memory, which costs more on
+these machines than the work done with it, shows in table 4 instead of being
+charged to the window alone. The peak memory is the process's over all
+passes: the window's steps, the zoom and pan and the bare work (the window is
+gone by then, so the larger of the two).
 
 The goals close the report, one line each, "met" or "NOT met" with the figures:
   10^7: every step within 1.15 x its bare work + 0.05 s, window/bare in total
@@ -169,7 +174,7 @@ def main():
     if not args.binary.exists():
         sys.exit(f"{args.binary} does not exist: build the project with benchmarks first")
     rows = {size: run_size(args.binary, size, args.include_1e8) for size in sizes(args.binary, args.include_1e8)}
-    if any("load_minor_faults" not in r for r in rows.values()):
+    if any("first_load_s" not in r for r in rows.values()):
         sys.exit(f"{args.binary} reports no page faults per step: rebuild it")
 
     table(["size", "Load / read", "Analyze / Decompose", "Synthesize / rebuild", "Save / write", "window / bare",
@@ -189,6 +194,13 @@ def main():
             f"{gap:+.3f}", f"{system:+.3f}", f"{gap - system:+.3f}"]
            for size, r in rows.items() for name, window, _, bare in STEPS
            for gap, system in [(r[f"{window}_s"] - r[f"{bare}_s"], r[f"{window}_sys_s"] - r[f"{bare}_sys_s"])]],
+          text_columns=2)
+    table(["size", "step", "first pass (s)", "minor faults", "system CPU (s)", "timed passes (s)",
+           "first - timed (s)"],
+          [[power_of_ten(size), name, f"{r[f'first_{window}_s']:.3f}", f"{r[f'first_{window}_minor_faults']:.0f}",
+            f"{r[f'first_{window}_sys_s']:.3f}", f"{r[f'{window}_s']:.3f}",
+            f"{r[f'first_{window}_s'] - r[f'{window}_s']:+.3f}"]
+           for size, r in rows.items() for name, window, _, _ in STEPS],
           text_columns=2)
 
     lines, others = goals(rows)
