@@ -17,6 +17,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <map>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -85,6 +86,34 @@ private slots:
         QCOMPARE(ChartBox()->verticalScrollBar()->value(), 0);
         Wheel(charts[1], -120, Qt::ShiftModifier);
         QVERIFY(ChartBox()->verticalScrollBar()->value() > 0);
+    }
+
+    void analyzeDrawsEachChartOnce()
+    {
+        // Drawing millions of points is most of what Analyze adds to the
+        // transform: each chart is drawn once, after the handler, at the
+        // size the column gives it, however often it was resized meanwhile.
+        LoadNumbers("wave.txt", NumbersText(4000, [](int i) { return std::sin(i * 0.01) + (i % 7) * 0.1; }));
+        LevelEdit()->SetValue(5);
+        QTest::qWait(50);
+        std::map<QCustomPlot*, int> replots;
+        const auto count = [this, &replots](QCustomPlot* chart) {
+            connect(chart, &QCustomPlot::afterReplot, this, [chart, &replots] { ++replots[chart]; });
+        };
+        QCustomPlot* signalChart = Charts().front();
+        count(signalChart);
+        ClickAnalyze();
+        const auto charts = Charts();
+        QCOMPARE(charts.size(), std::size_t{7});
+        for (QCustomPlot* chart : charts) {
+            if (chart == signalChart)
+                continue;
+            QCOMPARE(chart->replotTime(), 0.0);  // not drawn within the handler
+            count(chart);
+        }
+        QTest::qWait(100);
+        for (QCustomPlot* chart : charts)
+            QCOMPARE(replots[chart], 1);
     }
 
     void tallWindowLeavesBandAboveDetails()
