@@ -16,6 +16,8 @@
 // one level of 2^14 samples at orders 2 to 10 on one thread, data in the
 // second-level cache, outputs reused so that no allocation is timed. They
 // count the thread's CPU time, so that a busy machine weighs on them less.
+// BM_X87MultiplyAddFloor times the fewest instructions an exact multiply-add
+// takes, the bound beneath both.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -227,6 +229,46 @@ void BM_ReconstructApproximation(benchmark::State& state)
     SetCounters(state, SynthesisMultiplyAdds(signal.size(), order));
 }
 
+// The floor of the kernels on this machine: the fewest x87 instructions an
+// exact 80-bit multiply-add takes, with nothing else in the loop. A product
+// replaces one of its factors, so the sample held in a register is copied
+// first (fld), multiplied by a coefficient from memory (fmul) and added into
+// one of six accumulators in turn (faddp), which keeps six addition chains
+// in flight, more than the addition's latency needs. Three x87 operations
+// per multiply-add; the time per multiply-add is what the unit's issue rate
+// allows for them, the bound no ordering of the kernels' work goes below.
+void BM_X87MultiplyAddFloor(benchmark::State& state)
+{
+#if defined(__x86_64__)
+    constexpr std::uint64_t kRounds = std::uint64_t{1} << 16;
+    constexpr double kMultiplyAddsPerRound = 24;
+    static const double coefficient = 0.999999999;
+    for (auto _ : state) {
+        std::uint64_t rounds = kRounds;
+        asm volatile("fldz\n\tfldz\n\tfldz\n\tfldz\n\tfldz\n\tfldz\n\tfldz\n\t"
+                     "1:\n\t"
+                     ".rept 4\n\t"
+                     "fld %%st(6)\n\tfmull %[c]\n\tfaddp %%st, %%st(1)\n\t"
+                     "fld %%st(6)\n\tfmull %[c]\n\tfaddp %%st, %%st(2)\n\t"
+                     "fld %%st(6)\n\tfmull %[c]\n\tfaddp %%st, %%st(3)\n\t"
+                     "fld %%st(6)\n\tfmull %[c]\n\tfaddp %%st, %%st(4)\n\t"
+                     "fld %%st(6)\n\tfmull %[c]\n\tfaddp %%st, %%st(5)\n\t"
+                     "fld %%st(6)\n\tfmull %[c]\n\tfaddp %%st, %%st(6)\n\t"
+                     ".endr\n\t"
+                     "decq %[rounds]\n\t"
+                     "jnz 1b\n\t"
+                     "fstp %%st(0)\n\tfstp %%st(0)\n\tfstp %%st(0)\n\tfstp %%st(0)\n\t"
+                     "fstp %%st(0)\n\tfstp %%st(0)\n\tfstp %%st(0)"
+                     : [rounds] "+r"(rounds)
+                     : [c] "m"(coefficient)
+                     : "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+    }
+    SetCounters(state, static_cast<double>(kRounds) * kMultiplyAddsPerRound);
+#else
+    state.SkipWithError("x86-64 only");
+#endif
+}
+
 void Cases(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({"n", "order"})->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -259,6 +301,7 @@ void InCacheSynthesisCases(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(BM_AnalysisStepInCache)->Apply(InCacheCases);
 BENCHMARK(BM_SynthesisStepInCache)->Apply(InCacheSynthesisCases);
+BENCHMARK(BM_X87MultiplyAddFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecomposeThenReconstructApproximation)->Apply(Cases);
 BENCHMARK(BM_DecomposeThenReconstructApproximationOnOneThread)->Apply(Cases);
 BENCHMARK(BM_Decompose)->Apply(Cases);
