@@ -475,6 +475,35 @@ void BM_Workflow(benchmark::State& state)
     const std::string saved = "/tmp/wavelet_workflow_" + std::to_string(count) + ".window-saved.txt";
     const std::string written = "/tmp/wavelet_workflow_" + std::to_string(count) + ".bare-written.txt";
 
+    // The saved files go however the benchmark ends (at 10^8 each is 2.5 GB).
+    struct TRemoveAtEnd {
+        const std::string& Saved;
+        const std::string& Written;
+        ~TRemoveAtEnd()
+        {
+            ::unlink(Saved.c_str());
+            ::unlink(Written.c_str());
+        }
+    } removeAtEnd{saved, written};
+    // One pass of the window and then the bare work; false once the benchmark
+    // has been stopped with the reason. The window is gone before the bare
+    // work starts, so the two never hold their vectors at the same time and
+    // the peak memory is the larger of the two.
+    const auto pass = [&](TTimes& times) {
+        std::string error;
+        if (!RunWindow(input, saved, times, error)) {
+            state.SkipWithError(error.c_str());
+            return false;
+        }
+        try {
+            RunBare(input, written, times);
+        } catch (const Failure& failure) {
+            state.SkipWithError(failure.what());
+            return false;
+        }
+        return true;
+    };
+
     // A first pass, untimed: the window's steps map fresh memory, which its
     // later passes and the bare work then find kept (the sample allocator
     // keeps freed blocks). Timing from the second pass on compares the two in
@@ -482,17 +511,8 @@ void BM_Workflow(benchmark::State& state)
     // own counters. It also proves that the window did the whole work: its
     // saved file must equal the bare written file byte for byte.
     TTimes first;
-    std::string error;
-    if (!RunWindow(input, saved, first, error)) {
-        state.SkipWithError(error.c_str());
+    if (!pass(first))
         return;
-    }
-    try {
-        RunBare(input, written, first);
-    } catch (const Failure& failure) {
-        state.SkipWithError(failure.what());
-        return;
-    }
     if (!SameBytes(saved, written)) {
         state.SkipWithError("the window's saved file differs from the bare written file");
         return;
@@ -501,23 +521,11 @@ void BM_Workflow(benchmark::State& state)
     TTimes sum;
     for (auto _ : state) {
         TTimes times;
-        if (!RunWindow(input, saved, times, error)) {
-            state.SkipWithError(error.c_str());
+        if (!pass(times))
             break;
-        }
-        // The window is gone before the bare pass, so the two never hold their
-        // vectors at the same time and the peak memory is the larger of the two.
-        try {
-            RunBare(input, written, times);
-        } catch (const Failure& failure) {
-            state.SkipWithError(failure.what());
-            break;
-        }
         state.SetIterationTime(times.Window());
         sum.Add(times);
     }
-    ::unlink(saved.c_str());
-    ::unlink(written.c_str());
 
     const auto n = static_cast<double>(state.iterations());
     if (n == 0)
