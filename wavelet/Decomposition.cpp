@@ -4,8 +4,10 @@
 // them). The caller's signal is only read, and copied into the record only
 // when no level replaces it (level count 0, or a signal too short for the
 // first level). The running approximations alternate between two vectors;
-// the deepest one becomes the record's. Reconstruction builds its result in local vectors and hands it to
-// `output` at the end, so `output` may be one of the record's own vectors.
+// the deepest one becomes the record's. Reconstruction builds its result in
+// local vectors, the finest level in place over the approximation it starts
+// from, and hands it to `output` at the end, so `output` may be one of the
+// record's own vectors.
 #include <algorithm>
 #include <limits>
 
@@ -22,15 +24,21 @@ void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& 
     if (details.empty()) {
         output = decomposition.Approximation;
     } else {
-        // Level k is rebuilt into levels[k % 2] from the level below it, so two
-        // vectors, reserved once at the sizes of levels 1 and 2, serve all levels.
+        // The finest level is rebuilt in place over the approximation it
+        // starts from, in `rebuilt`, reserved at the signal's length: no
+        // second vector of half that length lives beside the result. Level
+        // k > 0 is rebuilt into `rebuilt` when k is odd and into `even`
+        // otherwise, so that each level reads the other vector, and the
+        // approximation that level 0 starts from (level 1's result) is in
+        // `rebuilt`.
         // The smaller is reserved first: it can take the block that the
         // decomposition's running approximation has just freed.
-        TVector levels[2];
-        if (details.size() > 1) {
-            levels[1].reserve(2 * details[1].size());
+        TVector rebuilt;
+        TVector even;
+        if (details.size() > 2) {
+            even.reserve(2 * details[2].size());
         }
-        levels[0].reserve(2 * details[0].size());
+        rebuilt.reserve(2 * details[0].size());
         std::size_t k = details.size();
         try {
             while (k-- > 0) {
@@ -41,14 +49,22 @@ void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& 
                 const std::int64_t splitLength =
                     k > 0 ? static_cast<std::int64_t>(details[k - 1].size()) : decomposition.SignalLength;
                 const bool dropLast = splitLength % 2 != 0;
-                const TVector& approx = k + 1 == details.size() ? decomposition.Approximation : levels[(k + 1) % 2];
-                wavelet_detail::SynthesizeInto(h, approx, details[k], dropLast, detailsAreZero, levels[k % 2]);
+                if (k == 0 && details.size() > 1) {
+                    even = TVector();
+                    wavelet_detail::SynthesizeInPlace(h, details[0], dropLast, detailsAreZero, rebuilt);
+                } else {
+                    const TVector& approx = k + 1 == details.size() ? decomposition.Approximation
+                                            : k % 2 == 0            ? rebuilt
+                                                                    : even;
+                    wavelet_detail::SynthesizeInto(h, approx, details[k], dropLast, detailsAreZero,
+                                                   k % 2 == 0 && k > 0 ? even : rebuilt);
+                }
             }
         } catch (const Failure&) {
-            output = std::move(levels[k % 2]);
+            output = std::move(k % 2 == 0 && k > 0 ? even : rebuilt);
             throw;
         }
-        output = std::move(levels[0]);
+        output = std::move(rebuilt);
     }
     if (static_cast<std::int64_t>(output.size()) != decomposition.SignalLength) {
         throw Failure(kRestoredLengthMismatch);

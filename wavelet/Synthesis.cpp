@@ -223,6 +223,75 @@ void SynthesizeInto(const TVector& filter, const TVector& approx, const TVector&
     }
 }
 
+void SynthesizeInPlace(const TVector& filter, const TVector& detail, bool dropLast, bool detailIsZero, TVector& target)
+{
+    CheckFilterLength(filter);
+    const std::size_t L = filter.size();
+    const std::size_t c = L / 2 - 1;
+    const std::size_t n = target.size();
+    if (detail.size() != n || n < c || target.capacity() < 2 * n) {
+        // Not the shape of a reconstruction's level, or the result would not
+        // fit in place: through a vector of its own.
+        TVector rebuilt;
+        try {
+            SynthesizeInto(filter, target, detail, dropLast, detailIsZero, rebuilt);
+        } catch (const Failure&) {
+            target = std::move(rebuilt);
+            throw;
+        }
+        target = std::move(rebuilt);
+        return;
+    }
+    // Pair i writes target[2i] and target[2i + 1] and reads the
+    // approximation at target[i - c .. i] (the first c pairs read a wrapped
+    // copy instead). The pairs i in [lo, hi) with 2 lo >= hi therefore write
+    // only where no pair below hi reads, and read only where no pair from lo
+    // on writes: taking such stretches from the top down, each halving the
+    // last, every pair reads its inputs intact, and the pairs of one stretch
+    // may be computed in any order and split between threads as usual. The
+    // last short stretch reads a copy of its inputs.
+    const TVector headA = WrappedHead(target, c, 2 * c);
+    TVector headD;
+    TInputs inputs{headA.data(), nullptr, nullptr, nullptr, c};
+    if (!detailIsZero) {
+        headD = WrappedHead(detail, c, 2 * c);
+        inputs.HeadD = headD.data();
+        inputs.D = detail.data();
+    }
+    target.resize(2 * n);
+    double* output = target.data();
+    const std::size_t workPerPair = detailIsZero ? L : 2 * L;
+    std::size_t firstUnstored = n;
+    std::size_t hi = n;
+    constexpr std::size_t kShortest = 2 * kTile;
+    while (hi > std::max(kShortest, 2 * c)) {
+        const std::size_t lo = (hi + 1) / 2;
+        inputs.A = output;
+        const std::size_t unstored = ComputeInRanges(hi - lo, workPerPair, [&](std::size_t first, std::size_t last) {
+            return SynthesizeRange(inputs, filter, detailIsZero, lo + first, lo + last, output) - lo;
+        });
+        if (unstored < hi - lo) {
+            firstUnstored = std::min(firstUnstored, lo + unstored);
+        }
+        hi = lo;
+    }
+    // Pairs below hi read target[0 .. hi), which they overwrite: from a copy.
+    const TVector rest(output, output + hi);
+    inputs.A = rest.data();
+    const std::size_t unstoredBelow = SynthesizeRange(inputs, filter, detailIsZero, 0, hi, output);
+    if (unstoredBelow < hi) {
+        firstUnstored = unstoredBelow;  // below every stretch above
+    }
+    // After an overflow the samples from the failing pair on are 0.0.
+    std::fill(output + 2 * firstUnstored, output + 2 * n, 0.0);
+    if (dropLast && !target.empty()) {
+        target.pop_back();
+    }
+    if (firstUnstored != n) {
+        throw Failure(kFloatingPointOverflow);
+    }
+}
+
 }  // namespace wavelet_detail
 
 void SynthesisStep(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast, TVector& output)

@@ -53,6 +53,14 @@ inline bool IsStorable(double value)
 void SynthesizeInto(const TVector& filter, const TVector& approx, const TVector& detail, bool dropLast,
                     bool detailIsZero, TVector& target);
 
+// SynthesizeInto with the approximation in `target` itself, rebuilt in
+// place: the same results to the last bit, without a second vector for the
+// approximation. `target` must have the capacity for twice its length
+// reserved (and `detail` its length, at least the filter's half less one);
+// otherwise the step goes through a vector of its own. On overflow `target`
+// holds the partly filled result and Failure is thrown.
+void SynthesizeInPlace(const TVector& filter, const TVector& detail, bool dropLast, bool detailIsZero, TVector& target);
+
 // Splitting a level between threads. The outputs of one level are shared
 // out in chunks between threads when the level has at least twice
 // MinWorkPerThread multiply-adds (handing a chunk to another thread costs

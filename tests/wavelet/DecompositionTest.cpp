@@ -1,6 +1,10 @@
 // Decompose, Reconstruct and ReconstructApproximation: hand-checked records,
 // the level limits, reconstruction bounds, and the state each failure leaves.
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/wavelet/EngineTestSupport.h"
 
@@ -333,6 +337,74 @@ TEST(Reconstruct, OverflowFailsWithoutStoringAnInfinity)
     EXPECT_THAT([&] { Reconstruct(record, output); }, ThrowsMessage<Failure>(kFloatingPointOverflow));
     EXPECT_EQ(output.size(), 2u);
     EXPECT_TRUE(AllFinite(output));
+}
+
+// The rebuild level by level through SynthesisStep, each level into a vector
+// of its own: what Reconstruct (or, with `zeroDetails`,
+// ReconstructFromApproximation) must give to the last bit, however it lays
+// out its levels. On a failure, the partly built level and the message.
+std::pair<TVector, std::string> StepByStep(const TDecomposition& record, bool zeroDetails)
+{
+    const TVector& h = FilterForOrder(record.Order);
+    TVector approx = record.Approximation;
+    for (std::size_t k = record.Details.size(); k-- > 0;) {
+        const std::int64_t split =
+            k > 0 ? static_cast<std::int64_t>(record.Details[k - 1].size()) : record.SignalLength;
+        const TVector detail = zeroDetails ? TVector(record.Details[k].size(), 0.0) : record.Details[k];
+        TVector rebuilt;
+        try {
+            SynthesisStep(h, approx, detail, split % 2 != 0, rebuilt);
+        } catch (const Failure& failure) {
+            return {rebuilt, failure.what()};
+        }
+        approx = std::move(rebuilt);
+    }
+    return {approx, ""};
+}
+
+TEST(Reconstruct, IsTheLevelByLevelSynthesisToTheLastBit)
+{
+    // The finest level is rebuilt in place over its approximation, in
+    // stretches that halve from the top: lengths of one stretch and of many,
+    // odd lengths, one level and several, and runs near the double limit
+    // that overflow in the upper and the lower stretches of the finest level.
+    struct TCase {
+        std::size_t Length;
+        int Order;
+        int Levels;
+        std::vector<std::size_t> Spikes;  // signal positions where the finest levels overflow
+    };
+    const TCase cases[] = {{40, 2, 2, {}},       {1000, 1, 1, {}},    {5000, 10, 3, {}},
+                           {4099, 3, 4, {}},     {20001, 6, 2, {}},   {65536, 2, 5, {}},
+                           {6000, 4, 2, {4100}}, {6000, 4, 2, {300}}, {9001, 10, 2, {2000, 8000}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.Length << " samples, order " << c.Order << ", " << c.Levels << " levels");
+        TDecomposition record = Decomposed(RandomSignal(c.Length, 31 * c.Length + c.Order), c.Order, c.Levels);
+        // A run near the double limit in the two finest levels' details
+        // makes the finest level's sums pass it there.
+        for (const std::size_t at : c.Spikes) {
+            std::fill_n(record.Details[0].begin() + static_cast<std::ptrdiff_t>(at / 2), 40, 1.79e308);
+            if (c.Levels > 1)
+                std::fill_n(record.Details[1].begin() + static_cast<std::ptrdiff_t>(at / 4), 20, 1e308);
+        }
+        for (const bool zeroDetails : {false, true}) {
+            const auto [expected, failure] = StepByStep(record, zeroDetails);
+            TVector output;
+            std::string message;
+            try {
+                zeroDetails ? ReconstructFromApproximation(record, output) : Reconstruct(record, output);
+            } catch (const Failure& f) {
+                message = f.what();
+            }
+            EXPECT_EQ(message, failure) << (zeroDetails ? "from the approximation" : "with the details");
+            if (!zeroDetails && !c.Spikes.empty()) {
+                EXPECT_EQ(failure, kFloatingPointOverflow);
+            }
+            EXPECT_TRUE(BitwiseEqual(output, expected))
+                << (zeroDetails ? "from the approximation" : "with the details");
+        }
+    }
 }
 
 TEST(Reconstruct, WritesIntoOneOfTheRecordsOwnVectors)
