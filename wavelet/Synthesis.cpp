@@ -263,8 +263,12 @@ void SynthesizeInPlace(const TVector& filter, const TVector& detail, bool dropLa
     const std::size_t workPerPair = detailIsZero ? L : 2 * L;
     std::size_t firstUnstored = n;
     std::size_t hi = n;
+    // Each stretch hands its pairs to the threads once, which costs tens of
+    // microseconds on some machines: past the first few stretches, the rest
+    // (at most a sixteenth of the pairs) is read from a copy instead.
     constexpr std::size_t kShortest = 2 * kTile;
-    while (hi > std::max(kShortest, 2 * c)) {
+    const std::size_t copied = std::max({kShortest, 2 * c, n / 16});
+    while (hi > copied) {
         const std::size_t lo = (hi + 1) / 2;
         inputs.A = output;
         const std::size_t unstored = ComputeInRanges(hi - lo, workPerPair, [&](std::size_t first, std::size_t last) {
