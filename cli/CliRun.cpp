@@ -11,6 +11,7 @@
 #include "signal_io/PosixFile.h"
 #include "signal_io/SignalFiles.h"
 #include "workflow/CoefficientTable.h"
+#include "workflow/Components.h"
 #include "workflow/Denoising.h"
 #include "workflow/FailureText.h"
 #include "workflow/LevelEnergy.h"
@@ -140,6 +141,15 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
         step.Step = TWorkStep::Writing;
         WriteTable(request, output, [&](const TTextSink& sink) { WriteEnergyTable(signal, record, sink); });
         NoteInflatedShares(EnergyShares(signal, record), errors);
+        break;
+    }
+    case TCliCommand::Components: {
+        TDecomposition record;
+        Decompose(signal, request.Order, request.Level, record);
+        const TComponents components = LevelComponents(record);
+        step.Step = TWorkStep::Writing;
+        const double rate = source.Audio ? source.Audio->SampleRate : 0;
+        WriteTable(request, output, [&](const TTextSink& sink) { WriteComponentTable(components, rate, sink); });
         break;
     }
     case TCliCommand::Synthesize: {

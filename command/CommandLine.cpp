@@ -243,7 +243,8 @@ std::string UsageText()
 {
     return R"(Usage: wavelet-cli COMMAND [OPTION]... INPUT [-o OUTPUT]
 Decompose a signal with a Daubechies wavelet, rebuild it from a chosen part of
-its details, tell each level's share of its energy, or draw its charts.
+its details, split it into each level's part, tell each level's share of its
+energy, or draw its charts.
 
 Commands:
   decompose    write the coefficients as CSV: level,kind,index,position,value
@@ -252,6 +253,11 @@ Commands:
                a signal text file
   energy       write each component's share of the energy as CSV:
                component,percent
+  components   write each component as a signal of the input's length, the
+               parts that add up to it, as CSV: sample,A<L>,D<L>,...,D1
+               (sample,time,A<L>,... for an audio input, time in seconds);
+               A<L> is the rebuild from the approximation alone, D<k> the
+               rebuild from level k's details alone
   plot         draw the window's charts of the analysis (needs -o): the
                signal, the approximation and the details from the deepest
                level up, one under another, as a PNG image, an SVG drawing
@@ -307,6 +313,7 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
     static const std::map<std::string, TCliCommand> commands{{"decompose", TCliCommand::Decompose},
                                                              {"synthesize", TCliCommand::Synthesize},
                                                              {"energy", TCliCommand::Energy},
+                                                             {"components", TCliCommand::Components},
                                                              {"plot", TCliCommand::Plot},
                                                              {"--help", TCliCommand::Help},
                                                              {"-h", TCliCommand::Help},
@@ -316,7 +323,7 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
     const auto command = commands.find(arguments[0]);
     if (command == commands.end())
         throw TUsageError("unknown command " + MessageQuoted(arguments[0]) +
-                          ": the commands are decompose, synthesize, energy and plot");
+                          ": the commands are decompose, synthesize, energy, components and plot");
     request.Command = command->second;
     if (request.Command == TCliCommand::Help || request.Command == TCliCommand::Version)
         return request;
@@ -483,10 +490,11 @@ std::string CommandText(const TCliRequest& request)
     }
 
     std::string text = "wavelet-cli ";
-    text += plots                                       ? "plot"
-            : synthesizes                               ? "synthesize"
-            : request.Command == TCliCommand::Decompose ? "decompose"
-                                                        : "energy";
+    text += plots                                        ? "plot"
+            : synthesizes                                ? "synthesize"
+            : request.Command == TCliCommand::Decompose  ? "decompose"
+            : request.Command == TCliCommand::Components ? "components"
+                                                         : "energy";
     text += " --order " + std::to_string(request.Order) + " --level " + std::to_string(request.Level);
     if ((request.Command == TCliCommand::Decompose || plots) && request.Aligned)
         text += " --aligned";

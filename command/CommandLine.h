@@ -13,7 +13,7 @@
 
 #include "workflow/Denoising.h"
 
-enum class TCliCommand { Decompose, Synthesize, Energy, Plot, Help, Version };
+enum class TCliCommand { Decompose, Synthesize, Energy, Components, Plot, Help, Version };
 
 struct TCliRequest {
     TCliCommand Command = TCliCommand::Help;
@@ -80,8 +80,9 @@ std::string UsageText();
 // Splitting the text as the shell does and giving the words after the first
 // to ParseCommandLine gives back the request, field for field, for every
 // request ParseCommandLine returns. Fields that the command does not use are
-// left out (--aligned beside synthesize or energy, a detail choice beside
-// decompose or energy or a plot without the rebuilt line, --size beside
+// left out (--aligned beside synthesize, energy or components, a detail
+// choice beside decompose, energy, components or a plot without the rebuilt
+// line, --size beside
 // anything but plot, the rule while thresholding is off, the levels of a
 // choice that is not Levels); a Levels choice that keeps no level is written
 // as --keep none, which rebuilds the same signal. A plot with the rebuilt

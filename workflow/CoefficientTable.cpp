@@ -10,6 +10,15 @@ namespace {
 
 constexpr std::size_t kFlushBytes = 1 << 16;
 
+// Hands the rows gathered so far to the sink once they fill a block.
+void FlushIfFull(std::string& text, const TTextSink& sink)
+{
+    if (text.size() >= kFlushBytes) {
+        sink(text);
+        text.clear();
+    }
+}
+
 void AppendNumber(std::string& text, double value)
 {
     char digits[32];
@@ -40,10 +49,7 @@ void AppendRows(std::string& text, const TVector& values, std::int32_t level, ch
         text += ',';
         AppendNumber(text, values[i]);
         text += "\r\n";
-        if (text.size() >= kFlushBytes) {
-            sink(text);
-            text.clear();
-        }
+        FlushIfFull(text, sink);
     }
 }
 
@@ -72,6 +78,30 @@ void WriteEnergyTable(const TVector& signal, const TDecomposition& decomposition
         text += ',';
         AppendNumber(text, share.Percent);
         text += "\r\n";
+    }
+    sink(text);
+}
+
+void WriteComponentTable(const TComponents& components, double sampleRate, const TTextSink& sink)
+{
+    const bool timed = sampleRate > 0;
+    std::string text = timed ? "sample,time" : "sample";
+    for (const std::string& name : components.Names)
+        text += "," + name;
+    text += "\r\n";
+    const std::size_t length = components.Signals.empty() ? 0 : components.Signals.front().size();
+    for (std::size_t i = 0; i < length; ++i) {
+        AppendNumber(text, i);
+        if (timed) {
+            text += ',';
+            AppendNumber(text, static_cast<double>(i) / sampleRate);
+        }
+        for (const TVector& signal : components.Signals) {
+            text += ',';
+            AppendNumber(text, signal[i]);
+        }
+        text += "\r\n";
+        FlushIfFull(text, sink);
     }
     sink(text);
 }

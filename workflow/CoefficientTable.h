@@ -1,13 +1,14 @@
 #pragma once
 
-// The coefficients and the energy shares of an analysis as CSV (RFC 4180:
-// a header row, comma-separated fields, CR LF after every row).
+// The coefficients, the energy shares and the components of an analysis as
+// CSV (RFC 4180: a header row, comma-separated fields, CR LF after every row).
 //
 // Numbers are written in the shortest form that reads back to the same
 // double (std::to_chars), so a table loses nothing.
 
 #include "signal_io/SignalFiles.h"
 #include "wavelet/WavUtils.h"
+#include "workflow/Components.h"
 
 // "level,kind,index,position,value": the approximation first (kind A, level
 // L), then the details of levels L down to 1 (kind D), each by index.
@@ -19,3 +20,8 @@ void WriteCoefficientTable(const TDecomposition& decomposition, bool aligned, co
 // "component,percent": A<L>, D<L>, ..., D1 with their share of the signal's
 // energy (LevelEnergy.h).
 void WriteEnergyTable(const TVector& signal, const TDecomposition& decomposition, const TTextSink& sink);
+
+// "sample,A<L>,D<L>,...,D1": the components (Components.h), one row per
+// sample. With a sample rate above 0, a column "time" (sample / rate, in
+// seconds) follows "sample".
+void WriteComponentTable(const TComponents& components, double sampleRate, const TTextSink& sink);

@@ -20,6 +20,7 @@
 #include "signal_io/AudioFiles.h"
 #include "signal_io/SignalFiles.h"
 #include "wavelet/WavUtils.h"
+#include "workflow/CoefficientTable.h"
 
 namespace {
 
@@ -90,6 +91,21 @@ std::string Contents(std::FILE* stream)
     for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
         text.append(buffer, got);
     return text;
+}
+
+// A 16-bit WAV of `channels` interleaved channels; false if it could not be written.
+bool WriteWav(const fs::path& path, int rate, int channels, const std::vector<short>& samples)
+{
+    SF_INFO info{};
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.channels = channels;
+    info.samplerate = rate;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return false;
+    const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / channels;
+    const bool written = sf_writef_short(file, samples.data(), frames) == frames;
+    return sf_close(file) == 0 && written;
 }
 
 class WaveletCli : public testing::Test {
@@ -185,21 +201,12 @@ TEST_F(WaveletCli, SynthesizeWithDefaultsWritesWhatTheWindowSaves)
 TEST_F(WaveletCli, SynthesizeReadsAudioAndWritesBySuffixAtTheInputRate)
 {
     const fs::path input = Folder / "stereo.wav";
-    {
-        SF_INFO info{};
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        info.channels = 2;
-        info.samplerate = 22050;
-        SNDFILE* file = sf_open(input.c_str(), SFM_WRITE, &info);
-        ASSERT_NE(file, nullptr);
-        std::vector<short> frames;
-        for (short i = 0; i < 256; ++i) {
-            frames.push_back(static_cast<short>(i * 64));  // left: the signal
-            frames.push_back(-12345);                      // right: must not show
-        }
-        ASSERT_EQ(sf_writef_short(file, frames.data(), 256), 256);
-        sf_close(file);
+    std::vector<short> frames;
+    for (short i = 0; i < 256; ++i) {
+        frames.push_back(static_cast<short>(i * 64));  // left: the signal
+        frames.push_back(-12345);                      // right: must not show
     }
+    ASSERT_TRUE(WriteWav(input, 22050, 2, frames));
     TQuietStatus quiet;
     const auto load = [&](const fs::path& path, TVector& signal) { return ReadSignal(path, signal, quiet); };
 
@@ -253,6 +260,41 @@ TEST_F(WaveletCli, EnergyListsTheSharesOfEachComponent)
     EXPECT_EQ(Out.rfind("component,percent\r\nA2,", 0), 0u) << Out;
     EXPECT_EQ(Err.rfind("Note: A2, D2 hold energy of samples added by padding", 0), 0u) << Err;
     EXPECT_NE(Err.find("the shares add up to 126.92 %."), std::string::npos) << Err;
+}
+
+TEST_F(WaveletCli, ComponentsWritesEachLevelsPartOfTheSignal)
+{
+    const fs::path input = Write("ramp.txt", "1 2 3 4");
+    ASSERT_EQ(Run({"components", "--order=1", "--level=1", input}), 0) << Err;
+    // Haar, one level: the pairwise means and the halves of the differences.
+    EXPECT_EQ(Out, "sample,A1,D1\r\n"
+                   "0,1.5000000000000002,-0.5000000000000001\r\n"
+                   "1,1.5000000000000002,0.5000000000000001\r\n"
+                   "2,3.5000000000000004,-0.5000000000000001\r\n"
+                   "3,3.5000000000000004,0.5000000000000001\r\n");
+    EXPECT_EQ(Err, "");
+
+    // The table of the engine's components, as the workflow writes it.
+    const fs::path wave = Write("wave.txt", SignalText(300));
+    const fs::path table = Folder / "parts.csv";
+    ASSERT_EQ(Run({"components", "-n", "4", "-l", "3", wave, "-o", table}), 0) << Err;
+    TVector signal;
+    TQuietStatus quiet;
+    ReadSignalFile(wave, signal, quiet);
+    TDecomposition record;
+    Decompose(signal, 4, 3, record);
+    std::string expected;
+    WriteComponentTable(LevelComponents(record), 0, [&expected](std::string_view part) { expected += part; });
+    EXPECT_EQ(Slurp(table), expected);
+    EXPECT_EQ(Slurp(table).rfind("sample,A3,D3,D2,D1\r\n", 0), 0u);
+
+    // An audio input brings its rate: the time in seconds follows the sample.
+    const fs::path audio = Folder / "tone.wav";
+    ASSERT_TRUE(WriteWav(audio, 8000, 1, std::vector<short>(64, 1000)));
+    ASSERT_EQ(Run({"components", "-n", "2", "-l", "2", audio}), 0) << Err;
+    EXPECT_EQ(Out.rfind("sample,time,A2,D2,D1\r\n0,0,", 0), 0u) << Out.substr(0, 80);
+    EXPECT_NE(Out.find("\r\n1,0.000125,"), std::string::npos);
+    EXPECT_EQ(std::count(Out.begin(), Out.end(), '\n'), 65);
 }
 
 // A failure of the work prints the window's text, which scripts may match,
@@ -315,6 +357,9 @@ TEST_F(WaveletCli, HelpVersionAndUsageErrors)
         {"synthesize", "--shifts", "0", "a.txt", "-o", "b.txt"},
         {"synthesize", "--rule", "bayes", "a.txt", "-o", "b.txt"},
         {"energy", "--aligned", "a.txt"},
+        {"components", "--aligned", "a.txt"},
+        {"components", "--keep", "all", "a.txt"},
+        {"components", "--size", "800x200", "a.txt"},
         {"energy", "a.txt", "-o"},
         {"plot", "a.txt"},
         {"plot", "--size", "800", "a.txt", "-o", "a.png"},

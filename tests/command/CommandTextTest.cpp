@@ -137,6 +137,8 @@ std::vector<TRoundTrip> RoundTrips()
         r.Level = kMaxLevel;
     });
     add("EnergyToAFile", Request(Energy, "in.txt", "energy.csv"), [](TCliRequest& r) { r.Level = 1; });
+    add("ComponentsToStandardOutput", Request(Components, "in.txt"), [](TCliRequest& r) { r.Order = 4; });
+    add("ComponentsToAFile", Request(Components, "in.txt", "parts.csv"), [](TCliRequest& r) { r.Level = kMaxLevel; });
     add("SynthesizeDefaults", Request(Synthesize, "in.txt", "out.txt"), as_is);
     add("KeepAll", Request(Synthesize, "in.txt", "out.txt"),
         [](TCliRequest& r) { r.Choice = Choice(TKeptDetails::All); });
