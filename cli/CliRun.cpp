@@ -126,20 +126,22 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
     }
     step.Step = TWorkStep::Working;
     step.SignalLength = signal.size();
+    // The rate given on the command line, else an audio input's; 0 for none.
+    const double rate = request.Rate ? *request.Rate : source.Audio ? source.Audio->SampleRate : 0;
     switch (request.Command) {
     case TCliCommand::Decompose: {
         TDecomposition record;
         Decompose(signal, request.Order, request.Level, record);
         step.Step = TWorkStep::Writing;
         WriteTable(request, output,
-                   [&](const TTextSink& sink) { WriteCoefficientTable(record, request.Aligned, sink); });
+                   [&](const TTextSink& sink) { WriteCoefficientTable(record, request.Aligned, sink, rate); });
         break;
     }
     case TCliCommand::Energy: {
         TDecomposition record;
         Decompose(signal, request.Order, request.Level, record);
         step.Step = TWorkStep::Writing;
-        WriteTable(request, output, [&](const TTextSink& sink) { WriteEnergyTable(signal, record, sink); });
+        WriteTable(request, output, [&](const TTextSink& sink) { WriteEnergyTable(signal, record, sink, rate); });
         NoteInflatedShares(EnergyShares(signal, record), errors);
         break;
     }
@@ -148,7 +150,6 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
         Decompose(signal, request.Order, request.Level, record);
         const TComponents components = LevelComponents(record);
         step.Step = TWorkStep::Writing;
-        const double rate = source.Audio ? source.Audio->SampleRate : 0;
         WriteTable(request, output, [&](const TTextSink& sink) { WriteComponentTable(components, rate, sink); });
         break;
     }

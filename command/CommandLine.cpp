@@ -126,6 +126,17 @@ double ThresholdValueOption(const std::string& text)
     return *value;
 }
 
+// A sample rate: a positive finite number of samples a second.
+double RateOption(const std::string& text)
+{
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || ptr != end || !std::isfinite(value) || !(value > 0))
+        throw TUsageError("--rate takes a positive number of samples a second, not " + MessageQuoted(text));
+    return value;
+}
+
 // One shell word whose value is `text`, whatever bytes it holds: inside
 // single quotes a POSIX shell takes every byte as it is except the closing
 // quote, so a quote is written as: close, an escaped quote, open again.
@@ -162,13 +173,20 @@ std::string KeptLevelList(const std::vector<bool>& kept)
     return list;
 }
 
-enum { kAligned = 256, kSize };
-const option kOptions[] = {{"order", required_argument, nullptr, 'n'},     {"level", required_argument, nullptr, 'l'},
-                           {"aligned", no_argument, nullptr, kAligned},    {"keep", required_argument, nullptr, 'k'},
-                           {"threshold", required_argument, nullptr, 't'}, {"rule", required_argument, nullptr, 'r'},
-                           {"shifts", required_argument, nullptr, 's'},    {"size", required_argument, nullptr, kSize},
-                           {"output", required_argument, nullptr, 'o'},    {"help", no_argument, nullptr, 'h'},
-                           {"version", no_argument, nullptr, 'V'},         {nullptr, 0, nullptr, 0}};
+enum { kAligned = 256, kSize, kRate };
+const option kOptions[] = {{"order", required_argument, nullptr, 'n'},
+                           {"level", required_argument, nullptr, 'l'},
+                           {"aligned", no_argument, nullptr, kAligned},
+                           {"keep", required_argument, nullptr, 'k'},
+                           {"threshold", required_argument, nullptr, 't'},
+                           {"rule", required_argument, nullptr, 'r'},
+                           {"shifts", required_argument, nullptr, 's'},
+                           {"size", required_argument, nullptr, kSize},
+                           {"rate", required_argument, nullptr, kRate},
+                           {"output", required_argument, nullptr, 'o'},
+                           {"help", no_argument, nullptr, 'h'},
+                           {"version", no_argument, nullptr, 'V'},
+                           {nullptr, 0, nullptr, 0}};
 
 // "--level" for 'l': messages name an option by its long name, however it
 // was written.
@@ -282,6 +300,12 @@ Options:
                         unscaled coefficients
   -s, --shifts K        synthesize, plot: average the rebuilt signal over K
                         shifts of the signal, 1 to 256 (default 1)
+      --rate HZ         the signal's sample rate, over an audio input's own:
+                        decompose adds each coefficient's time in seconds,
+                        energy each component's band in Hz (low_hz,high_hz:
+                        D<k> from HZ/2^(k+1) to HZ/2^k, A<L> from 0 to
+                        HZ/2^(L+1)), components the time of each sample.
+                        An audio input brings its rate without it
       --size WxH        plot: the size of each chart in pixels, 50 to 10000
                         a side (default 800x200); the picture is W wide and
                         as high as all its charts together
@@ -401,6 +425,9 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
             sizeGiven = true;
             ParseChartSize(value, request);
             break;
+        case kRate:
+            request.Rate = RateOption(value);
+            break;
         case 'o':
             request.Output = value;
             break;
@@ -439,6 +466,10 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
         throw TUsageError("--aligned goes with decompose or plot");
     if (request.Command != TCliCommand::Plot && sizeGiven)
         throw TUsageError("--size goes with plot");
+    const bool timed = request.Command == TCliCommand::Decompose || request.Command == TCliCommand::Energy ||
+                       request.Command == TCliCommand::Components;
+    if (!timed && request.Rate)
+        throw TUsageError("--rate goes with decompose, energy or components");
     if (request.Command == TCliCommand::Plot) {
         if (!request.Output)
             throw TUsageError("plot draws a picture: give its file with -o");
@@ -502,6 +533,13 @@ std::string CommandText(const TCliRequest& request)
         const std::string choiceWords = DetailChoiceOptions(request.Choice);
         // A plot draws the rebuilt line only when a synthesis word asks.
         text += plots && choiceWords.empty() ? " --keep none" : choiceWords;
+    }
+    const bool timed = request.Command == TCliCommand::Decompose || request.Command == TCliCommand::Energy ||
+                       request.Command == TCliCommand::Components;
+    if (timed && request.Rate) {
+        if (!(std::isfinite(*request.Rate) && *request.Rate > 0))
+            throw TUsageError("--rate takes a positive number, not " + ShortestNumber(*request.Rate));
+        text += " --rate " + ShortestNumber(*request.Rate);
     }
     if (plots && (request.ChartWidth != TCliRequest().ChartWidth || request.ChartHeight != TCliRequest().ChartHeight))
         text += " --size " + std::to_string(request.ChartWidth) + "x" + std::to_string(request.ChartHeight);

@@ -26,6 +26,9 @@ struct TCliRequest {
     // plot: the rebuilt signal is drawn over the signal, made with Choice;
     // set by any of --keep, --threshold, --rule and --shifts.
     bool PlotRebuilt = false;
+    // decompose, energy, components: the signal's sample rate in Hz (--rate),
+    // over an audio input's own; none for a text input without it.
+    std::optional<double> Rate;
     // plot: the size of each chart in pixels (--size WxH).
     std::int32_t ChartWidth = 800;
     std::int32_t ChartHeight = 200;
@@ -66,12 +69,12 @@ std::string UsageText();
 // The wavelet-cli command line that makes what the request asks for, as text
 // for a POSIX shell (one line unless a path holds a newline):
 //   wavelet-cli COMMAND --order N --level L [--aligned] [--keep WHICH]
-//               [--threshold KIND [--rule RULE]] [--shifts K] [--size WxH]
-//               'INPUT' [-o 'OUTPUT']
+//               [--threshold KIND [--rule RULE]] [--shifts K] [--rate HZ]
+//               [--size WxH] 'INPUT' [-o 'OUTPUT']
 // --order and --level are always written; the rest only where the request
 // differs from what the parser assumes without it (--keep none and --keep
-// all each where the other is the default). A Value rule's number is
-// written in the shortest form that reads back to the same double. Every
+// all each where the other is the default). A Value rule's number and a
+// rate are written in the shortest form that reads back to the same double. Every
 // path is single-quoted, a ' in it written as '\'', so that newlines, $,
 // backslashes and UTF-8 pass through the shell unchanged; an input starting
 // with '-' comes after "--" (and -o before it), so that it is never read as
@@ -83,7 +86,8 @@ std::string UsageText();
 // left out (--aligned beside synthesize, energy or components, a detail
 // choice beside decompose, energy, components or a plot without the rebuilt
 // line, --size beside
-// anything but plot, the rule while thresholding is off, the levels of a
+// anything but plot, a rate beside synthesize or plot, the rule while
+// thresholding is off, the levels of a
 // choice that is not Levels); a Levels choice that keeps no level is written
 // as --keep none, which rebuilds the same signal. A plot with the rebuilt
 // line whose choice has only default words gets --keep none, which asks for

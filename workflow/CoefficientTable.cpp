@@ -34,7 +34,7 @@ void AppendNumber(std::string& text, std::size_t value)
 }
 
 void AppendRows(std::string& text, const TVector& values, std::int32_t level, char kind,
-                const TLevelPlacement& placement, bool aligned, const TTextSink& sink)
+                const TLevelPlacement& placement, bool aligned, double sampleRate, const TTextSink& sink)
 {
     for (std::size_t i = 0; i < values.size(); ++i) {
         AppendNumber(text, static_cast<std::size_t>(level));
@@ -44,9 +44,14 @@ void AppendRows(std::string& text, const TVector& values, std::int32_t level, ch
         AppendNumber(text, i);
         text += ',';
         // Unaligned positions stay below the signal's length and need no wrap.
-        AppendNumber(text, aligned ? placement.Position(static_cast<double>(i))
-                                   : placement.Stride() * static_cast<double>(i));
+        const double position =
+            aligned ? placement.Position(static_cast<double>(i)) : placement.Stride() * static_cast<double>(i);
+        AppendNumber(text, position);
         text += ',';
+        if (sampleRate > 0) {
+            AppendNumber(text, position / sampleRate);
+            text += ',';
+        }
         AppendNumber(text, values[i]);
         text += "\r\n";
         FlushIfFull(text, sink);
@@ -55,29 +60,45 @@ void AppendRows(std::string& text, const TVector& values, std::int32_t level, ch
 
 }  // namespace
 
-void WriteCoefficientTable(const TDecomposition& d, bool aligned, const TTextSink& sink)
+void WriteCoefficientTable(const TDecomposition& d, bool aligned, const TTextSink& sink, double sampleRate)
 {
     const auto levels = static_cast<std::int32_t>(d.Details.size());
     const auto n = static_cast<std::size_t>(d.SignalLength);
     const auto placement = [&](std::int32_t level, TLevelComponent component) {
         return aligned ? TLevelPlacement::Aligned(d.Order, level, component, n) : TLevelPlacement::Unaligned(level, n);
     };
-    std::string text = "level,kind,index,position,value\r\n";
-    AppendRows(text, d.Approximation, levels, 'A', placement(levels, TLevelComponent::Approximation), aligned, sink);
+    std::string text =
+        sampleRate > 0 ? "level,kind,index,position,time,value\r\n" : "level,kind,index,position,value\r\n";
+    AppendRows(text, d.Approximation, levels, 'A', placement(levels, TLevelComponent::Approximation), aligned,
+               sampleRate, sink);
     for (std::int32_t k = levels; k >= 1; --k)
         AppendRows(text, d.Details[static_cast<std::size_t>(k - 1)], k, 'D', placement(k, TLevelComponent::Details),
-                   aligned, sink);
+                   aligned, sampleRate, sink);
     sink(text);
 }
 
-void WriteEnergyTable(const TVector& signal, const TDecomposition& decomposition, const TTextSink& sink)
+void WriteEnergyTable(const TVector& signal, const TDecomposition& decomposition, const TTextSink& sink,
+                      double sampleRate)
 {
-    std::string text = "component,percent\r\n";
+    const bool banded = sampleRate > 0;
+    std::string text = banded ? "component,percent,low_hz,high_hz\r\n" : "component,percent\r\n";
+    const auto levels = static_cast<std::int32_t>(decomposition.Details.size());
+    // The shares come as A<L>, D<L>, ..., D1.
+    std::int32_t row = 0;
     for (const TEnergyShare& share : EnergyShares(signal, decomposition)) {
         text += share.Component;
         text += ',';
         AppendNumber(text, share.Percent);
+        if (banded) {
+            const TFrequencyBand band =
+                row == 0 ? ApproximationBand(levels, sampleRate) : DetailBand(levels + 1 - row, sampleRate);
+            text += ',';
+            AppendNumber(text, band.Low);
+            text += ',';
+            AppendNumber(text, band.High);
+        }
         text += "\r\n";
+        ++row;
     }
     sink(text);
 }

@@ -14,12 +14,16 @@
 // L), then the details of levels L down to 1 (kind D), each by index.
 // `value` is the unscaled coefficient; `position` the sample the coefficient
 // describes: 2^level * index, or with `aligned` the position of the charts'
-// aligned view (LevelGeometry.h).
-void WriteCoefficientTable(const TDecomposition& decomposition, bool aligned, const TTextSink& sink);
+// aligned view (LevelGeometry.h). With a sample rate above 0, a column "time"
+// (position / rate, in seconds) follows "position".
+void WriteCoefficientTable(const TDecomposition& decomposition, bool aligned, const TTextSink& sink,
+                           double sampleRate = 0);
 
 // "component,percent": A<L>, D<L>, ..., D1 with their share of the signal's
-// energy (LevelEnergy.h).
-void WriteEnergyTable(const TVector& signal, const TDecomposition& decomposition, const TTextSink& sink);
+// energy (LevelEnergy.h). With a sample rate above 0, the columns
+// "low_hz,high_hz" follow: the component's band (LevelEnergy.h).
+void WriteEnergyTable(const TVector& signal, const TDecomposition& decomposition, const TTextSink& sink,
+                      double sampleRate = 0);
 
 // "sample,A<L>,D<L>,...,D1": the components (Components.h), one row per
 // sample. With a sample rate above 0, a column "time" (sample / rate, in

@@ -1,6 +1,7 @@
 #include "workflow/LevelEnergy.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -106,4 +107,16 @@ std::vector<TEnergyShare> EnergyShares(const TVector& signal, const TDecompositi
     for (std::size_t k = levels; k >= 1; --k)
         shares.push_back({name('D', k), share(sums[levels - k + 2]), paddedFrom(k)});
     return shares;
+}
+
+TFrequencyBand DetailBand(std::int32_t level, double sampleRate)
+{
+    // Halving by a power of two is exact in binary.
+    const double high = std::ldexp(sampleRate, -level);
+    return {std::ldexp(sampleRate, -level - 1), high};
+}
+
+TFrequencyBand ApproximationBand(std::int32_t level, double sampleRate)
+{
+    return {0.0, std::ldexp(sampleRate, -level - 1)};
 }

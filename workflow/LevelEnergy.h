@@ -40,3 +40,14 @@ std::int32_t FirstPaddedLevel(std::int32_t signalLength, std::int32_t levels);
 // in Extended, so no square overflows; a signal of zero energy gives 0 for
 // every component.
 std::vector<TEnergyShare> EnergyShares(const TVector& signal, const TDecomposition& decomposition);
+
+// The band of frequencies, in Hz, that a component of a decomposition holds
+// at `sampleRate` samples a second: the details of level k from
+// sampleRate / 2^(k+1) to sampleRate / 2^k, the approximation of level L
+// from 0 to sampleRate / 2^(L+1). Each level halves the band below it.
+struct TFrequencyBand {
+    double Low;
+    double High;
+};
+TFrequencyBand DetailBand(std::int32_t level, double sampleRate);
+TFrequencyBand ApproximationBand(std::int32_t level, double sampleRate);

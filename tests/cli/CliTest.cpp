@@ -297,6 +297,41 @@ TEST_F(WaveletCli, ComponentsWritesEachLevelsPartOfTheSignal)
     EXPECT_EQ(std::count(Out.begin(), Out.end(), '\n'), 65);
 }
 
+TEST_F(WaveletCli, RateAddsTimesAndBands)
+{
+    const fs::path input = Write("ramp.txt", "1 2 3 4");
+    ASSERT_EQ(Run({"energy", "--order=1", "--level=2", "--rate", "360", input}), 0) << Err;
+    EXPECT_EQ(Out, "component,percent,low_hz,high_hz\r\n"
+                   "A2,83.33333333333336,0,45\r\n"
+                   "D2,13.333333333333334,45,90\r\n"
+                   "D1,3.333333333333334,90,180\r\n");
+    ASSERT_EQ(Run({"decompose", "--order=1", "--level=1", "--rate=8", input}), 0) << Err;
+    EXPECT_EQ(Out, "level,kind,index,position,time,value\r\n"
+                   "1,A,0,0,0,2.121320343559643\r\n"
+                   "1,A,1,2,0.25,4.949747468305833\r\n"
+                   "1,D,0,0,0,-0.7071067811865476\r\n"
+                   "1,D,1,2,0.25,-0.7071067811865476\r\n");
+    ASSERT_EQ(Run({"components", "--order=1", "--level=1", "--rate", "0.5", input}), 0) << Err;
+    EXPECT_EQ(Out.rfind("sample,time,A1,D1\r\n0,0,", 0), 0u) << Out;
+    EXPECT_NE(Out.find("\r\n3,6,"), std::string::npos) << Out;
+
+    // Over an audio input's own rate.
+    const fs::path audio = Folder / "tone.wav";
+    ASSERT_TRUE(WriteWav(audio, 8000, 1, std::vector<short>(64, 1000)));
+    ASSERT_EQ(Run({"energy", "-n", "2", "-l", "1", audio}), 0) << Err;
+    EXPECT_NE(Out.find(",2000,4000\r\n"), std::string::npos) << Out;
+    ASSERT_EQ(Run({"energy", "-n", "2", "-l", "1", "--rate", "100", audio}), 0) << Err;
+    EXPECT_NE(Out.find(",25,50\r\n"), std::string::npos) << Out;
+
+    for (const char* bad : {"0", "-360", "abc", "inf", "nan", "", "360Hz"}) {
+        EXPECT_EQ(Run({"energy", "--rate", bad, input}), 2) << bad;
+        EXPECT_NE(Err.find("--rate takes a positive number of samples a second"), std::string::npos) << Err;
+    }
+    EXPECT_EQ(Run({"synthesize", "--rate", "360", input, "-o", (Folder / "x.txt").string()}), 2);
+    EXPECT_EQ(Run({"plot", "--rate", "360", input, "-o", (Folder / "x.png").string()}), 2);
+    EXPECT_NE(Err.find("--rate goes with decompose, energy or components"), std::string::npos) << Err;
+}
+
 // A failure of the work prints the window's text, which scripts may match,
 // then one English line: the file that failed, or the numbers of a signal
 // too short for the level.

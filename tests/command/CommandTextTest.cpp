@@ -89,6 +89,7 @@ void ExpectSameRequest(const TCliRequest& actual, const TCliRequest& expected)
     EXPECT_EQ(actual.PlotRebuilt, expected.PlotRebuilt);
     EXPECT_EQ(actual.ChartWidth, expected.ChartWidth);
     EXPECT_EQ(actual.ChartHeight, expected.ChartHeight);
+    EXPECT_EQ(actual.Rate, expected.Rate);
 }
 
 TCliRequest Request(TCliCommand command, std::string input, std::optional<std::string> output = std::nullopt)
@@ -139,6 +140,9 @@ std::vector<TRoundTrip> RoundTrips()
     add("EnergyToAFile", Request(Energy, "in.txt", "energy.csv"), [](TCliRequest& r) { r.Level = 1; });
     add("ComponentsToStandardOutput", Request(Components, "in.txt"), [](TCliRequest& r) { r.Order = 4; });
     add("ComponentsToAFile", Request(Components, "in.txt", "parts.csv"), [](TCliRequest& r) { r.Level = kMaxLevel; });
+    add("EnergyWithARate", Request(Energy, "in.txt"), [](TCliRequest& r) { r.Rate = 360; });
+    add("DecomposeWithAFractionalRate", Request(Decompose, "in.txt"), [](TCliRequest& r) { r.Rate = 0.1; });
+    add("ComponentsWithAHugeRate", Request(Components, "in.txt", "parts.csv"), [](TCliRequest& r) { r.Rate = 1e300; });
     add("SynthesizeDefaults", Request(Synthesize, "in.txt", "out.txt"), as_is);
     add("KeepAll", Request(Synthesize, "in.txt", "out.txt"),
         [](TCliRequest& r) { r.Choice = Choice(TKeptDetails::All); });

@@ -129,4 +129,32 @@ TEST(LevelEnergy, EachShareIsTheInOrderSumToTheLastBit)
     }
 }
 
+TEST(LevelEnergy, BandsHalveFromTheNyquistFrequency)
+{
+    // level, rate, the details' band, the approximation's band
+    const struct {
+        std::int32_t Level;
+        double Rate;
+        double DetailLow, DetailHigh, ApproximationHigh;
+    } cases[] = {
+        {1, 44100, 11025, 22050, 11025},
+        {4, 360, 11.25, 22.5, 11.25},
+        {9, 48000, 46.875, 93.75, 46.875},
+        {3, 1, 0.0625, 0.125, 0.0625},
+        {2, 1e-300, 1.25e-301, 2.5e-301, 1.25e-301},
+    };
+    for (const auto& c : cases) {
+        const TFrequencyBand details = DetailBand(c.Level, c.Rate);
+        const TFrequencyBand approximation = ApproximationBand(c.Level, c.Rate);
+        EXPECT_EQ(details.Low, c.DetailLow) << c.Level << " at " << c.Rate;
+        EXPECT_EQ(details.High, c.DetailHigh) << c.Level << " at " << c.Rate;
+        EXPECT_EQ(approximation.Low, 0.0);
+        EXPECT_EQ(approximation.High, c.ApproximationHigh) << c.Level << " at " << c.Rate;
+        // The bands of one analysis tile 0 .. rate/2 without a gap.
+        if (c.Level > 1) {
+            EXPECT_EQ(DetailBand(c.Level - 1, c.Rate).Low, details.High);
+        }
+    }
+}
+
 }  // namespace
