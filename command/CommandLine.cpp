@@ -126,6 +126,12 @@ double ThresholdValueOption(const std::string& text)
     return *value;
 }
 
+// The commands whose tables tell times or bands, and so take --rate.
+bool TakesRate(TCliCommand command)
+{
+    return command == TCliCommand::Decompose || command == TCliCommand::Energy || command == TCliCommand::Components;
+}
+
 // A sample rate: a positive finite number of samples a second.
 double RateOption(const std::string& text)
 {
@@ -273,7 +279,7 @@ Commands:
                component,percent
   components   write each component as a signal of the input's length, the
                parts that add up to it, as CSV: sample,A<L>,D<L>,...,D1
-               (sample,time,A<L>,... for an audio input, time in seconds);
+               (sample,time,A<L>,... with a sample rate, time in seconds);
                A<L> is the rebuild from the approximation alone, D<k> the
                rebuild from level k's details alone
   plot         draw the window's charts of the analysis (needs -o): the
@@ -466,9 +472,7 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
         throw TUsageError("--aligned goes with decompose or plot");
     if (request.Command != TCliCommand::Plot && sizeGiven)
         throw TUsageError("--size goes with plot");
-    const bool timed = request.Command == TCliCommand::Decompose || request.Command == TCliCommand::Energy ||
-                       request.Command == TCliCommand::Components;
-    if (!timed && request.Rate)
+    if (!TakesRate(request.Command) && request.Rate)
         throw TUsageError("--rate goes with decompose, energy or components");
     if (request.Command == TCliCommand::Plot) {
         if (!request.Output)
@@ -534,9 +538,7 @@ std::string CommandText(const TCliRequest& request)
         // A plot draws the rebuilt line only when a synthesis word asks.
         text += plots && choiceWords.empty() ? " --keep none" : choiceWords;
     }
-    const bool timed = request.Command == TCliCommand::Decompose || request.Command == TCliCommand::Energy ||
-                       request.Command == TCliCommand::Components;
-    if (timed && request.Rate) {
+    if (TakesRate(request.Command) && request.Rate) {
         if (!(std::isfinite(*request.Rate) && *request.Rate > 0))
             throw TUsageError("--rate takes a positive number, not " + ShortestNumber(*request.Rate));
         text += " --rate " + ShortestNumber(*request.Rate);

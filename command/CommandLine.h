@@ -74,8 +74,8 @@ std::string UsageText();
 // --order and --level are always written; the rest only where the request
 // differs from what the parser assumes without it (--keep none and --keep
 // all each where the other is the default). A Value rule's number and a
-// rate are written in the shortest form that reads back to the same double. Every
-// path is single-quoted, a ' in it written as '\'', so that newlines, $,
+// rate are written in the shortest form that reads back to the same double.
+// Every path is single-quoted, a ' in it written as '\'', so that newlines, $,
 // backslashes and UTF-8 pass through the shell unchanged; an input starting
 // with '-' comes after "--" (and -o before it), so that it is never read as
 // an option.
@@ -85,10 +85,9 @@ std::string UsageText();
 // request ParseCommandLine returns. Fields that the command does not use are
 // left out (--aligned beside synthesize, energy or components, a detail
 // choice beside decompose, energy, components or a plot without the rebuilt
-// line, --size beside
-// anything but plot, a rate beside synthesize or plot, the rule while
-// thresholding is off, the levels of a
-// choice that is not Levels); a Levels choice that keeps no level is written
+// line, --size beside anything but plot, a rate beside synthesize or plot,
+// the rule while thresholding is off, the levels of a choice that is not
+// Levels); a Levels choice that keeps no level is written
 // as --keep none, which rebuilds the same signal. A plot with the rebuilt
 // line whose choice has only default words gets --keep none, which asks for
 // the line; --size only when it is not 800x200. Help and Version give

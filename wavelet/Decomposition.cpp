@@ -26,11 +26,9 @@ void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& 
     } else {
         // The finest level is rebuilt in place over the approximation it
         // starts from, in `rebuilt`, reserved at the signal's length: no
-        // second vector of half that length lives beside the result. Level
-        // k > 0 is rebuilt into `rebuilt` when k is odd and into `even`
-        // otherwise, so that each level reads the other vector, and the
-        // approximation that level 0 starts from (level 1's result) is in
-        // `rebuilt`.
+        // second vector of half that length lives beside the result. The
+        // coarser levels alternate between `rebuilt` and `even`, so that each
+        // reads the other vector and level 1's result lands in `rebuilt`.
         // The smaller is reserved first: it can take the block that the
         // decomposition's running approximation has just freed.
         TVector rebuilt;
@@ -39,6 +37,10 @@ void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& 
             even.reserve(2 * details[2].size());
         }
         rebuilt.reserve(2 * details[0].size());
+        // Level k's result: `rebuilt` for odd k and for level 0, `even` for the others.
+        const auto resultOf = [&](std::size_t level) -> TVector& {
+            return level % 2 == 0 && level > 0 ? even : rebuilt;
+        };
         std::size_t k = details.size();
         try {
             while (k-- > 0) {
@@ -53,15 +55,12 @@ void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& 
                     even = TVector();
                     wavelet_detail::SynthesizeInPlace(h, details[0], dropLast, detailsAreZero, rebuilt);
                 } else {
-                    const TVector& approx = k + 1 == details.size() ? decomposition.Approximation
-                                            : k % 2 == 0            ? rebuilt
-                                                                    : even;
-                    wavelet_detail::SynthesizeInto(h, approx, details[k], dropLast, detailsAreZero,
-                                                   k % 2 == 0 && k > 0 ? even : rebuilt);
+                    const TVector& approx = k + 1 == details.size() ? decomposition.Approximation : resultOf(k + 1);
+                    wavelet_detail::SynthesizeInto(h, approx, details[k], dropLast, detailsAreZero, resultOf(k));
                 }
             }
         } catch (const Failure&) {
-            output = std::move(k % 2 == 0 && k > 0 ? even : rebuilt);
+            output = std::move(resultOf(k));
             throw;
         }
         output = std::move(rebuilt);

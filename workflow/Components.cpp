@@ -1,7 +1,7 @@
 #include "workflow/Components.h"
 
 #include <algorithm>
-#include <utility>
+#include <string>
 
 TComponents LevelComponents(const TDecomposition& analysis)
 {
