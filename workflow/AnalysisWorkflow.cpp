@@ -4,6 +4,8 @@
 
 #include "common/Failure.h"
 #include "workflow/CoefficientTable.h"
+#include "workflow/Components.h"
+#include "workflow/DenoiserView.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ void TAnalysisWorkflow::ClearAnalysis()
     Analysis = std::make_shared<const TDecomposition>();
     RebuiltSamples = std::make_shared<const TVector>();
     UsedThresholds.clear();
+    Components = {};
+    Residual.reset();
     Analyzed = false;
     Rebuilt = false;
     Display.AnalysisCleared();
@@ -38,6 +42,7 @@ void TAnalysisWorkflow::ClearAll()
     SignalSamples = std::make_shared<const TVector>();
     LoadedName.clear();
     LoadedSource = TSignalSource{};
+    UserRate.reset();
     ChartPlace = TSignalChartPlace::None;
     Display.SignalCleared();
 }
@@ -88,6 +93,7 @@ void TAnalysisWorkflow::Synthesize()
     try {
         TRebuilt rebuilt = RebuildFromRecord(*SignalSamples, *Analysis, DetailChoice());
         RebuiltSamples = std::make_shared<const TVector>(std::move(rebuilt.Signal));
+        Residual.reset();
         UsedThresholds = std::move(rebuilt.Thresholds);
         Rebuilt = true;
         Display.RebuiltShown();
@@ -108,6 +114,7 @@ void TAnalysisWorkflow::SetDetailChoice(const TDetailChoice& choice)
     Choice = choice;
     if (Rebuilt) {
         RebuiltSamples = std::make_shared<const TVector>();
+        Residual.reset();
         UsedThresholds.clear();
         Rebuilt = false;
         Display.RebuiltCleared();
@@ -139,7 +146,7 @@ void TAnalysisWorkflow::WriteCoefficients(bool aligned, const TTextSink& sink) c
 {
     if (!Analyzed)
         throw Failure(kNoAnalysisToExport);
-    WriteCoefficientTable(*Analysis, aligned, sink);
+    WriteCoefficientTable(*Analysis, aligned, sink, ChartSampleRate());
 }
 
 TSharedVector TAnalysisWorkflow::SharedApproximation() const
@@ -154,4 +161,38 @@ std::vector<TSharedVector> TAnalysisWorkflow::SharedDetails() const
     for (const TVector& level : Analysis->Details)
         details.emplace_back(Analysis, &level);
     return details;
+}
+
+double TAnalysisWorkflow::ChartSampleRate() const
+{
+    if (UserRate)
+        return *UserRate;
+    return LoadedSource.Audio ? LoadedSource.Audio->SampleRate : 0;
+}
+
+void TAnalysisWorkflow::SetSampleRate(std::optional<double> rate)
+{
+    UserRate = rate;
+}
+
+const TAnalysisWorkflow::TSharedComponents& TAnalysisWorkflow::SharedComponents()
+{
+    if (!Analyzed || Components.Approximation)
+        return Components;
+    TComponents made = LevelComponents(*Analysis);
+    const auto take = [](TVector& values) { return std::make_shared<const TVector>(std::move(values)); };
+    // A<L>, D<L>, ..., D1 as made; the details go level 1 first.
+    TSharedComponents shared;
+    shared.Approximation = take(made.Signals.front());
+    for (auto level = made.Signals.rbegin(); level + 1 != made.Signals.rend(); ++level)
+        shared.Details.push_back(take(*level));
+    Components = std::move(shared);
+    return Components;
+}
+
+TSharedVector TAnalysisWorkflow::SharedResidual()
+{
+    if (Rebuilt && !Residual)
+        Residual = std::make_shared<const TVector>(ResidualOf(*SignalSamples, *RebuiltSamples));
+    return Residual;
 }

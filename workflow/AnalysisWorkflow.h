@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,26 @@ public:
     // each keeps the whole record alive while it is held.
     TSharedVector SharedApproximation() const;
     std::vector<TSharedVector> SharedDetails() const;
+    // The sample rate that charts and tables read time and bands with: the
+    // user's (SetSampleRate) while this signal is loaded, else an audio
+    // file's own; 0 for none. Saving is not affected (SampleRate).
+    double ChartSampleRate() const;
+    // The user's rate for the loaded signal, positive and finite; none goes
+    // back to the file's own. Kept until the next load; changes nothing else.
+    void SetSampleRate(std::optional<double> rate);
+    const std::optional<double>& GivenSampleRate() const { return UserRate; }
+    // The components of the analysis on show (LevelComponents), made on the
+    // first call for that analysis and kept with it, so a view that never
+    // asks pays nothing; empty while there is no analysis. Fails as the
+    // rebuild would, leaving nothing kept.
+    struct TSharedComponents {
+        TSharedVector Approximation;
+        std::vector<TSharedVector> Details;  // level 1 first
+    };
+    const TSharedComponents& SharedComponents();
+    // The signal less the rebuilt signal (ResidualOf), made on the first
+    // call for that rebuilt signal and kept with it; null while there is none.
+    TSharedVector SharedResidual();
     // The thresholds the last synthesis used, per level (NaN where none).
     const std::vector<double>& Thresholds() const { return UsedThresholds; }
     TWorkflowButtons Buttons() const { return CurrentButtons; }
@@ -165,6 +186,9 @@ private:
     std::shared_ptr<const TDecomposition> Analysis = std::make_shared<const TDecomposition>();
     TSharedVector RebuiltSamples = std::make_shared<const TVector>();
     std::vector<double> UsedThresholds;
+    std::optional<double> UserRate;
+    TSharedComponents Components;
+    TSharedVector Residual;
     TWorkflowButtons CurrentButtons;
     TSignalChartPlace ChartPlace = TSignalChartPlace::None;
     bool Analyzed = false;

@@ -8,6 +8,8 @@
 
 #include "workflow/AnalysisWorkflow.h"
 #include "workflow/CoefficientTable.h"
+#include "workflow/Components.h"
+#include "workflow/DenoiserView.h"
 #include "workflow/SignalSourceText.h"
 
 namespace {
@@ -441,3 +443,75 @@ TEST(WorkflowSource, PrintableTokenEscapesWhatCannotBeShown)
 }
 
 }  // namespace
+
+TEST(WorkflowViews, RateIsTheUsersWhileTheSignalIsLoadedElseTheFilesOwn)
+{
+    TRecordingDisplay display;
+    TAnalysisWorkflow w(display);
+    EXPECT_EQ(w.ChartSampleRate(), 0);
+    w.BeginLoad();
+    w.Load("/data/song.wav", [](const std::string&, TVector& target) {
+        target = kSignal;
+        return StereoWav48k();
+    });
+    EXPECT_EQ(w.ChartSampleRate(), 48000);
+    w.SetSampleRate(360.5);
+    w.Analyze(2, 3);
+    EXPECT_EQ(w.ChartSampleRate(), 360.5);
+    EXPECT_EQ(w.SampleRate(), 48000);  // a save still plays at the file's speed
+    w.SetSampleRate(std::nullopt);
+    EXPECT_EQ(w.ChartSampleRate(), 48000);
+
+    w.SetSampleRate(1000);
+    w.BeginLoad();
+    w.Load("/data/signal.txt", ReadGood);
+    EXPECT_EQ(w.ChartSampleRate(), 0);
+    EXPECT_FALSE(w.GivenSampleRate());
+}
+
+TEST(WorkflowViews, ComponentsAreMadeOnAskingAndGoWithTheAnalysis)
+{
+    TRecordingDisplay display;
+    TAnalysisWorkflow w(display);
+    w.BeginLoad();
+    w.Load("/data/signal.txt", ReadGood);
+    EXPECT_FALSE(w.SharedComponents().Approximation);
+    w.Analyze(4, 3);
+    const TComponents reference = LevelComponents(w.Decomposition());
+    const auto& components = w.SharedComponents();
+    ASSERT_TRUE(components.Approximation);
+    ASSERT_EQ(components.Details.size(), 3u);
+    EXPECT_EQ(*components.Approximation, reference.Signals[0]);  // A3
+    for (std::size_t k = 1; k <= 3; ++k)                         // D3, D2, D1 follow A3
+        EXPECT_EQ(*components.Details[k - 1], reference.Signals[4 - k]) << k;
+    const TSharedVector first = components.Approximation;
+    EXPECT_EQ(w.SharedComponents().Approximation, first);  // kept, not made again
+
+    w.Synthesize();  // a synthesis leaves the analysis, so its components stay
+    EXPECT_EQ(w.SharedComponents().Approximation, first);
+    w.ParametersChanged();
+    EXPECT_FALSE(w.SharedComponents().Approximation);
+}
+
+TEST(WorkflowViews, ResidualFollowsTheRebuiltSignal)
+{
+    TRecordingDisplay display;
+    TAnalysisWorkflow w(display);
+    w.BeginLoad();
+    w.Load("/data/signal.txt", ReadGood);
+    w.Analyze(2, 2);
+    EXPECT_FALSE(w.SharedResidual());
+    w.Synthesize();
+    const TSharedVector none = w.SharedResidual();
+    ASSERT_TRUE(none);
+    EXPECT_EQ(*none, ResidualOf(w.Signal(), w.Restored()));
+
+    TDetailChoice hard = KeepAll();
+    hard.Threshold = TThresholdKind::Hard;
+    w.SetDetailChoice(hard);
+    EXPECT_FALSE(w.SharedResidual());  // it goes with the rebuilt signal
+    w.Synthesize();
+    ASSERT_TRUE(w.SharedResidual());
+    EXPECT_NE(*w.SharedResidual(), *none);
+    EXPECT_EQ(*w.SharedResidual(), ResidualOf(w.Signal(), w.Restored()));
+}

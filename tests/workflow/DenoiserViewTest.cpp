@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "common/Failure.h"
+#include "workflow/DenoiserView.h"
+#include "workflow/SampleRateText.h"
+
+namespace {
+
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TDetailChoice Choice(TKeptDetails kept, std::vector<bool> levels, TThresholdKind kind)
+{
+    TDetailChoice choice;
+    choice.Kept = kept;
+    choice.KeptLevels = std::move(levels);
+    choice.Threshold = kind;
+    return choice;
+}
+
+TEST(ThresholdMarks, KeptLevelsDrawTheirThresholdAndTheRestSayZero)
+{
+    // Level 1 kept with t = 0.5, level 2 dropped, level 3 kept but its
+    // infinite threshold took every coefficient, level 4 beyond the choice.
+    const TDetailChoice choice = Choice(TKeptDetails::Levels, {true, false, true}, TThresholdKind::Soft);
+    const std::vector<TLevelMark> marks = ThresholdMarks(choice, {0.5, kNaN, kInf, kNaN}, 4);
+    ASSERT_EQ(marks.size(), 4u);
+    EXPECT_FALSE(marks[0].Zeroed);
+    EXPECT_EQ(marks[0].Threshold, 0.5);
+    for (const std::size_t k : {1u, 2u, 3u}) {
+        EXPECT_TRUE(marks[k].Zeroed) << k + 1;
+        EXPECT_TRUE(std::isnan(marks[k].Threshold)) << k + 1;
+    }
+    // Every level dropped: each one says so.
+    for (const TLevelMark& mark : ThresholdMarks(Choice(TKeptDetails::None, {}, TThresholdKind::Hard), {kNaN}, 1))
+        EXPECT_TRUE(mark.Zeroed);
+}
+
+TEST(ThresholdMarks, NoneWithoutThresholds)
+{
+    // The usual synthesis (approximation alone) and keeping levels as they
+    // are draw nothing beside the rebuilt line.
+    EXPECT_TRUE(ThresholdMarks(TDetailChoice{}, {kNaN, kNaN}, 2).empty());
+    EXPECT_TRUE(ThresholdMarks(Choice(TKeptDetails::Levels, {true}, TThresholdKind::Off), {kNaN, kNaN}, 2).empty());
+}
+
+TEST(Residual, IsTheSignalLessTheRebuiltOneRoundingEach)
+{
+    const TVector signal{1.0, 1e16, -2.5, 0.1};
+    const TVector rebuilt{0.75, 1.0, -2.5, 0.3};
+    EXPECT_EQ(ResidualOf(signal, rebuilt), (TVector{0.25, 1e16 - 1.0, 0.0, 0.1 - 0.3}));
+    EXPECT_TRUE(ResidualOf({}, {}).empty());
+}
+
+TEST(SampleRateText, ParsesAPositiveRateOrNothing)
+{
+    EXPECT_EQ(ParseSampleRate("360"), 360.0);
+    EXPECT_EQ(ParseSampleRate("  44100.5\t"), 44100.5);
+    EXPECT_EQ(ParseSampleRate("1e3"), 1000.0);
+    EXPECT_FALSE(ParseSampleRate(""));
+    EXPECT_FALSE(ParseSampleRate("   "));
+    for (const std::string bad : {"0", "-360", "abc", "360 Hz", "inf", "nan", "1e999", "0x10", "3,5"}) {
+        try {
+            ParseSampleRate(bad);
+            ADD_FAILURE() << bad;
+        } catch (const Failure& failure) {
+            EXPECT_NE(std::string(failure.what()).find("'" + bad + "'"), std::string::npos) << failure.what();
+        }
+    }
+}
+
+TEST(SampleRateText, BandsReadInHertzOrKilohertz)
+{
+    // The bands of the ECG's rate at level 4 and of CD audio, as the
+    // formula gives them: D_k from fs / 2^(k+1) to fs / 2^k, A_L from 0.
+    const struct {
+        TFrequencyBand Band;
+        std::string Text;
+    } cases[] = {
+        {DetailBand(1, 360), "90\u2013180 Hz"},        {DetailBand(4, 360), "11.2\u201322.5 Hz"},
+        {ApproximationBand(4, 360), "0\u201311.2 Hz"}, {DetailBand(1, 44100), "11\u201322.1 kHz"},
+        {DetailBand(2, 44100), "5.51\u201311 kHz"},    {DetailBand(6, 44100), "345\u2013689 Hz"},
+        {DetailBand(1, 2000), "0.5\u20131 kHz"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BandText(c.Band), c.Text);
+    EXPECT_EQ(SampleRateText(360), "360 Hz");
+    EXPECT_EQ(SampleRateText(12.5), "12.5 Hz");
+}
+
+}  // namespace

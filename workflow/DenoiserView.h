@@ -1,0 +1,31 @@
+#pragma once
+
+// What the window draws of a denoising beside the rebuilt signal: the
+// thresholds on the detail charts, the levels the choice set to zero, and the
+// residual, which shows what was taken out.
+
+#include <cstdint>
+#include <vector>
+
+#include "common/TVector.h"
+#include "workflow/Denoising.h"
+
+// One detail level's mark after a synthesis with thresholds.
+struct TLevelMark {
+    // Dropped by the choice, or an infinite threshold took every coefficient.
+    bool Zeroed = false;
+    // The level's t in units of the unscaled coefficients, drawn as +-t;
+    // NaN for no line (a zeroed level).
+    double Threshold = 0;
+};
+
+// The marks of `levels` detail levels (index k - 1 for level k) for a
+// synthesis that used `choice` and `thresholds` (as DetailThresholds gives
+// them, NaN for a level not thresholded); none at all when the choice
+// thresholds nothing, so a synthesis without thresholds draws as before.
+std::vector<TLevelMark> ThresholdMarks(const TDetailChoice& choice, const std::vector<double>& thresholds,
+                                       std::size_t levels);
+
+// signal[i] - rebuilt[i] in double, one rounding each, over the shorter of
+// the two.
+TVector ResidualOf(const TVector& signal, const TVector& rebuilt);
