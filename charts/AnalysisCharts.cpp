@@ -11,6 +11,7 @@
 #include "charts/ChartNavigation.h"
 #include "charts/ChartSet.h"
 #include "charts/ColumnPicture.h"
+#include "workflow/Components.h"
 
 QFont FormFont(const QFont& base)
 {
@@ -37,15 +38,26 @@ TChartPanel* MakeAnalysisChart(QWidget* parent, const QString& title, TMarginLin
     return chart;
 }
 
+void KeysOnAxis(TChartPanel* chart, const TChartKeys& keys, double sampleRate)
+{
+    const bool samples = keys.Placement().Level() == 0 || keys.KeysArePositions();
+    if (samples && sampleRate > 0) {
+        UseTimeTicks(chart->xAxis, sampleRate);
+        return;
+    }
+    UseIndexTicks(chart->xAxis);
+    chart->xAxis->setLabel(samples ? "sample" : "coefficient");
+}
+
 TChartLine* AddAnalysisLine(TChartPanel* chart, TSharedVector values, const TChartKeys& keys,
-                            TChartNavigator& navigator)
+                            TChartNavigator& navigator, double sampleRate)
 {
     const std::int32_t level = keys.Placement().Level();
     const std::size_t count = values ? values->size() : 0;
     TChartLine* line = keys.KeysArePositions()
                            ? AddLine(chart, std::move(values), level, TKeyLayout(keys.Placement(), count))
                            : AddLine(chart, std::move(values), level);
-    chart->xAxis->setLabel(level == 0 || keys.KeysArePositions() ? "sample" : "coefficient");
+    KeysOnAxis(chart, keys, sampleRate);
     // Every line of a chart is plotted the same way, so the chart joins the
     // zoom group with the keys of its first line.
     navigator.Join(chart, keys);
@@ -67,15 +79,26 @@ void WriteAnalysisPicture(TAnalysisContent content, QSize chartSize, const std::
     const auto sizeChart = [chartSize](TChartPanel* chart, TChartPlace) { chart->resize(chartSize); };
     TChartSet set(&column, *navigator, *margins, {sizeChart, {}});
     set.SetAligned(content.Aligned);
-    set.ShowSignal(content.SignalTitle, std::move(content.Signal));
+    set.SetSampleRate(content.SampleRate);
     const auto take = [](TVector& values) { return std::make_shared<const TVector>(std::move(values)); };
+    if (content.Components) {
+        TComponents components = LevelComponents(content.Analysis);
+        // A<L>, D<L>, ..., D1 as made; the set takes the details level 1 first.
+        std::vector<TSharedVector> details;
+        for (auto level = components.Signals.rbegin(); level + 1 != components.Signals.rend(); ++level)
+            details.push_back(take(*level));
+        set.ShowComponents(take(components.Signals.front()), std::move(details));
+    }
+    set.ShowSignal(content.SignalTitle, std::move(content.Signal));
     std::vector<TSharedVector> details;
     details.reserve(content.Analysis.Details.size());
     for (TVector& level : content.Analysis.Details)
         details.push_back(take(level));
     set.ShowAnalysis(content.Analysis.Order, take(content.Analysis.Approximation), details);
-    if (content.Rebuilt)
+    if (content.Rebuilt) {
         set.ShowRebuilt(std::move(content.Rebuilt));
+        set.ShowMarks(std::move(content.Marks));
+    }
 
     // The full view, then a replot of each chart, which lines up the margins
     // of the column as the window's first paint does.

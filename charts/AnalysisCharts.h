@@ -19,6 +19,7 @@
 #include "chart_math/LevelGeometry.h"
 #include "charts/ChartPanels.h"
 #include "wavelet/WavUtils.h"
+#include "workflow/DenoiserView.h"
 
 class QWidget;
 class TChartNavigator;
@@ -35,11 +36,16 @@ QString DetailsTitle(std::int32_t level);
 // joined to the column's margin link.
 TChartPanel* MakeAnalysisChart(QWidget* parent, const QString& title, TMarginLink& margins);
 
-// Adds the line of `values` laid out by `keys` (scaled by its level), labels
-// the time axis "sample" or "coefficient" accordingly, and joins the chart to
-// the navigator with those keys, which shows the group's view on it.
+// Adds the line of `values` laid out by `keys` (scaled by its level), sets
+// the time axis as KeysOnAxis does, and joins the chart to the navigator with
+// those keys, which shows the group's view on it.
 TChartLine* AddAnalysisLine(TChartPanel* chart, TSharedVector values, const TChartKeys& keys,
-                            TChartNavigator& navigator);
+                            TChartNavigator& navigator, double sampleRate = 0);
+
+// The time axis of a chart keyed by `keys`: keys that are sample positions
+// read in time with a sample rate (positive) and as "sample" without one;
+// coefficient indices read as "coefficient", whatever the rate.
+void KeysOnAxis(TChartPanel* chart, const TChartKeys& keys, double sampleRate);
 
 // What a whole column shows once a signal is analyzed.
 struct TAnalysisContent {
@@ -48,6 +54,12 @@ struct TAnalysisContent {
     TSharedVector Rebuilt;  // null while there is none
     TDecomposition Analysis;
     bool Aligned = false;
+    // Level charts show each level's component instead of its coefficients.
+    bool Components = false;
+    // The signal's rate: sample axes read in time; 0 for none.
+    double SampleRate = 0;
+    // The rebuilt signal's thresholds on the detail charts (ThresholdMarks).
+    std::vector<TLevelMark> Marks;
 };
 
 // Writes the column the window shows for `content` in its full view, each

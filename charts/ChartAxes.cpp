@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chart_math/IndexTicks.h"
+#include "chart_math/TimeAxis.h"
 
 double TIndexTicker::getTickStep(const QCPRange& range)
 {
@@ -29,9 +30,61 @@ QString TIndexTicker::getTickLabel(double tick, const QLocale& locale, QChar for
     return QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
 }
 
+namespace {
+
+// The object that keeps a time axis' label in step with its view; its name
+// finds it again when the axis goes back to indices.
+constexpr const char* kTimeLabelKeeper = "timeAxisLabel";
+
+void ForgetTimeLabel(QCPAxis* axis)
+{
+    delete axis->findChild<QObject*>(kTimeLabelKeeper, Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
 void UseIndexTicks(QCPAxis* axis)
 {
+    ForgetTimeLabel(axis);
     axis->setTicker(QSharedPointer<QCPAxisTicker>(new TIndexTicker));
+}
+
+QString TTimeTicker::AxisLabel(const QCPRange& keys, double sampleRate)
+{
+    return QString("time (%1)").arg(QString::fromUtf8(TimeUnitFor(keys.size() / sampleRate).Name));
+}
+
+double TTimeTicker::getTickStep(const QCPRange& range)
+{
+    const double span = range.size() / Rate;
+    UnitSeconds = TimeUnitFor(span).Seconds;
+    UnitStep = TimeTickStep(span / UnitSeconds, tickCount());
+    return UnitStep * UnitSeconds * Rate;
+}
+
+int TTimeTicker::getSubTickCount(double)
+{
+    // Quarters of a step of 1 or 5, halves of halves of a step of 2: every
+    // sub-tick at a round time.
+    const double mantissa = UnitStep / std::pow(10.0, std::floor(std::log10(UnitStep)));
+    return std::lround(mantissa) == 2 ? 3 : 4;
+}
+
+QString TTimeTicker::getTickLabel(double tick, const QLocale&, QChar, int)
+{
+    return QString::fromStdString(TimeText(tick / Rate, {"", UnitSeconds}));
+}
+
+void UseTimeTicks(QCPAxis* axis, double sampleRate)
+{
+    ForgetTimeLabel(axis);
+    axis->setTicker(QSharedPointer<QCPAxisTicker>(new TTimeTicker(sampleRate)));
+    auto* keeper = new QObject(axis);
+    keeper->setObjectName(kTimeLabelKeeper);
+    axis->setLabel(TTimeTicker::AxisLabel(axis->range(), sampleRate));
+    QObject::connect(
+        axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), keeper,
+        [axis, sampleRate](const QCPRange& keys) { axis->setLabel(TTimeTicker::AxisLabel(keys, sampleRate)); });
 }
 
 namespace {

@@ -26,6 +26,34 @@ protected:
 // Gives `axis` a TIndexTicker.
 void UseIndexTicks(QCPAxis* axis);
 
+// Ticks for an axis whose keys are sample positions of a signal with a sample
+// rate: they sit at 1, 2 or 5 times a power of ten of the unit that fits the
+// view (TimeUnitFor, TimeTickStep), counted from sample 0 at time 0, and
+// read in that unit.
+class TTimeTicker : public QCPAxisTicker {
+public:
+    explicit TTimeTicker(double sampleRate) : Rate(sampleRate) {}
+    // The axis label for the view `keys` (sample positions) at `sampleRate`:
+    // "time (ms)" and the like.
+    static QString AxisLabel(const QCPRange& keys, double sampleRate);
+
+protected:
+    double getTickStep(const QCPRange& range) override;
+    int getSubTickCount(double tickStep) override;
+    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
+
+private:
+    double Rate;
+    // The unit and step (in units) of the last view ticked.
+    double UnitSeconds = 1;
+    double UnitStep = 1;
+};
+
+// Gives `axis`, keyed by sample position, a TTimeTicker for `sampleRate`
+// (positive) and a label that names the unit of every view it shows;
+// UseIndexTicks undoes both.
+void UseTimeTicks(QCPAxis* axis, double sampleRate);
+
 // Lines up the plot areas (the first axis rectangle) of separate charts, one
 // above the other in a column of equal width, although their value axes need
 // labels of different widths. The chart library lines up axis rectangles only

@@ -5,11 +5,13 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
 #include "chart_math/LevelCharts.h"
 #include "charts/AnalysisCharts.h"
+#include "charts/ChartAxes.h"
 #include "charts/ChartNavigation.h"
 
 TChartSet::TChartSet(QWidget* parent, TChartNavigator& navigator, TMarginLink& margins, TChartSetHooks hooks)
@@ -24,6 +26,7 @@ TChartSet::~TChartSet()
     for (TChartPanel*& chart : DetailPanels)
         FreeChart(chart);
     FreeChart(ApproximationPanel);
+    FreeChart(ResidualPanel);
     FreeChart(SignalPanel);
 }
 
@@ -37,7 +40,7 @@ TChartPanel* TChartSet::MakeChart(const QString& title, TChartPlace place)
 
 TChartLine* TChartSet::AddLine(TChartPanel* chart, TSharedVector values, const TChartKeys& keys)
 {
-    TChartLine* line = AddAnalysisLine(chart, std::move(values), keys, Navigator);
+    TChartLine* line = AddAnalysisLine(chart, std::move(values), keys, Navigator, Rate);
     if (Hooks.LineAdded)
         Hooks.LineAdded(chart, keys);
     return line;
@@ -62,6 +65,11 @@ TChartKeys TChartSet::LevelKeys(std::int32_t level, TLevelComponent component) c
     return AnalysisChartKeys(Order, level, component, SignalLength, LevelsAligned);
 }
 
+TChartKeys TChartSet::ShownLevelKeys(std::int32_t level, TLevelComponent component) const
+{
+    return ShowsComponents() ? LevelKeys(0, TLevelComponent::Approximation) : LevelKeys(level, component);
+}
+
 void TChartSet::ShowSignal(const QString& title, TSharedVector signal)
 {
     SignalLength = signal ? signal->size() : 0;
@@ -72,6 +80,8 @@ void TChartSet::ShowSignal(const QString& title, TSharedVector signal)
 void TChartSet::ShowAnalysis(std::int32_t order, TSharedVector approximation, const std::vector<TSharedVector>& details)
 {
     Order = order;
+    CoefficientApproximation = std::move(approximation);
+    CoefficientDetails = details;
     if (SignalPanel != nullptr && Hooks.Placed) {
         // Drawn once, after the charts below it have come and the column
         // has settled, rather than at each size it passes through.
@@ -84,34 +94,134 @@ void TChartSet::ShowAnalysis(std::int32_t order, TSharedVector approximation, co
     DetailLines.assign(details.size(), nullptr);
     for (std::int32_t k = 1; k <= levels; ++k)
         DetailPanels[static_cast<std::size_t>(k - 1)] = MakeChart(DetailsTitle(k), TChartPlace::Details);
-    ApproximationLine =
-        AddLine(ApproximationPanel, std::move(approximation), LevelKeys(levels, TLevelComponent::Approximation));
+    const bool components = ShowsComponents() && ComponentDetails.size() == details.size();
+    ApproximationLine = AddLine(ApproximationPanel, components ? ComponentApproximation : CoefficientApproximation,
+                                ShownLevelKeys(levels, TLevelComponent::Approximation));
     for (std::int32_t k = 1; k <= levels; ++k) {
         const auto index = static_cast<std::size_t>(k - 1);
-        DetailLines[index] = AddLine(DetailPanels[index], details[index], LevelKeys(k, TLevelComponent::Details));
+        DetailLines[index] = AddLine(DetailPanels[index], components ? ComponentDetails[index] : details[index],
+                                     ShownLevelKeys(k, TLevelComponent::Details));
     }
 }
 
 void TChartSet::RedrawLevelLines()
 {
-    const auto redraw = [this](TChartPanel* chart, TChartLine*& line, const TChartKeys& keys) {
-        const TSharedVector values = line->Points().SharedValues();
+    const bool components = ShowsComponents() && ComponentDetails.size() == DetailPanels.size();
+    const auto redraw = [this](TChartPanel* chart, TChartLine*& line, TSharedVector values, const TChartKeys& keys) {
         FreeLine(line);
-        line = AddLine(chart, values, keys);
+        line = AddLine(chart, std::move(values), keys);
     };
     const auto levels = static_cast<std::int32_t>(DetailPanels.size());
     if (ApproximationPanel != nullptr)
-        redraw(ApproximationPanel, ApproximationLine, LevelKeys(levels, TLevelComponent::Approximation));
+        redraw(ApproximationPanel, ApproximationLine, components ? ComponentApproximation : CoefficientApproximation,
+               ShownLevelKeys(levels, TLevelComponent::Approximation));
     for (std::int32_t k = 1; k <= levels; ++k) {
         const auto index = static_cast<std::size_t>(k - 1);
-        redraw(DetailPanels[index], DetailLines[index], LevelKeys(k, TLevelComponent::Details));
+        redraw(DetailPanels[index], DetailLines[index],
+               components ? ComponentDetails[index] : CoefficientDetails[index],
+               ShownLevelKeys(k, TLevelComponent::Details));
     }
+    DrawMarks();
 }
 
 void TChartSet::SetAligned(bool aligned)
 {
     LevelsAligned = aligned;
     RedrawLevelLines();
+}
+
+void TChartSet::ShowComponents(TSharedVector approximation, std::vector<TSharedVector> details)
+{
+    ComponentApproximation = std::move(approximation);
+    ComponentDetails = std::move(details);
+    if (ApproximationPanel != nullptr)
+        RedrawLevelLines();
+}
+
+void TChartSet::ShowCoefficients()
+{
+    if (!ShowsComponents())
+        return;
+    ComponentApproximation.reset();
+    ComponentDetails.clear();
+    if (ApproximationPanel != nullptr)
+        RedrawLevelLines();
+}
+
+void TChartSet::SetSampleRate(double sampleRate)
+{
+    Rate = sampleRate;
+    const auto apply = [this](TChartPanel* chart, const TChartKeys& keys) {
+        if (chart == nullptr)
+            return;
+        KeysOnAxis(chart, keys, Rate);
+        chart->replot(QCustomPlot::rpQueuedReplot);
+    };
+    const TChartKeys signalKeys = LevelKeys(0, TLevelComponent::Approximation);
+    apply(SignalPanel, signalKeys);
+    apply(ResidualPanel, signalKeys);
+    const auto levels = static_cast<std::int32_t>(DetailPanels.size());
+    apply(ApproximationPanel, ShownLevelKeys(levels, TLevelComponent::Approximation));
+    for (std::int32_t k = 1; k <= levels; ++k)
+        apply(DetailPanels[static_cast<std::size_t>(k - 1)], ShownLevelKeys(k, TLevelComponent::Details));
+}
+
+void TChartSet::ShowResidual(TSharedVector residual)
+{
+    ClearResidual();
+    if (SignalPanel == nullptr)
+        return;
+    ResidualPanel = MakeChart("Residual", TChartPlace::Residual);
+    ResidualLine = AddLine(ResidualPanel, std::move(residual), LevelKeys(0, TLevelComponent::Approximation));
+}
+
+void TChartSet::ClearResidual()
+{
+    FreeLine(ResidualLine);
+    FreeChart(ResidualPanel);
+}
+
+void TChartSet::ShowMarks(std::vector<TLevelMark> marks)
+{
+    Marks = std::move(marks);
+    DrawMarks();
+}
+
+void TChartSet::RemoveMarks()
+{
+    for (QCPAbstractItem* item : MarkItems)
+        item->parentPlot()->removeItem(item);
+    MarkItems.clear();
+}
+
+void TChartSet::DrawMarks()
+{
+    RemoveMarks();
+    for (std::size_t index = 0; index < std::min(Marks.size(), DetailPanels.size()); ++index) {
+        TChartPanel* chart = DetailPanels[index];
+        const TLevelMark& mark = Marks[index];
+        if (mark.Zeroed) {
+            auto* text = new QCPItemText(chart);
+            text->setClipToAxisRect(true);
+            text->position->setType(QCPItemPosition::ptAxisRectRatio);
+            text->position->setCoords(0.5, 0.5);
+            text->setPositionAlignment(Qt::AlignCenter);
+            text->setText("level set to zero");
+            text->setColor(Qt::darkGray);
+            MarkItems.push_back(text);
+        } else if (!ShowsComponents() && std::isfinite(mark.Threshold)) {
+            // +-t as the chart draws the coefficients: scaled by the level.
+            const double drawn = mark.Threshold * LevelScale(static_cast<std::int32_t>(index + 1));
+            for (const double value : {drawn, -drawn}) {
+                auto* line = new QCPItemStraightLine(chart);
+                line->setPen(QPen(Qt::darkRed, 1, Qt::DashLine));
+                line->point1->setCoords(0, value);
+                line->point2->setCoords(1, value);
+                MarkItems.push_back(line);
+            }
+        }
+        chart->replot(QCustomPlot::rpQueuedReplot);
+    }
 }
 
 void TChartSet::ShowRebuilt(TSharedVector rebuilt)
@@ -123,6 +233,8 @@ void TChartSet::ShowRebuilt(TSharedVector rebuilt)
 void TChartSet::ClearRebuilt()
 {
     FreeLine(RebuiltLine);
+    ClearResidual();
+    ShowMarks({});
 }
 
 void TChartSet::ClearAnalysis()
@@ -133,16 +245,25 @@ void TChartSet::ClearAnalysis()
         if (k < DetailPanels.size())
             FreeChart(DetailPanels[k]);
     }
+    // The mark items went with their charts.
+    MarkItems.clear();
+    Marks.clear();
     DetailLines.clear();
     DetailPanels.clear();
     FreeLine(ApproximationLine);
     FreeChart(ApproximationPanel);
     FreeLine(RebuiltLine);
+    ClearResidual();
+    CoefficientApproximation.reset();
+    CoefficientDetails.clear();
+    ComponentApproximation.reset();
+    ComponentDetails.clear();
 }
 
 void TChartSet::ClearSignal()
 {
     FreeLine(RebuiltLine);
+    ClearResidual();
     FreeLine(SignalLine);
     FreeChart(SignalPanel);
     SignalLength = 0;
@@ -151,7 +272,7 @@ void TChartSet::ClearSignal()
 std::vector<QCustomPlot*> TChartSet::TopToBottom() const
 {
     std::vector<QCustomPlot*> charts;
-    for (TChartPanel* chart : {SignalPanel, ApproximationPanel})
+    for (TChartPanel* chart : {SignalPanel, ResidualPanel, ApproximationPanel})
         if (chart != nullptr)
             charts.push_back(chart);
     for (auto chart = DetailPanels.rbegin(); chart != DetailPanels.rend(); ++chart)

@@ -24,7 +24,9 @@
 #include "chart_math/LevelGeometry.h"
 #include "chart_math/LinePoints.h"
 #include "charts/ChartPanels.h"
+#include "workflow/DenoiserView.h"
 
+class QCPAbstractItem;
 class QCustomPlot;
 class QWidget;
 class TChartNavigator;
@@ -35,6 +37,7 @@ class TMarginLink;
 enum class TChartPlace {
     SignalAlone,    // the signal chart, just made: with no analysis it fills the column
     SignalOnTop,    // the same chart once an analysis shows: first at the top, the usual chart height
+    Residual,       // made right under the signal chart, above the approximation
     Approximation,  // made under the signal chart
     Details,        // made under the approximation, each new level above the ones made before
 };
@@ -70,7 +73,35 @@ public:
     // The rebuilt line over the signal (shared, no copy), when there is a
     // signal chart.
     void ShowRebuilt(TSharedVector rebuilt);
+    // The rebuilt line goes, and with it the residual chart and the marks.
     void ClearRebuilt();
+    // A chart titled "Residual" under the signal chart with the line of
+    // `residual` (shared, no copy), keyed like the signal; replaces the one
+    // there is.
+    void ShowResidual(TSharedVector residual);
+    void ClearResidual();
+    TChartPanel* ResidualChart() const { return ResidualPanel; }
+    // The marks of a denoising on the detail charts (`marks` level 1 first,
+    // as ThresholdMarks gives them; none clears them): dashed lines at +-t
+    // as drawn (the level's display scale applied) while the charts show
+    // coefficients, and "level set to zero" inside each zeroed level's chart.
+    // Kept until ClearRebuilt or another call; level charts made later (a
+    // change of view) take them too.
+    void ShowMarks(std::vector<TLevelMark> marks);
+
+    // The level charts show each level's component (each of the signal's
+    // length, keyed like the signal, `details` level 1 first) in place of
+    // its coefficients; ShowCoefficients goes back. Given before ShowAnalysis,
+    // the charts are first drawn that way; ClearAnalysis forgets them.
+    void ShowComponents(TSharedVector approximation, std::vector<TSharedVector> details);
+    void ShowCoefficients();
+    bool ShowsComponents() const { return ComponentApproximation != nullptr; }
+
+    // The signal's rate: axes keyed by sample position read in time
+    // (KeysOnAxis); 0 for none. Applies to the charts there are and those
+    // made later.
+    void SetSampleRate(double sampleRate);
+    double SampleRate() const { return Rate; }
     // The level charts and the rebuilt line go; the signal chart stays where
     // it is.
     void ClearAnalysis();
@@ -85,8 +116,8 @@ public:
 
     TChartPanel* SignalChart() const { return SignalPanel; }
     bool HasRebuilt() const { return RebuiltLine != nullptr; }
-    // The charts that show, top to bottom: the signal, the approximation, the
-    // details from the deepest level to level 1.
+    // The charts that show, top to bottom: the signal, the residual, the
+    // approximation, the details from the deepest level to level 1.
     std::vector<QCustomPlot*> TopToBottom() const;
 
 private:
@@ -97,8 +128,20 @@ private:
     bool LevelsAligned = false;
     std::size_t SignalLength = 0;
     std::int32_t Order = 0;
+    double Rate = 0;
+
+    // What the level charts draw: the analysis' coefficients, or the
+    // components while ComponentApproximation is set.
+    TSharedVector CoefficientApproximation;
+    std::vector<TSharedVector> CoefficientDetails;  // level 1 first
+    TSharedVector ComponentApproximation;
+    std::vector<TSharedVector> ComponentDetails;  // level 1 first
+    std::vector<TLevelMark> Marks;                // level 1 first
+    std::vector<QCPAbstractItem*> MarkItems;
 
     TChartPanel* SignalPanel = nullptr;
+    TChartPanel* ResidualPanel = nullptr;
+    TChartLine* ResidualLine = nullptr;
     TChartPanel* ApproximationPanel = nullptr;
     std::vector<TChartPanel*> DetailPanels;  // level 1 first
     TChartLine* SignalLine = nullptr;
@@ -111,5 +154,10 @@ private:
     void FreeLine(TChartLine*& line);
     static void FreeChart(TChartPanel*& chart);
     TChartKeys LevelKeys(std::int32_t level, TLevelComponent component) const;
+    // The keys of the level charts as they now draw (components: the
+    // signal's keys).
+    TChartKeys ShownLevelKeys(std::int32_t level, TLevelComponent component) const;
     void RedrawLevelLines();
+    void RemoveMarks();
+    void DrawMarks();
 };

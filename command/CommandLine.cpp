@@ -562,7 +562,7 @@ std::string RebuiltFileName(const std::string& input)
 }
 
 TCliRequest WindowRequest(const std::string& input, std::int32_t order, std::int32_t level, bool aligned,
-                          const std::optional<TDetailChoice>& rebuiltWith)
+                          const std::optional<TDetailChoice>& rebuiltWith, const std::optional<double>& rate)
 {
     TCliRequest request;
     request.Order = order;
@@ -577,6 +577,7 @@ TCliRequest WindowRequest(const std::string& input, std::int32_t order, std::int
     } else {
         request.Command = TCliCommand::Decompose;
         request.Aligned = aligned;
+        request.Rate = rate;
     }
     return request;
 }

@@ -112,6 +112,8 @@ std::string RebuiltFileName(const std::string& input);
 // synthesis with the details choice it was made with, written to
 // RebuiltFileName(input). Kept levels above `level` are left out of the
 // choice: the analysis has no such level, so they change nothing, and the
-// parser refuses them.
+// parser refuses them. A sample rate the user gave goes with the analysis
+// (its times); a synthesis has no use for one.
 TCliRequest WindowRequest(const std::string& input, std::int32_t order, std::int32_t level, bool aligned,
-                          const std::optional<TDetailChoice>& rebuiltWith);
+                          const std::optional<TDetailChoice>& rebuiltWith,
+                          const std::optional<double>& rate = std::nullopt);

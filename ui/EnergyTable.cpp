@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "workflow/EnergyShareText.h"
+#include "workflow/SampleRateText.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ TEnergyTable::TEnergyTable(QWidget* parent) : QTableWidget(0, kColumnCount, pare
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->resizeSection(kComponentColumn, metrics.horizontalAdvance("D9*") + kTextPadding);
     horizontalHeader()->resizeSection(kPercentColumn, PercentColumnWidth(QStringLiteral("100.00 %")));
+    horizontalHeader()->resizeSection(kBandColumn, 0);
     horizontalHeader()->setStretchLastSection(true);
     setItemDelegateForColumn(kBarColumn, new TShareBarDelegate(this));
 
@@ -93,19 +95,37 @@ int TEnergyTable::HeightFor(int rows) const
     return rows * kRowHeight + 2 * frameWidth();
 }
 
-void TEnergyTable::Show(const std::vector<TEnergyShare>& shares)
+void TEnergyTable::SetSampleRate(double sampleRate)
+{
+    if (!Shares.empty())
+        Show(std::vector<TEnergyShare>(Shares), sampleRate);
+}
+
+void TEnergyTable::Show(const std::vector<TEnergyShare>& shares, double sampleRate)
 {
     if (shares.empty()) {
         Clear();
         return;
     }
+    Shares = shares;
+    // Rows run A<L>, D<L>, ..., D1.
+    const auto levels = static_cast<std::int32_t>(shares.size()) - 1;
+    const auto bandOf = [levels, sampleRate](int row) {
+        return row == 0 ? ApproximationBand(levels, sampleRate) : DetailBand(levels - row + 1, sampleRate);
+    };
+    const bool bands = sampleRate > 0;
     setToolTip(QString::fromStdString(EnergySharesToolTip(shares)));
     setRowCount(static_cast<int>(shares.size()));
     int percentWidth = PercentColumnWidth(QStringLiteral("100.00 %"));
+    int bandWidth = 0;
     for (int row = 0; row < rowCount(); ++row) {
         const TEnergyShare& share = shares[static_cast<std::size_t>(row)];
         // The view shows an item's own tooltip, not the table's, over a row.
-        const QString tip = QString::fromStdString(EnergyShareToolTip(share, shares));
+        QString tip = QString::fromStdString(EnergyShareToolTip(share, shares));
+        if (bands)
+            tip = QString::fromStdString("Band " + BandText(bandOf(row), 6) + " at " + SampleRateText(sampleRate) +
+                                         ".\n\n") +
+                  tip;
         const auto cell = [&tip](const QString& text, Qt::Alignment alignment) {
             auto* item = new QTableWidgetItem(text);
             item->setFlags(Qt::ItemIsEnabled);
@@ -117,12 +137,16 @@ void TEnergyTable::Show(const std::vector<TEnergyShare>& shares)
         percentWidth = std::max(percentWidth, PercentColumnWidth(percent));
         setItem(row, kComponentColumn, cell(QString::fromStdString(EnergyComponentText(share)), Qt::AlignLeft));
         setItem(row, kPercentColumn, cell(percent, Qt::AlignRight));
+        const QString band = bands ? QString::fromStdString(BandText(bandOf(row))) : QString();
+        bandWidth = std::max(bandWidth, band.isEmpty() ? 0 : PercentColumnWidth(band));
+        setItem(row, kBandColumn, cell(band, Qt::AlignRight));
         QTableWidgetItem* bar = cell(QString(), Qt::AlignLeft);
         bar->setData(kBarFractionRole, EnergyShareBarFraction(share.Percent));
         bar->setData(kInflatedRole, share.InflatedByPadding());
         setItem(row, kBarColumn, bar);
     }
     horizontalHeader()->resizeSection(kPercentColumn, percentWidth);
+    horizontalHeader()->resizeSection(kBandColumn, bandWidth);
     setFixedHeight(HeightFor(rowCount()));
     updateGeometry();
     show();
@@ -130,6 +154,7 @@ void TEnergyTable::Show(const std::vector<TEnergyShare>& shares)
 
 void TEnergyTable::Clear()
 {
+    Shares.clear();
     setRowCount(0);
     setToolTip(QString());
     setFixedHeight(HeightFor(0));

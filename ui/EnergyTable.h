@@ -18,7 +18,9 @@
 class TEnergyTable : public QTableWidget {
     Q_OBJECT
 public:
-    enum TColumn { kComponentColumn, kPercentColumn, kBarColumn, kColumnCount };
+    // With a sample rate, each component's band (BandText) comes between
+    // the percent and the bar.
+    enum TColumn { kComponentColumn, kPercentColumn, kBandColumn, kBarColumn, kColumnCount };
     // The bar column's items carry their fraction (0..1) under this role,
     // and whether padding inflated the share under the next.
     static constexpr int kBarFractionRole = Qt::UserRole;
@@ -30,7 +32,11 @@ public:
 
     // Shows one row per share and makes the table visible, its height fitted
     // to the rows; no shares is the same as Clear.
-    void Show(const std::vector<TEnergyShare>& shares);
+    // With a positive `sampleRate` each row also shows its component's band
+    // and its tooltip names it in full.
+    void Show(const std::vector<TEnergyShare>& shares, double sampleRate = 0);
+    // The shares on show again with another rate (0: none).
+    void SetSampleRate(double sampleRate);
     // Removes the rows and hides the table, so the controls around it look as
     // they do before any analysis.
     void Clear();
@@ -41,6 +47,7 @@ public:
     QSize minimumSizeHint() const override;
 
 private:
+    std::vector<TEnergyShare> Shares;
     int HeightFor(int rows) const;
     int PercentColumnWidth(const QString& text) const;
 };

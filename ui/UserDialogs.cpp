@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QSettings>
@@ -193,6 +195,15 @@ TUserDialogs StandardUserDialogs()
     };
     dialogs.AskPictureFileName = [](QWidget* parent, const std::string& proposed) {
         return RunFileDialog(parent, QFileDialog::AcceptSave, kPictureFilters, proposed);
+    };
+    dialogs.AskSampleRate = [](QWidget* parent, const QString& current) -> std::optional<QString> {
+        const auto reactivate = qScopeGuard([parent] { ReactivateOwner(parent); });
+        bool accepted = false;
+        const QString text = QInputDialog::getText(
+            parent, "Sample Rate", "Samples a second, in Hz (empty for none):", QLineEdit::Normal, current, &accepted);
+        if (!accepted)
+            return std::nullopt;
+        return text;
     };
     dialogs.ShowFailure = [](QWidget* parent, const QString& caption, const QString& text) {
         const auto reactivate = qScopeGuard([parent] { ReactivateOwner(parent); });

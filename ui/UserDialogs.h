@@ -24,6 +24,9 @@ struct TUserDialogs {
     std::function<std::optional<std::string>(QWidget* parent, const std::string& proposed)> AskCoefficientFileName;
     // Where to write a picture of the charts.
     std::function<std::optional<std::string>(QWidget* parent, const std::string& proposed)> AskPictureFileName;
+    // The signal's sample rate as typed (the text, blanks and all), starting
+    // from `current`; nothing when the user cancels.
+    std::function<std::optional<QString>(QWidget* parent, const QString& current)> AskSampleRate;
     // A modal critical message box with one OK button.
     std::function<void(QWidget* parent, const QString& caption, const QString& text)> ShowFailure;
 };

@@ -11,6 +11,10 @@ inline constexpr const char* kSettingsApplication = "wavelet-demo";
 
 // Whether level charts are aligned in time.
 inline constexpr const char* kAlignLevelsKey = "charts/alignLevels";
+// Whether level charts show each level's component instead of its coefficients.
+inline constexpr const char* kLevelComponentsKey = "charts/levelComponents";
+// Whether a chart of the residual (signal less rebuilt signal) shows under the signal.
+inline constexpr const char* kShowResidualKey = "charts/showResidual";
 // The folder the file dialogs start in, as the file system's bytes.
 inline constexpr const char* kLastFolderKey = "dialogs/lastFolder";
 // The main window's size and place (QWidget::saveGeometry), kept on closing.

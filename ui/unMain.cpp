@@ -27,6 +27,7 @@
 #include <optional>
 #include <utility>
 
+#include "chart_math/TimeAxis.h"
 #include "charts/AnalysisCharts.h"
 #include "charts/ChartAxes.h"
 #include "charts/ChartNavigation.h"
@@ -44,8 +45,10 @@
 #include "ui/SpinEdit.h"
 #include "ui/StatusBarSink.h"
 #include "ui/UserSettings.h"
+#include "workflow/DenoiserView.h"
 #include "workflow/FailureText.h"
 #include "workflow/LevelEnergy.h"
+#include "workflow/SampleRateText.h"
 #include "workflow/SignalSourceText.h"
 
 namespace {
@@ -190,8 +193,24 @@ void TfmMain::BuildComponents()
     mniAlignLevels->setCheckable(true);
     mniAlignLevels->setChecked(
         QSettings(kSettingsOrganization, kSettingsApplication).value(kAlignLevelsKey, false).toBool());
+    mniLevelComponents = ChartMenu->addAction("Show Levels as Components");
+    mniLevelComponents->setObjectName("mniLevelComponents");
+    mniLevelComponents->setCheckable(true);
+    mniLevelComponents->setToolTip(
+        "Draw each level's part of the signal, at full length, in place of its coefficients");
+    mniLevelComponents->setChecked(
+        QSettings(kSettingsOrganization, kSettingsApplication).value(kLevelComponentsKey, false).toBool());
+    mniShowResidual = ChartMenu->addAction("Show Residual");
+    mniShowResidual->setObjectName("mniShowResidual");
+    mniShowResidual->setCheckable(true);
+    mniShowResidual->setToolTip("Draw the signal less the rebuilt signal in a chart under the signal");
+    mniShowResidual->setChecked(
+        QSettings(kSettingsOrganization, kSettingsApplication).value(kShowResidualKey, false).toBool());
     mniShowWholeSignal = ChartMenu->addAction("Show Whole Signal");
     mniShowWholeSignal->setObjectName("mniShowWholeSignal");
+    mniSampleRate = ChartMenu->addAction("Sample Rate...");
+    mniSampleRate->setObjectName("mniSampleRate");
+    mniSampleRate->setToolTip("The signal's samples a second: time and frequency bands in place of sample counts");
     ChartMenu->addSeparator();
     mniCopyAsCommand = ChartMenu->addAction("Copy as Command");
     mniCopyAsCommand->setObjectName("mniCopyAsCommand");
@@ -209,7 +228,10 @@ void TfmMain::BuildComponents()
     connect(mniSave, &QAction::triggered, this, &TfmMain::FileSaveAsAccept);
     connect(mniExit, &QAction::triggered, this, &TfmMain::mniExitClick);
     connect(mniAlignLevels, &QAction::toggled, this, &TfmMain::AlignLevelsClick);
+    connect(mniLevelComponents, &QAction::toggled, this, &TfmMain::LevelComponentsClick);
+    connect(mniShowResidual, &QAction::toggled, this, &TfmMain::ShowResidualClick);
     connect(mniShowWholeSignal, &QAction::triggered, Navigator, &TChartNavigator::ShowAll);
+    connect(mniSampleRate, &QAction::triggered, this, &TfmMain::SampleRateClick);
     connect(DetailsPanel, &TDetailsPanel::ChoiceChanged, this, &TfmMain::DetailsChanged);
     connect(mniCopyAsCommand, &QAction::triggered, this, &TfmMain::CopyAsCommandClick);
     connect(mniExportCoefficients, &QAction::triggered, this, &TfmMain::ExportCoefficientsClick);
@@ -288,6 +310,12 @@ void TfmMain::PlaceChart(TChartPanel* chart, TChartPlace place)
         ChartColumn->SetAlign(chart, TAlign::alTop);
         ChartColumn->SetChartHeight(chart, TChartColumn::kChartHeight);
         break;
+    case TChartPlace::Residual:
+        // Like the approximation: in at the top, the signal chart back above it.
+        ChartColumn->Insert(chart, TAlign::alTop);
+        if (Charts->SignalChart() != nullptr)
+            ChartColumn->SetChartTop(Charts->SignalChart(), 0);
+        break;
     case TChartPlace::Approximation:
         // It arrives first at the top edge; the signal chart goes back above it.
         ChartColumn->Insert(chart, TAlign::alTop);
@@ -321,6 +349,7 @@ void TfmMain::SignalCleared()
 
 void TfmMain::SignalShown(const std::string& fileName)
 {
+    Charts->SetSampleRate(Workflow.ChartSampleRate());
     // A name is shown as the system decodes file names; it never goes back.
     Charts->ShowSignal(QFile::decodeName(QByteArray::fromStdString(fileName)), Workflow.SharedSignal());
     Charts->SignalChart()->setToolTip(QString::fromStdString(SignalSourceText(Workflow.FileName(), Workflow.Source())));
@@ -334,8 +363,17 @@ void TfmMain::AnalysisShown()
     // back through get().
     std::future<std::vector<TEnergyShare>> shares =
         std::async(std::launch::async, [this] { return EnergyShares(Signal(), Decomposition()); });
+    if (mniLevelComponents->isChecked()) {
+        // Drawn as components from the first: the charts are made once.
+        try {
+            const auto& components = Workflow.SharedComponents();
+            Charts->ShowComponents(components.Approximation, components.Details);
+        } catch (const std::exception& e) {
+            PendingFailure = QString::fromStdString(FailureMessage(e));
+        }
+    }
     Charts->ShowAnalysis(Decomposition().Order, Workflow.SharedApproximation(), Workflow.SharedDetails());
-    EnergyTable->Show(shares.get());
+    EnergyTable->Show(shares.get(), Workflow.ChartSampleRate());
     DetailsPanel->SetLevelCount(static_cast<std::int32_t>(Decomposition().Details.size()));
     ArrangeControls();
 }
@@ -343,6 +381,9 @@ void TfmMain::AnalysisShown()
 void TfmMain::RebuiltShown()
 {
     Charts->ShowRebuilt(Workflow.SharedRebuilt());
+    if (mniShowResidual->isChecked())
+        Charts->ShowResidual(Workflow.SharedResidual());
+    Charts->ShowMarks(ThresholdMarks(Workflow.DetailChoice(), Workflow.Thresholds(), Decomposition().Details.size()));
     DetailsPanel->ShowThresholds(Workflow.Thresholds());
     ArrangeControls();
 }
@@ -381,16 +422,30 @@ bool TfmMain::LevelsAligned() const
 
 void TfmMain::JoinReadout(TChartPanel* chart, const TChartKeys& keys)
 {
-    // What the label says: the sample and the values drawn there; on a level
-    // chart also the coefficient that describes the sample, unscaled.
+    // What the label says: the time with a sample rate, the sample and the
+    // values drawn there; on a coefficient chart also the coefficient that
+    // describes the sample, unscaled.
     const std::int32_t level = keys.Placement().Level();
     const auto number = [](double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); };
+    // The time in the unit the chart's view reads in.
+    const auto place = [this, chart, keys](std::size_t sample) {
+        const double rate = Charts->SampleRate();
+        QString label;
+        if (rate > 0) {
+            const QCPRange view = chart->xAxis->range();
+            const double span = keys.PositionAt(view.upper) - keys.PositionAt(view.lower);
+            const TTimeUnit unit = TimeUnitFor(span / rate);
+            label = "time " + QString::fromStdString(TimeText(static_cast<double>(sample) / rate, unit, 9)) + " " +
+                    QString::fromUtf8(unit.Name) + "\n";
+        }
+        return label + "sample " + QString::number(sample);
+    };
     TChartReadout::TLabelText text;
     std::size_t count = 0;
     if (chart == Charts->SignalChart()) {
         count = Signal().size();
-        text = [this, number](std::size_t sample) {
-            QString label = "sample " + QString::number(sample);
+        text = [this, number, place](std::size_t sample) {
+            QString label = place(sample);
             if (sample < Signal().size())
                 label += "\nvalue " + number(Signal()[sample]);
             if (Charts->HasRebuilt() && sample < Restored().size())
@@ -402,13 +457,17 @@ void TfmMain::JoinReadout(TChartPanel* chart, const TChartKeys& keys)
         const TSharedVector values = series != nullptr ? series->Points().SharedValues() : TSharedVector();
         count = values ? values->size() : 0;
         const double scale = LevelScale(level);
-        text = [keys, values, scale, number](std::size_t sample) {
-            QString label = "sample " + QString::number(sample);
+        // A chart keyed like the signal (a component, the residual) holds a
+        // value per sample; a level chart a coefficient per stretch.
+        const bool perSample = level == 0;
+        text = [keys, values, scale, number, place, perSample](std::size_t sample) {
+            QString label = place(sample);
             if (values && !values->empty()) {
                 const std::size_t i = keys.CoefficientAt(static_cast<double>(sample), values->size());
                 const double value = (*values)[i];
-                label +=
-                    "\nvalue " + number(value * scale) + "\ncoefficient " + QString::number(i) + ": " + number(value);
+                label += "\nvalue " + number(value * scale);
+                if (!perSample)
+                    label += "\ncoefficient " + QString::number(i) + ": " + number(value);
             }
             return label;
         };
@@ -421,6 +480,7 @@ void TfmMain::ShowChartMenu(TChartPanel*, const QPoint& globalPos)
     // The command reproduces an analysis: there is none to reproduce before.
     mniCopyAsCommand->setEnabled(Workflow.HasAnalysis());
     mniExportCoefficients->setEnabled(Workflow.HasAnalysis());
+    mniSampleRate->setEnabled(!Workflow.FileName().empty());
     ChartMenu->popup(globalPos);
 }
 
@@ -447,9 +507,9 @@ void TfmMain::CopyAsCommandClick()
             return;
         const std::optional<TDetailChoice> rebuiltWith =
             Workflow.HasRebuilt() ? std::optional<TDetailChoice>(Workflow.DetailChoice()) : std::nullopt;
-        const TCliRequest request =
-            WindowRequest(Workflow.FileName(), Decomposition().Order,
-                          static_cast<std::int32_t>(Decomposition().Details.size()), LevelsAligned(), rebuiltWith);
+        const TCliRequest request = WindowRequest(Workflow.FileName(), Decomposition().Order,
+                                                  static_cast<std::int32_t>(Decomposition().Details.size()),
+                                                  LevelsAligned(), rebuiltWith, Workflow.GivenSampleRate());
         QGuiApplication::clipboard()->setText(QString::fromStdString(CommandText(request)));
     });
 }
@@ -481,6 +541,55 @@ void TfmMain::ExportPictureClick()
         Readout->Hide();
         WriteColumnPicture(charts, *fileName);
     });
+}
+
+void TfmMain::LevelComponentsClick(bool shown)
+{
+    QSettings(kSettingsOrganization, kSettingsApplication).setValue(kLevelComponentsKey, shown);
+    RunHandler([this] { ShowLevelView(); });
+}
+
+void TfmMain::ShowLevelView()
+{
+    if (!mniLevelComponents->isChecked() || !Workflow.HasAnalysis()) {
+        Charts->ShowCoefficients();
+        return;
+    }
+    const auto& components = Workflow.SharedComponents();
+    Charts->ShowComponents(components.Approximation, components.Details);
+}
+
+void TfmMain::ShowResidualClick(bool shown)
+{
+    QSettings(kSettingsOrganization, kSettingsApplication).setValue(kShowResidualKey, shown);
+    RunHandler([this, shown] {
+        if (shown && Workflow.HasRebuilt())
+            Charts->ShowResidual(Workflow.SharedResidual());
+        else
+            Charts->ClearResidual();
+    });
+}
+
+void TfmMain::SampleRateClick()
+{
+    RunHandler([this] {
+        if (Workflow.FileName().empty())
+            return;
+        const std::optional<double>& given = Workflow.GivenSampleRate();
+        const std::optional<QString> typed = Dialogs.AskSampleRate(
+            this, given ? QString::number(*given, 'g', QLocale::FloatingPointShortest) : QString());
+        if (!typed)
+            return;
+        Workflow.SetSampleRate(ParseSampleRate(typed->toStdString()));
+        ApplySampleRate();
+    });
+}
+
+void TfmMain::ApplySampleRate()
+{
+    Charts->SetSampleRate(Workflow.ChartSampleRate());
+    EnergyTable->SetSampleRate(Workflow.ChartSampleRate());
+    ArrangeControls();
 }
 
 void TfmMain::AlignLevelsClick(bool aligned)
@@ -572,7 +681,10 @@ void TfmMain::AnalyzeClick()
             if (hadFocus && Analyze->isEnabled())
                 Analyze->setFocus(Qt::OtherFocusReason);
         });
+        PendingFailure.reset();
         Workflow.Analyze(OrderEdit->Value(), LevelEdit->Value());
+        if (PendingFailure)
+            throw Failure(std::exchange(PendingFailure, std::nullopt)->toStdString());
     });
 }
 

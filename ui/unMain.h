@@ -9,9 +9,12 @@
 // closing steps, and shown in a message box; nothing reaches Qt's event loop.
 //
 // Beside the menu bar, the charts have a context menu of their own: whether
-// level charts are aligned in time with the signal (remembered between runs),
-// the whole-signal view, the command that reproduces the analysis and the
-// export of its coefficients, and the whole column exported as a picture.
+// level charts are aligned in time with the signal, whether they show each
+// level's component instead of its coefficients, whether a residual chart
+// shows what a synthesis took out (the three remembered between runs), the
+// whole-signal view, the signal's sample rate, the command that reproduces
+// the analysis and the export of its coefficients, and the whole column
+// exported as a picture.
 //
 // A file reaches the window through File > Load, the command line
 // (LoadFile) or a drop anywhere on the window; all three load it the same way.
@@ -23,6 +26,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,7 +92,10 @@ private:
     TEnergyTable* EnergyTable;
     QMenu* ChartMenu;
     QAction* mniAlignLevels;
+    QAction* mniLevelComponents;
+    QAction* mniShowResidual;
     QAction* mniShowWholeSignal;
+    QAction* mniSampleRate;
     QAction* mniCopyAsCommand;
     QAction* mniExportCoefficients;
     QAction* mniExportPicture;
@@ -125,6 +132,19 @@ private:
     // The chart menu from the keyboard (TChartMenuKeys).
     void ChartMenuKeyPressed();
     void AlignLevelsClick(bool aligned);
+    void LevelComponentsClick(bool shown);
+    void ShowResidualClick(bool shown);
+    void SampleRateClick();
+    // The level charts' lines as the components choice says: the analysis'
+    // components (made now if need be) or its coefficients. A failure to
+    // make them leaves the coefficients on show and passes on.
+    void ShowLevelView();
+    // The rate the charts, the read-out and the energy table read time and
+    // bands with.
+    void ApplySampleRate();
+    // A failure met while the workflow reported a step, which the step's
+    // handler shows once the step is done.
+    std::optional<QString> PendingFailure;
     void DetailsChanged();
     void CopyAsCommandClick();
     void ExportCoefficientsClick();

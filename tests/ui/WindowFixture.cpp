@@ -32,6 +32,11 @@ TUserDialogs TWindowFixture::AnsweredDialogs()
         Proposed.push_back(proposed);
         return NextFileName(PictureAnswers);
     };
+    dialogs.AskSampleRate = [this](QWidget*, const QString&) -> std::optional<QString> {
+        if (RateAnswers.isEmpty())
+            return std::nullopt;
+        return RateAnswers.takeFirst();
+    };
     dialogs.ShowFailure = [this](QWidget*, const QString& caption, const QString& text) {
         Failures.push_back({caption, text, AnalyzeButton()->isEnabled(), SynthesizeButton()->isEnabled()});
     };
@@ -173,6 +178,9 @@ std::pair<QCPItemStraightLine*, QCPItemText*> TWindowFixture::CursorItems(QCusto
 {
     std::pair<QCPItemStraightLine*, QCPItemText*> items{nullptr, nullptr};
     for (int i = 0; i < chart->itemCount(); ++i) {
+        // The read-out draws on a layer of its own; a denoising's marks do not.
+        if (chart->item(i)->layer() == chart->layer("main"))
+            continue;
         if (auto* line = qobject_cast<QCPItemStraightLine*>(chart->item(i)))
             items.first = line;
         if (auto* text = qobject_cast<QCPItemText*>(chart->item(i)))

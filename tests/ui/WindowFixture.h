@@ -67,6 +67,9 @@ protected:
     TDialogAnswers SaveAnswers;
     TDialogAnswers PictureAnswers;
     TDialogAnswers TableAnswers;  // Export Coefficients' dialog
+    // What the sample rate dialog is answered with, in order; with nothing
+    // left it is cancelled.
+    QStringList RateAnswers;
     // The names the save dialogs were asked with, in order.
     std::vector<std::string> Proposed;
     std::vector<TShownFailure> Failures;

@@ -1,0 +1,223 @@
+// The views beside the analysis: the levels as components, the sample rate's
+// time axes and bands, and what a denoising took out (its thresholds, the
+// levels it set to zero, the residual).
+
+#include <QComboBox>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTableWidget>
+
+#include <cmath>
+
+#include "chart_math/LevelCharts.h"
+#include "tests/ui/WindowFixture.h"
+#include "ui/EnergyTable.h"
+#include "ui/UserSettings.h"
+#include "workflow/Components.h"
+#include "workflow/Denoising.h"
+
+namespace {
+
+// A sine with a step and a little pseudo-random noise: every level holds
+// something, and a universal threshold keeps some coefficients of each.
+QString NoisySignalText(int count)
+{
+    QString text;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < count; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const double noise = (static_cast<double>(state >> 8) / 16777216.0 - 0.5) * 0.2;
+        text += QString::number(std::sin(0.05 * i) + (i > count / 2 ? 1.0 : 0.0) + noise, 'g', 17) + "\n";
+    }
+    return text;
+}
+
+std::vector<QCPItemStraightLine*> MarkLines(QCustomPlot* chart)
+{
+    std::vector<QCPItemStraightLine*> lines;
+    for (int i = 0; i < chart->itemCount(); ++i)
+        if (auto* line = qobject_cast<QCPItemStraightLine*>(chart->item(i));
+            line && line->layer() == chart->layer("main"))
+            lines.push_back(line);
+    return lines;
+}
+
+QStringList MarkTexts(QCustomPlot* chart)
+{
+    QStringList texts;
+    for (int i = 0; i < chart->itemCount(); ++i)
+        if (auto* text = qobject_cast<QCPItemText*>(chart->item(i)); text && text->layer() == chart->layer("main"))
+            texts << text->text();
+    return texts;
+}
+
+}  // namespace
+
+class TestWindowViews : public TWindowFixture {
+    Q_OBJECT
+
+private slots:
+    void componentsReplaceTheLevelLinesAtSamplePositions()
+    {
+        const TVector signal = LoadNumbers("wave.txt", NoisySignalText(64));
+        SetText(OrderEdit(), "2");
+        SetText(LevelEdit(), "3");
+        ClickAnalyze();
+        const QStringList titles = Titles();
+        TDecomposition analysis;
+        Decompose(signal, 2, 3, analysis);
+        const TComponents components = LevelComponents(analysis);  // A3, D3, D2, D1
+
+        Trigger("mniLevelComponents");
+        QVERIFY(QSettings(kSettingsOrganization, kSettingsApplication).value(kLevelComponentsKey).toBool());
+        const auto verifyComponents = [&] {
+            const std::vector<QCustomPlot*> charts = Charts();
+            QCOMPARE(Titles(), titles);
+            QCOMPARE(charts.size(), std::size_t{5});
+            for (std::size_t c = 0; c < 4; ++c) {
+                // Every sample at its own position, unscaled: the component itself.
+                const QVector<QPointF> points = Points(charts[c + 1]->graph(0));
+                QCOMPARE(points.size(), 64);
+                for (int i = 0; i < points.size(); ++i) {
+                    QCOMPARE(points[i].x(), static_cast<double>(i));
+                    QCOMPARE(points[i].y(), components.Signals[c][static_cast<std::size_t>(i)]);
+                }
+                QCOMPARE(charts[c + 1]->xAxis->label(), QString("sample"));
+            }
+        };
+        verifyComponents();
+
+        // The read-out gives the sample and the component's value there.
+        const std::vector<QCustomPlot*> charts = Charts();
+        MoveMouse(charts[4], InPlot(charts[4], 0.5));
+        const QString label = CursorItems(charts[4]).second->text();
+        QVERIFY2(label.startsWith("sample ") && label.contains("\nvalue ") && !label.contains("coefficient"),
+                 qPrintable(label));
+
+        // A new analysis is drawn as components from the first; turned off,
+        // the coefficients come back.
+        ClickAnalyze();
+        verifyComponents();
+        Trigger("mniLevelComponents");
+        QCOMPARE(Points(Charts()[4]->graph(0)).size(), static_cast<int>(analysis.Details[0].size()));
+        QCOMPARE(Charts()[4]->xAxis->label(), QString("coefficient"));
+        QVERIFY(Failures.empty());
+    }
+
+    void sampleRateReadsTimeAndBands()
+    {
+        LoadNumbers("ecg.txt", NoisySignalText(720));
+        SetText(OrderEdit(), "4");
+        SetText(LevelEdit(), "4");
+        ClickAnalyze();
+        auto* table = Window->findChild<QTableWidget*>("EnergyTable");
+        QVERIFY(table->item(0, TEnergyTable::kBandColumn)->text().isEmpty());
+
+        // A typo is refused and changes nothing; a rate gives time and bands.
+        RateAnswers = QStringList{"36O", " 360 "};
+        Trigger("mniSampleRate");
+        QCOMPARE(Failures.size(), std::size_t{1});
+        QVERIFY2(Failures[0].Text.contains("'36O'"), qPrintable(Failures[0].Text));
+        QCOMPARE(Charts()[0]->xAxis->label(), QString("sample"));
+        Trigger("mniSampleRate");
+        std::vector<QCustomPlot*> charts = Charts();
+        QCOMPARE(charts[0]->xAxis->label(), QString("time (s)"));     // 720 samples: 2 s
+        QCOMPARE(charts[1]->xAxis->label(), QString("coefficient"));  // unaligned levels count coefficients
+        QCOMPARE(table->item(0, TEnergyTable::kBandColumn)->text(), QString::fromUtf8("0\u201311.2 Hz"));
+        QCOMPARE(table->item(4, TEnergyTable::kBandColumn)->text(), QString::fromUtf8("90\u2013180 Hz"));
+        QVERIFY(table->item(4, 0)->toolTip().startsWith(QString::fromUtf8("Band 90\u2013180 Hz at 360 Hz")));
+
+        // A view of a tenth of a second reads in ms, as does the read-out.
+        Wheel(charts[0], 240 * 8);
+        QVERIFY(charts[0]->xAxis->range().size() < 360);
+        charts[0]->replot();
+        QCOMPARE(charts[0]->xAxis->label(), QString("time (ms)"));
+        MoveMouse(charts[0], InPlot(charts[0], 0.5));
+        const QString label = CursorItems(charts[0]).second->text();
+        QVERIFY2(label.startsWith("time ") && label.contains(" ms\nsample "), qPrintable(label));
+
+        // Aligned level charts and components read in time too; nothing
+        // typed goes back to samples.
+        Trigger("mniAlignLevels");
+        QVERIFY(Charts()[1]->xAxis->label().startsWith("time ("));
+        RateAnswers = QStringList{""};
+        Trigger("mniSampleRate");
+        QCOMPARE(Charts()[0]->xAxis->label(), QString("sample"));
+        QVERIFY(table->item(0, TEnergyTable::kBandColumn)->text().isEmpty());
+
+        // The rate goes with the signal: a new load has none.
+        RateAnswers = QStringList{"360"};
+        Trigger("mniSampleRate");
+        LoadNumbers("other.txt", NoisySignalText(100));
+        QCOMPARE(Charts()[0]->xAxis->label(), QString("sample"));
+        QCOMPARE(Failures.size(), std::size_t{1});
+    }
+
+    void denoisingShowsItsThresholdsZeroedLevelsAndResidual()
+    {
+        const TVector signal = LoadNumbers("noisy.txt", NoisySignalText(256));
+        SetText(OrderEdit(), "2");
+        SetText(LevelEdit(), "3");
+        ClickAnalyze();
+        auto* group = Window->findChild<QWidget*>("DetailsGroup");
+
+        // The usual synthesis draws nothing beside the rebuilt line.
+        Trigger("mniShowResidual");
+        ClickSynthesize();
+        std::vector<QCustomPlot*> charts = Charts();
+        QCOMPARE(Titles()[1], QString("Residual"));
+        for (std::size_t c = 2; c < charts.size(); ++c) {
+            QVERIFY(MarkLines(charts[c]).empty());
+            QVERIFY(MarkTexts(charts[c]).isEmpty());
+        }
+
+        // Levels 1 and 3 kept with a hard universal threshold, level 2 dropped.
+        ClickOption(group->findChild<QRadioButton*>("KeepLevels"));
+        group->findChild<QAbstractButton*>("KeepLevel2")->setChecked(false);
+        group->findChild<QComboBox*>("ThresholdKind")->setCurrentIndex(1);
+        QCOMPARE(Titles().size(), 5);  // the residual went with the rebuilt line
+        ClickSynthesize();
+        QVERIFY(Failures.empty());
+        charts = Charts();
+        QCOMPARE(Titles().mid(1), QStringList({"Residual", "Approximation on level 3", "Details on level 3",
+                                               "Details on level 2", "Details on level 1"}));
+        TDetailChoice choice;
+        choice.Kept = TKeptDetails::Levels;
+        choice.KeptLevels = {true, false, true};
+        choice.Threshold = TThresholdKind::Hard;
+        const TRebuilt rebuilt = RebuildSignal(signal, 2, 3, choice);
+        const QVector<QPointF> residual = Points(charts[1]->graph(0));
+        QCOMPARE(residual.size(), 256);
+        for (int i = 0; i < residual.size(); ++i)
+            QCOMPARE(residual[i].y(),
+                     signal[static_cast<std::size_t>(i)] - rebuilt.Signal[static_cast<std::size_t>(i)]);
+        for (const int level : {1, 3}) {
+            QCustomPlot* chart = charts[static_cast<std::size_t>(6 - level)];
+            const std::vector<QCPItemStraightLine*> lines = MarkLines(chart);
+            QCOMPARE(lines.size(), std::size_t{2});
+            const double drawn = rebuilt.Thresholds[static_cast<std::size_t>(level - 1)] * LevelScale(level);
+            QCOMPARE(lines[0]->point1->value(), drawn);
+            QCOMPARE(lines[1]->point1->value(), -drawn);
+            QCOMPARE(lines[0]->pen().style(), Qt::DashLine);
+        }
+        QCOMPARE(MarkTexts(charts[4]), QStringList({"level set to zero"}));
+        QVERIFY(MarkLines(charts[4]).empty());
+
+        // The residual goes when turned off and comes back for the rebuilt
+        // signal on show; the marks go with the rebuilt signal.
+        Trigger("mniShowResidual");
+        QCOMPARE(Titles().size(), 5);
+        Trigger("mniShowResidual");
+        QCOMPARE(Titles()[1], QString("Residual"));
+        group->findChild<QComboBox*>("ThresholdKind")->setCurrentIndex(2);
+        QCOMPARE(Titles().size(), 5);
+        for (QCustomPlot* chart : Charts()) {
+            QVERIFY(MarkLines(chart).empty());
+            QVERIFY(MarkTexts(chart).isEmpty());
+        }
+    }
+};
+
+QTEST_MAIN(TestWindowViews)
+#include "tst_window_views.moc"
