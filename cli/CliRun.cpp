@@ -163,10 +163,14 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
         TDecomposition record;
         Decompose(signal, request.Order, request.Level, record);
         std::optional<TVector> rebuilt;
-        if (request.PlotRebuilt)
-            rebuilt = RebuildSignal(signal, request.Order, request.Level, request.Choice).Signal;
+        std::vector<double> thresholds;
+        if (request.PlotRebuilt) {
+            TRebuilt made = RebuildSignal(signal, request.Order, request.Level, request.Choice);
+            rebuilt = std::move(made.Signal);
+            thresholds = std::move(made.Thresholds);
+        }
         step.Step = TWorkStep::Writing;
-        drawPlot(TPlotContent{request, signal, record, rebuilt ? &*rebuilt : nullptr});
+        drawPlot(TPlotContent{request, signal, record, rebuilt ? &*rebuilt : nullptr, rate, std::move(thresholds)});
         break;
     }
     case TCliCommand::Help:

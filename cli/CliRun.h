@@ -20,6 +20,10 @@ struct TPlotContent {
     TVector& Signal;
     TDecomposition& Analysis;
     TVector* Rebuilt;
+    // The signal's rate (--rate, else an audio input's), 0 for none.
+    double SampleRate = 0;
+    // The thresholds the rebuilt signal used, per level (NaN where none).
+    std::vector<double> Thresholds;
 };
 using TPlotDrawer = std::function<void(const TPlotContent&)>;
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "charts/AnalysisCharts.h"
+#include "workflow/DenoiserView.h"
 
 namespace {
 
@@ -38,6 +39,10 @@ void DrawPlotPicture(const TPlotContent& plot)
         content.Rebuilt = std::make_shared<const TVector>(std::move(*plot.Rebuilt));
     content.Analysis = std::move(plot.Analysis);
     content.Aligned = plot.Request.Aligned;
+    content.Components = plot.Request.PlotComponents;
+    content.SampleRate = plot.SampleRate;
+    if (plot.Rebuilt != nullptr)
+        content.Marks = ThresholdMarks(plot.Request.Choice, plot.Thresholds, content.Analysis.Details.size());
     try {
         WriteAnalysisPicture(std::move(content), QSize(plot.Request.ChartWidth, plot.Request.ChartHeight),
                              *plot.Request.Output);

@@ -126,10 +126,12 @@ double ThresholdValueOption(const std::string& text)
     return *value;
 }
 
-// The commands whose tables tell times or bands, and so take --rate.
+// The commands whose tables tell times or bands, or whose charts read in
+// time, and so take --rate.
 bool TakesRate(TCliCommand command)
 {
-    return command == TCliCommand::Decompose || command == TCliCommand::Energy || command == TCliCommand::Components;
+    return command == TCliCommand::Decompose || command == TCliCommand::Energy || command == TCliCommand::Components ||
+           command == TCliCommand::Plot;
 }
 
 // A sample rate: a positive finite number of samples a second.
@@ -179,20 +181,15 @@ std::string KeptLevelList(const std::vector<bool>& kept)
     return list;
 }
 
-enum { kAligned = 256, kSize, kRate };
-const option kOptions[] = {{"order", required_argument, nullptr, 'n'},
-                           {"level", required_argument, nullptr, 'l'},
-                           {"aligned", no_argument, nullptr, kAligned},
-                           {"keep", required_argument, nullptr, 'k'},
-                           {"threshold", required_argument, nullptr, 't'},
-                           {"rule", required_argument, nullptr, 'r'},
-                           {"shifts", required_argument, nullptr, 's'},
-                           {"size", required_argument, nullptr, kSize},
-                           {"rate", required_argument, nullptr, kRate},
-                           {"output", required_argument, nullptr, 'o'},
-                           {"help", no_argument, nullptr, 'h'},
-                           {"version", no_argument, nullptr, 'V'},
-                           {nullptr, 0, nullptr, 0}};
+enum { kAligned = 256, kSize, kRate, kComponents };
+const option kOptions[] = {
+    {"order", required_argument, nullptr, 'n'},     {"level", required_argument, nullptr, 'l'},
+    {"aligned", no_argument, nullptr, kAligned},    {"keep", required_argument, nullptr, 'k'},
+    {"threshold", required_argument, nullptr, 't'}, {"rule", required_argument, nullptr, 'r'},
+    {"shifts", required_argument, nullptr, 's'},    {"size", required_argument, nullptr, kSize},
+    {"rate", required_argument, nullptr, kRate},    {"components", no_argument, nullptr, kComponents},
+    {"output", required_argument, nullptr, 'o'},    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},         {nullptr, 0, nullptr, 0}};
 
 // "--level" for 'l': messages name an option by its long name, however it
 // was written.
@@ -288,7 +285,9 @@ Commands:
                or a PDF page, told by OUTPUT's suffix (.png, .svg, .pdf);
                with any of --keep, --threshold, --rule or --shifts the
                rebuilt signal is drawn over the signal (--keep none for the
-               approximation alone); needs no display
+               approximation alone), with --components each level's
+               component in place of its coefficients, with a sample rate
+               the sample axes in time; needs no display
 
 Options:
   -n, --order N         wavelet order, 1 to 10 (default 3)
@@ -310,8 +309,11 @@ Options:
                         decompose adds each coefficient's time in seconds,
                         energy each component's band in Hz (low_hz,high_hz:
                         D<k> from HZ/2^(k+1) to HZ/2^k, A<L> from 0 to
-                        HZ/2^(L+1)), components the time of each sample.
-                        An audio input brings its rate without it
+                        HZ/2^(L+1)), components the time of each sample,
+                        plot time axes. An audio input brings its rate
+                        without it
+      --components      plot: level charts draw each level's component, a
+                        signal of the input's length, not its coefficients
       --size WxH        plot: the size of each chart in pixels, 50 to 10000
                         a side (default 800x200); the picture is W wide and
                         as high as all its charts together
@@ -431,6 +433,9 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
             sizeGiven = true;
             ParseChartSize(value, request);
             break;
+        case kComponents:
+            request.PlotComponents = true;
+            break;
         case kRate:
             request.Rate = RateOption(value);
             break;
@@ -473,7 +478,9 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
     if (request.Command != TCliCommand::Plot && sizeGiven)
         throw TUsageError("--size goes with plot");
     if (!TakesRate(request.Command) && request.Rate)
-        throw TUsageError("--rate goes with decompose, energy or components");
+        throw TUsageError("--rate goes with decompose, energy, components or plot");
+    if (request.Command != TCliCommand::Plot && request.PlotComponents)
+        throw TUsageError("--components goes with plot");
     if (request.Command == TCliCommand::Plot) {
         if (!request.Output)
             throw TUsageError("plot draws a picture: give its file with -o");
@@ -533,6 +540,8 @@ std::string CommandText(const TCliRequest& request)
     text += " --order " + std::to_string(request.Order) + " --level " + std::to_string(request.Level);
     if ((request.Command == TCliCommand::Decompose || plots) && request.Aligned)
         text += " --aligned";
+    if (plots && request.PlotComponents)
+        text += " --components";
     if (synthesizes) {
         const std::string choiceWords = DetailChoiceOptions(request.Choice);
         // A plot draws the rebuilt line only when a synthesis word asks.

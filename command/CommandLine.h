@@ -26,7 +26,9 @@ struct TCliRequest {
     // plot: the rebuilt signal is drawn over the signal, made with Choice;
     // set by any of --keep, --threshold, --rule and --shifts.
     bool PlotRebuilt = false;
-    // decompose, energy, components: the signal's sample rate in Hz (--rate),
+    // plot: the level charts draw each level's component (--components).
+    bool PlotComponents = false;
+    // decompose, energy, components, plot: the signal's sample rate in Hz (--rate),
     // over an audio input's own; none for a text input without it.
     std::optional<double> Rate;
     // plot: the size of each chart in pixels (--size WxH).

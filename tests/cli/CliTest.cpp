@@ -328,8 +328,7 @@ TEST_F(WaveletCli, RateAddsTimesAndBands)
         EXPECT_NE(Err.find("--rate takes a positive number of samples a second"), std::string::npos) << Err;
     }
     EXPECT_EQ(Run({"synthesize", "--rate", "360", input, "-o", (Folder / "x.txt").string()}), 2);
-    EXPECT_EQ(Run({"plot", "--rate", "360", input, "-o", (Folder / "x.png").string()}), 2);
-    EXPECT_NE(Err.find("--rate goes with decompose, energy or components"), std::string::npos) << Err;
+    EXPECT_NE(Err.find("--rate goes with decompose, energy, components or plot"), std::string::npos) << Err;
 }
 
 // A failure of the work prints the window's text, which scripts may match,
@@ -402,6 +401,8 @@ TEST_F(WaveletCli, HelpVersionAndUsageErrors)
         {"plot", "--size", "800x10001", "a.txt", "-o", "a.png"},
         {"plot", "--size", "800x200x3", "a.txt", "-o", "a.png"},
         {"decompose", "--size", "800x200", "a.txt"},
+        {"decompose", "--components", "a.txt"},
+        {"synthesize", "--rate", "360", "a.txt", "-o", "b.txt"},
     };
     // One line of why, one pointing to --help; never the whole usage.
     const std::string pointer = "Try 'wavelet-cli --help' for more information.\n";

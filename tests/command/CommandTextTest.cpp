@@ -90,6 +90,7 @@ void ExpectSameRequest(const TCliRequest& actual, const TCliRequest& expected)
     EXPECT_EQ(actual.ChartWidth, expected.ChartWidth);
     EXPECT_EQ(actual.ChartHeight, expected.ChartHeight);
     EXPECT_EQ(actual.Rate, expected.Rate);
+    EXPECT_EQ(actual.PlotComponents, expected.PlotComponents);
 }
 
 TCliRequest Request(TCliCommand command, std::string input, std::optional<std::string> output = std::nullopt)
@@ -143,6 +144,10 @@ std::vector<TRoundTrip> RoundTrips()
     add("EnergyWithARate", Request(Energy, "in.txt"), [](TCliRequest& r) { r.Rate = 360; });
     add("DecomposeWithAFractionalRate", Request(Decompose, "in.txt"), [](TCliRequest& r) { r.Rate = 0.1; });
     add("ComponentsWithAHugeRate", Request(Components, "in.txt", "parts.csv"), [](TCliRequest& r) { r.Rate = 1e300; });
+    add("PlotComponentsInTime", Request(Plot, "in.txt", "charts.png"), [](TCliRequest& r) {
+        r.PlotComponents = true;
+        r.Rate = 360;
+    });
     add("SynthesizeDefaults", Request(Synthesize, "in.txt", "out.txt"), as_is);
     add("KeepAll", Request(Synthesize, "in.txt", "out.txt"),
         [](TCliRequest& r) { r.Choice = Choice(TKeptDetails::All); });

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QComboBox>
+#include <QRadioButton>
+
 #include <qcustomplot.h>
 
 #include <cmath>
@@ -18,6 +21,7 @@
 #include "tests/ui/WindowFixture.h"
 #include "ui/unMain.h"
 #include "wavelet/WavUtils.h"
+#include "workflow/DenoiserView.h"
 #include "workflow/Denoising.h"
 
 class TPicturesTest : public TWindowFixture {
@@ -29,20 +33,28 @@ private slots:
         QTest::addColumn<bool>("alignedBefore");
         QTest::addColumn<bool>("synthesize");
         QTest::addColumn<bool>("alignedAfter");
-        QTest::newRow("analysis by coefficient index") << false << false << false;
-        QTest::newRow("analysis aligned in time") << true << false << true;
+        QTest::addColumn<bool>("components");
+        QTest::addColumn<bool>("thresholds");  // levels 1 and 3 kept, hard universal
+        QTest::addColumn<double>("rate");
+        QTest::newRow("analysis by coefficient index") << false << false << false << false << false << 0.0;
+        QTest::newRow("analysis aligned in time") << true << false << true << false << false << 0.0;
         // The default synthesis keeps the approximation alone and zeroes the
         // analysis' details in place; the charts keep the analysis.
-        QTest::newRow("rebuilt signal over the signal") << false << true << false;
+        QTest::newRow("rebuilt signal over the signal") << false << true << false << false << false << 0.0;
         // Drawn again in the other alignment after that synthesis: the level
         // lines keep their own values.
-        QTest::newRow("rebuilt, then aligned in time") << false << true << true;
+        QTest::newRow("rebuilt, then aligned in time") << false << true << true << false << false << 0.0;
+        QTest::newRow("components with a time axis") << false << false << false << true << false << 360.0;
+        QTest::newRow("thresholds marked, aligned in time") << false << true << true << false << true << 48000.0;
     }
     void exportPictureIsThePlotPicture()
     {
         QFETCH(bool, alignedBefore);
         QFETCH(bool, synthesize);
         QFETCH(bool, alignedAfter);
+        QFETCH(bool, components);
+        QFETCH(bool, thresholds);
+        QFETCH(double, rate);
         const QString input = WriteTestFile(
             *Folder, "wave.txt", NumbersText(700, [](int i) {
                                      return std::sin(i * 0.05) + 0.2 * std::sin(i * 1.9) + (i > 350 ? 0.5 : 0.0);
@@ -54,6 +66,21 @@ private slots:
         Trigger("mniLoad");
         auto* align = Window->findChild<QAction*>("mniAlignLevels");
         align->setChecked(alignedBefore);
+        if (rate > 0) {
+            RateAnswers = QStringList{QString::number(rate)};
+            Trigger("mniSampleRate");
+        }
+        Window->findChild<QAction*>("mniLevelComponents")->setChecked(components);
+        TDetailChoice choice;
+        if (thresholds) {
+            choice.Kept = TKeptDetails::Levels;
+            choice.KeptLevels = {true, false, true};
+            choice.Threshold = TThresholdKind::Hard;
+            auto* group = Window->findChild<QWidget*>("DetailsGroup");
+            ClickOption(group->findChild<QRadioButton*>("KeepLevels"));
+            group->findChild<QAbstractButton*>("KeepLevel2")->setChecked(false);
+            group->findChild<QComboBox*>("ThresholdKind")->setCurrentIndex(1);
+        }
         QTest::mouseClick(Window->findChild<QPushButton*>("Analyze"), Qt::LeftButton);
         if (synthesize)
             QTest::mouseClick(Window->findChild<QPushButton*>("Synthesize"), Qt::LeftButton);
@@ -76,9 +103,15 @@ private slots:
         content.SignalTitle = input;
         content.Signal = std::make_shared<const TVector>(signal);
         Decompose(signal, kOrder, kLevel, content.Analysis);
-        if (synthesize)
-            content.Rebuilt = std::make_shared<const TVector>(RebuildSignal(signal, kOrder, kLevel, {}).Signal);
+        if (synthesize) {
+            TRebuilt rebuilt = RebuildSignal(signal, kOrder, kLevel, choice);
+            content.Rebuilt = std::make_shared<const TVector>(std::move(rebuilt.Signal));
+            content.Marks = ThresholdMarks(choice, rebuilt.Thresholds, kLevel);
+            QCOMPARE(content.Marks.empty(), !thresholds);
+        }
         content.Aligned = alignedAfter;
+        content.Components = components;
+        content.SampleRate = rate;
         const QString plotted = Folder->filePath("plot.png");
         WriteAnalysisPicture(std::move(content), charts[0]->size(), FileName(plotted));
 
