@@ -590,6 +590,62 @@ BENCHMARK(BM_Workflow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Turning "Show Levels as Components" on over an analysis of 10^7 samples
+// at order 10, level 9, in the window as BM_Workflow drives it: each
+// iteration loads and analyzes untimed, then times the menu entry's toggle
+// until every level chart has replotted and painted; it is turned off again
+// untimed. `peak_rss_mib` is the process's peak, so run it in a process of
+// its own (--benchmark_filter=ComponentsView).
+void BM_ComponentsView(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const std::string input = InputFile(count);
+    std::vector<QString> failures;
+    TUserDialogs dialogs;
+    dialogs.AskOpenFileName = [&input](QWidget*) { return std::optional<std::string>(input); };
+    dialogs.ShowFailure = [&failures](QWidget*, const QString&, const QString& text) { failures.push_back(text); };
+    TfmMain window(dialogs);
+    window.resize(1024, 768);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("the window was never exposed");
+        return;
+    }
+    auto* components = window.findChild<QAction*>("mniLevelComponents");
+    components->setChecked(false);
+    window.findChild<QAction*>("mniLoad")->trigger();
+    window.findChild<TSpinEdit*>("OrderEdit")->SetValue(kOrder);
+    window.findChild<TSpinEdit*>("LevelEdit")->SetValue(kLevel);
+    QCoreApplication::processEvents();
+    TDrawWatch watch(&window);
+    for (auto _ : state) {
+        window.findChild<QPushButton*>("Analyze")->click();
+        std::string error;
+        watch.Begin();
+        if (!watch.WaitUntilDrawn(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        watch.Begin();
+        const TClock::time_point start = TClock::now();
+        components->setChecked(true);
+        if (!watch.WaitUntilDrawn(error) || !failures.empty()) {
+            state.SkipWithError(failures.empty() ? error.c_str() : failures.front().toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(SecondsSince(start));
+        components->setChecked(false);
+        QCoreApplication::processEvents();
+    }
+    state.counters["peak_rss_mib"] = static_cast<double>(PeakResidentKiB()) / 1024.0;
+}
+BENCHMARK(BM_ComponentsView)
+    ->ArgName("samples")
+    ->Arg(10'000'000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // Drawing one chart line of the first level of 10^7 samples (5 * 10^6 points)
 // in a 1024-pixel chart: the polyline a replot draws (TChartLine::PixelLine),
 // with the whole signal in view and zoomed to a hundredth of it, for the line

@@ -12,6 +12,12 @@ each detail level holds one octave, so the levels light up one after the other,
 the deepest first and level 1 at the end. doppler.txt is the Doppler test
 function sqrt(t(1-t)) sin(2.1 pi / (t + 0.05)) under faint noise: its fast
 start lands in the shallow detail levels and its slow end in the approximation.
+ecg.txt is a synthetic electrocardiogram recorded at 360 Hz (about 11 s, 71 beats
+a minute, each beat's P, Q, R, S and T waves as Gaussian bumps, slightly
+irregular beats, a slow baseline wander, a faint 60 Hz hum and noise): with a
+sample rate of 360 Hz, level 4 parts it into bands of 90-180, 45-90, 22.5-45
+and 11.25-22.5 Hz and the approximation below 11.25 Hz, where the T and P waves
+and the wander lie; the QRS complexes reach into the detail levels.
 
 The noise comes from a fixed seed and the numbers are written with ten
 significant digits, so running the script again gives byte-identical files.
@@ -60,11 +66,34 @@ def doppler(noise):
     return values
 
 
+def ecg(noise):
+    rate = 360.0
+    # (height in mV, width in s, offset from the R peak in s) of each wave.
+    waves = [(0.15, 0.025, -0.20), (-0.12, 0.010, -0.028), (1.20, 0.011, 0.0),
+             (-0.25, 0.012, 0.030), (0.30, 0.050, 0.30)]
+    beats = []
+    t = 0.35
+    while t < SAMPLE_COUNT / rate + 1.0:
+        beats.append(t)
+        t += 0.845 + noise.uniform(-0.04, 0.04)
+    values = []
+    for i in range(SAMPLE_COUNT):
+        t = i / rate
+        value = 0.1 * math.sin(2 * math.pi * 0.3 * t) + 0.02 * math.sin(2 * math.pi * 60.0 * t)
+        for peak in beats:
+            if abs(t - peak) < 0.6:
+                for height, width, offset in waves:
+                    value += height * math.exp(-0.5 * ((t - peak - offset) / width) ** 2)
+        values.append(value + noise.gauss(0.0, 0.015))
+    return values
+
+
 SAMPLES = [
     ("noisy_sine.txt", noisy_sine),
     ("noisy_step.txt", noisy_step),
     ("chirp.txt", chirp),
     ("doppler.txt", doppler),
+    ("ecg.txt", ecg),
 ]
 
 

@@ -9,14 +9,24 @@
 // from, and hands it to `output` at the end, so `output` may be one of the
 // record's own vectors.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <limits>
 
 #include "wavelet/WavInternals.h"
 
 namespace {
 
+// Whether every value is +0.0 (SynthesisStep's test): such a level takes
+// the synthesis without its detail products, which gives the same bits.
+bool AllPositiveZero(const TVector& values)
+{
+    return std::all_of(values.begin(), values.end(), [](double d) { return std::bit_cast<std::uint64_t>(d) == 0; });
+}
+
 // With `detailsAreZero` the details count as +0.0 and only their lengths are
-// read.
+// read. Otherwise a level whose details are all +0.0 (a record with levels
+// set to zero, one level's component) is found and rebuilt the same way.
 void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& output)
 {
     const TVector& h = FilterForOrder(decomposition.Order);
@@ -51,12 +61,13 @@ void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& 
                 const std::int64_t splitLength =
                     k > 0 ? static_cast<std::int64_t>(details[k - 1].size()) : decomposition.SignalLength;
                 const bool dropLast = splitLength % 2 != 0;
+                const bool zero = detailsAreZero || AllPositiveZero(details[k]);
                 if (k == 0 && details.size() > 1) {
                     even = TVector();
-                    wavelet_detail::SynthesizeInPlace(h, details[0], dropLast, detailsAreZero, rebuilt);
+                    wavelet_detail::SynthesizeInPlace(h, details[0], dropLast, zero, rebuilt);
                 } else {
                     const TVector& approx = k + 1 == details.size() ? decomposition.Approximation : resultOf(k + 1);
-                    wavelet_detail::SynthesizeInto(h, approx, details[k], dropLast, detailsAreZero, resultOf(k));
+                    wavelet_detail::SynthesizeInto(h, approx, details[k], dropLast, zero, resultOf(k));
                 }
             }
         } catch (const Failure&) {

@@ -2,7 +2,9 @@
 // time axes and bands, and what a denoising took out (its thresholds, the
 // levels it set to zero, the residual).
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSettings>
@@ -127,6 +129,9 @@ private slots:
         QCOMPARE(table->item(0, TEnergyTable::kBandColumn)->text(), QString::fromUtf8("0\u201311.2 Hz"));
         QCOMPARE(table->item(4, TEnergyTable::kBandColumn)->text(), QString::fromUtf8("90\u2013180 Hz"));
         QVERIFY(table->item(4, 0)->toolTip().startsWith(QString::fromUtf8("Band 90\u2013180 Hz at 360 Hz")));
+        Trigger("mniCopyAsCommand");  // the analysis' command gives the times too
+        QVERIFY2(QGuiApplication::clipboard()->text().contains(" --rate 360 "),
+                 qPrintable(QGuiApplication::clipboard()->text()));
 
         // A view of a tenth of a second reads in ms, as does the read-out.
         Wheel(charts[0], 240 * 8);
