@@ -38,7 +38,8 @@
 // becomes A_k and, unless `detail` is null, `*detail` becomes D_k, each of
 // the input's length. Returns true when every stored value is finite.
 // Throws, outputs untouched, Failure(kInvalidWaveletOrder) for a filter of
-// odd or zero length and Failure(kRangeCheckError) for a step of 0 or an
+// odd or zero length or of more than the engine's 2 * kMaxWaveletOrder taps,
+// and Failure(kRangeCheckError) for a step of 0 or an
 // output that is the input or the other output.
 bool StationaryAnalysisStep(const TVector& approx, const TVector& filter, std::size_t step, TVector& next,
                             TVector* detail);
