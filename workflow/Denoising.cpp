@@ -151,10 +151,13 @@ double HardThresholded(double d, double threshold)
     return std::abs(d) > threshold ? d : 0.0;
 }
 
+// sign(d) * max(|d| - t, 0): -0.0 for a negative d within the threshold, +0.0
+// for a zero (of either sign) or NaN. The sign is copied rather than chosen
+// by a branch, which noise would make unpredictable.
 double SoftThresholded(double d, double threshold)
 {
     const double shrunk = std::max(std::abs(d) - threshold, 0.0);
-    return d > 0 ? shrunk : d < 0 ? -shrunk : 0.0;
+    return d > 0 || d < 0 ? std::copysign(shrunk, d) : 0.0;
 }
 
 // The thresholds of a run of levels (NaN where one is not thresholded):
@@ -390,24 +393,38 @@ std::vector<double> PhaseThresholds(const TVector& details, std::size_t phases, 
         std::fill(thresholds.begin(), thresholds.end(), choice.Value);
         break;
     case TThresholdRule::BayesShrink: {
-        // BayesShrinkThreshold of each class without gathering it: the
-        // classes' sums of squares run side by side, each in order of i.
+        // BayesShrinkThreshold of each class without gathering it: each
+        // class's sum of squares runs in order of i, as over its own vector,
+        // a stretch of the details (in the first-level cache) at a time, two
+        // classes side by side.
+        const std::size_t count = details.size() / phases;
+        const std::size_t stretch = std::max<std::size_t>(phases, 4096);
         std::vector<Extended> sumsOfSquares(phases, 0);
-        std::vector<double> largest(phases, 0);
-        for (std::size_t block = 0; block < details.size(); block += phases) {
-            for (std::size_t r = 0; r < phases; ++r) {
-                const double d = details[block + r];
-                sumsOfSquares[r] += Extended{d} * d;
-                largest[r] = std::max(largest[r], std::abs(d));
+        for (std::size_t first = 0; first < details.size(); first += stretch) {
+            const std::size_t last = std::min(details.size(), first + stretch);
+            for (std::size_t r = 0; r < phases; r += 2) {
+                Extended even = sumsOfSquares[r];
+                Extended odd = sumsOfSquares[r + 1];
+                for (std::size_t j = first + r; j < last; j += phases) {
+                    even += Extended{details[j]} * details[j];
+                    odd += Extended{details[j + 1]} * details[j + 1];
+                }
+                sumsOfSquares[r] = even;
+                sumsOfSquares[r + 1] = odd;
             }
         }
-        const std::size_t count = details.size() / phases;
         for (std::size_t r = 0; r < phases; ++r) {
             const double sigma = sigmas[r % 2];
-            if (std::isnan(sigma) || std::isinf(sigma))
+            if (std::isnan(sigma) || std::isinf(sigma)) {
                 thresholds[r] = std::isnan(sigma) ? sigma : std::numeric_limits<double>::infinity();
-            else
-                thresholds[r] = BayesShrinkFromMeanSquare(sumsOfSquares[r] / count, sigma, [&] { return largest[r]; });
+                continue;
+            }
+            thresholds[r] = BayesShrinkFromMeanSquare(sumsOfSquares[r] / count, sigma, [&] {
+                double largest = 0;
+                for (std::size_t j = r; j < details.size(); j += phases)
+                    largest = std::max(largest, std::abs(details[j]));
+                return largest;
+            });
         }
         break;
     }
