@@ -528,8 +528,8 @@ bool AverageDeeperLevels(TVector& approx, std::size_t m, std::size_t levels, std
 // engine fails on one of the deeper analyses. The analysis runs level by
 // level over two approximation vectors; the details of the kept levels wait,
 // thresholded, for the synthesis, which frees each once it has used it.
-std::optional<TVector> MeanOverAllShiftsInOnePass(const TVector& signal, std::int32_t order, std::size_t levels,
-                                                  const TDetailChoice& choice)
+std::optional<TVector> MeanOverAllShiftsUndecimated(const TVector& signal, std::int32_t order, std::size_t levels,
+                                                    const TDetailChoice& choice)
 {
     const TVector& h = FilterForOrder(order);
     const std::size_t n = signal.size();
@@ -591,7 +591,7 @@ TRebuilt RebuildFromRecord(const TVector& signal, const TDecomposition& record, 
     if (choice.Shifts == kAllShifts && shifts > 1 && signal.size() % 2 == 0) {
         TRebuilt rebuilt;
         rebuilt.Thresholds = DetailThresholds(record, choice);
-        if (std::optional<TVector> mean = MeanOverAllShiftsInOnePass(signal, record.Order, levels, choice)) {
+        if (std::optional<TVector> mean = MeanOverAllShiftsUndecimated(signal, record.Order, levels, choice)) {
             rebuilt.Signal = std::move(*mean);
             return rebuilt;
         }
