@@ -22,8 +22,8 @@
 // output starts at +0.0 and adds the products in order of t (in synthesis the
 // approximation's product, then the detail's), each product and each sum
 // rounded to double; the synthesis' halving is folded into its taps, which is
-// exact unless a product is subnormal. Against the decimated engine results
-// therefore differ by rounding: a few units of 2^-53 times sum|h| times the
+// exact unless a product is subnormal. Results therefore differ from the
+// decimated engine's by rounding: a few units of 2^-53 times sum|h| times the
 // largest input per level. Results are the same to the last bit on any
 // number of threads. Nothing is thrown for a value beyond the double range:
 // it is stored as infinity or NaN, and the step returns false when any value
@@ -39,8 +39,8 @@
 // the input's length. Returns true when every stored value is finite.
 // Throws, outputs untouched, Failure(kInvalidWaveletOrder) for a filter of
 // odd or zero length or of more than the engine's 2 * kMaxWaveletOrder taps,
-// and Failure(kRangeCheckError) for a step of 0 or an
-// output that is the input or the other output.
+// and Failure(kRangeCheckError) for a step of 0 or an output that is the
+// input or the other output.
 bool StationaryAnalysisStep(const TVector& approx, const TVector& filter, std::size_t step, TVector& next,
                             TVector* detail);
 

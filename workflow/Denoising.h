@@ -63,11 +63,11 @@
 #include "wavelet/WavUtils.h"
 
 enum class TKeptDetails { None, All, Levels };
+enum class TThresholdKind { Off, Hard, Soft };
+enum class TThresholdRule { Universal, BayesShrink, Value };
 
 // TDetailChoice::Shifts asking for every distinct shift of the analysis.
 inline constexpr std::int32_t kAllShifts = 0;
-enum class TThresholdKind { Off, Hard, Soft };
-enum class TThresholdRule { Universal, BayesShrink, Value };
 
 struct TDetailChoice {
     TKeptDetails Kept = TKeptDetails::None;
@@ -119,9 +119,10 @@ void ApplyThreshold(TVector& values, double threshold, TThresholdKind kind);
 // The thresholds a choice applies to the record's levels (index k - 1 for
 // level k), NaN for a level it does not threshold (dropped, or thresholding
 // off). Throws Failure(kRangeCheckError) for a choice of fewer than one
-// shift (other than kAllShifts) or a Value rule whose value is not a positive finite number, and
-// Failure("Invalid floating point operation") should a rule give NaN for a
-// level it thresholds (it never takes that for "no threshold").
+// shift (other than kAllShifts) or a Value rule whose value is not a positive
+// finite number, and Failure("Invalid floating point operation") should a
+// rule give NaN for a level it thresholds (it never takes that for "no
+// threshold").
 std::vector<double> DetailThresholds(const TDecomposition& decomposition, const TDetailChoice& choice);
 
 // Changes the record's details in place as the choice says: dropped levels
@@ -136,13 +137,13 @@ struct TRebuilt {
 };
 
 // Rebuilds `signal` as the choice says, decomposing it at `order` and
-// `level` once per shift (for all shifts of an even length, once, and the rest
-// as "All shifts" above says). With DropsAllDetails()
-// this is ReconstructApproximation of the decomposition, bit for bit; Shifts
-// must be at least 1 or kAllShifts (Failure(kRangeCheckError) otherwise).
-// Failures are the engine's,
-// and Failure(kFloatingPointOverflow) for a mean over shifts beyond the
-// double range (see shift averaging above): the result is always finite.
+// `level` once per shift (all shifts of an even length: once, and the rest as
+// "All shifts" above says). With DropsAllDetails() this is
+// ReconstructApproximation of the decomposition, bit for bit; Shifts must be
+// at least 1 or kAllShifts (Failure(kRangeCheckError) otherwise). Failures
+// are the engine's, and Failure(kFloatingPointOverflow) for a mean over
+// shifts beyond the double range (see shift averaging above): the result is
+// always finite.
 TRebuilt RebuildSignal(const TVector& signal, std::int32_t order, std::int32_t level, const TDetailChoice& choice);
 
 // The same from a record already made of the unshifted signal (the one the
