@@ -202,8 +202,9 @@ bool SynthesizeRange(const TVector& approx, const double* detail, const TTaps& t
     return finiteness.AllFinite();
 }
 
-// The ranges' results as ComputeInRanges wants them: `last` when every
-// output was finite, `first` when one was not.
+// Runs range(first, last) over [0, count) on the engine's threads; true when
+// every range reported its outputs finite. ComputeInRanges takes each range's
+// answer as `last` when all of its outputs were finite, `first` when one was not.
 template <typename TRange>
 bool AllRangesFinite(std::size_t count, std::size_t workPerElement, const TRange& range)
 {
