@@ -44,7 +44,8 @@
 // The input file /tmp/wavelet_workflow_<n>.txt is made once and kept; the
 // saved files are removed at the end.
 //
-// BM_LineDrawing times one chart line's polyline on its own (see there).
+// BM_LineDrawing times one chart line's polyline on its own, BM_Denoise
+// denoising's bare work with one shift and with all (see there).
 
 #include <QAction>
 #include <QApplication>
@@ -82,6 +83,7 @@
 #include "ui/SpinEdit.h"
 #include "ui/unMain.h"
 #include "wavelet/WavUtils.h"
+#include "workflow/Denoising.h"
 
 namespace {
 
@@ -691,6 +693,50 @@ BENCHMARK(BM_LineDrawing)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Unit(benchmark::kMicrosecond);
+
+// Denoising's bare work, RebuildSignal of a signal in memory at order 4,
+// level 9, soft BayesShrink thresholds: one shift against all 512 of them,
+// on 999,936 samples (10^6 rounded down to a multiple of 2^9: one undecimated
+// pass), 10^6 (2^6 * 15625: six levels in one pass, three per shift) and 2^20.
+// `ratio_to_one_shift` is each row's time over the one-shift time of its
+// length, measured in the same process just before.
+void BM_Denoise(benchmark::State& state)
+{
+    const auto samples = static_cast<std::size_t>(state.range(0));
+    const bool allShifts = state.range(1) != 0;
+    const TVector signal = NoisySignal(samples);
+    TDetailChoice choice;
+    choice.Kept = TKeptDetails::All;
+    choice.Threshold = TThresholdKind::Soft;
+    choice.Rule = TThresholdRule::BayesShrink;
+    const auto timeOnce = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(RebuildSignal(signal, 4, 9, choice).Signal.data());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    double oneShift = 0;
+    if (allShifts) {
+        timeOnce();  // the first touch of fresh memory
+        for (int i = 0; i < 3; ++i)
+            oneShift += timeOnce() / 3;
+        choice.Shifts = kAllShifts;
+    }
+    double total = 0;
+    for (auto _ : state) {
+        const double seconds = timeOnce();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    if (allShifts)
+        state.counters["ratio_to_one_shift"] = total / static_cast<double>(state.iterations()) / oneShift;
+}
+
+BENCHMARK(BM_Denoise)
+    ->ArgNames({"samples", "all_shifts"})
+    ->ArgsProduct({{999'936, 1'000'000, 1 << 20}, {0, 1}})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // 10^8 samples: a 2.5 GB input file, kept in /tmp like the others, and as
 // much again for each of the two saved files while they exist.

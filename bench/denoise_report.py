@@ -10,12 +10,17 @@ seeds; each row is the mean RMSE against the clean signal:
   universal soft / hard   --threshold soft|hard --rule universal
   bayes soft              --threshold soft --rule bayes
   bayes soft, 32 shifts   the same, averaged over 32 shifts
+  universal hard, all shifts, bayes soft, all shifts
+                          those two with --shifts all (the 2^5 = 32 shifts
+                          of level 5, in one undecimated pass)
   skimage                 skimage.restoration.denoise_wavelet, db4, 5 levels,
                           BayesShrink, soft (the peer)
 
 Every run of ours uses order 4 and level 5. The goals: bayes soft within 2%
 of the peer or better on every signal, with 32 shifts at least 5% below it,
-and every threshold row below `none`.
+universal hard with all shifts at least 25% below the peer on Blocks, Bumps
+and Doppler and at least 10% on HeaviSine, and every threshold row below
+`none`.
 
     bench/denoise_report.py [path/to/wavelet-cli]   (default build/cli/wavelet-cli)
 Needs python3-pywt, python3-numpy and python3-skimage (Debian).
@@ -40,7 +45,11 @@ OURS = [
     ("universal hard", ["--threshold", "hard", "--rule", "universal"]),
     ("bayes soft", ["--threshold", "soft", "--rule", "bayes"]),
     ("bayes soft, 32 shifts", ["--threshold", "soft", "--rule", "bayes", "--shifts", "32"]),
+    ("universal hard, all shifts", ["--threshold", "hard", "--rule", "universal", "--shifts", "all"]),
+    ("bayes soft, all shifts", ["--threshold", "soft", "--rule", "bayes", "--shifts", "all"]),
 ]
+# How far below the peer's error universal hard with all shifts must be.
+ALL_SHIFTS_BELOW_PEER = {"Blocks": 0.25, "Bumps": 0.25, "HeaviSine": 0.10, "Doppler": 0.25}
 
 
 def rmse(a, b):
@@ -87,9 +96,14 @@ def main():
     goals = {
         "bayes soft within 2% of the peer": all(table["bayes soft"][s] <= 1.02 * peer[s] for s in SIGNALS),
         "32 shifts at least 5% below the peer": all(table["bayes soft, 32 shifts"][s] <= 0.95 * peer[s] for s in SIGNALS),
-        "every threshold row below none": all(table[r][s] < table["none"][s] for r in rows[2:6] for s in SIGNALS),
+        "universal hard, all shifts at least 25% below the peer (10% on HeaviSine)":
+            all(table["universal hard, all shifts"][s] <= (1 - ALL_SHIFTS_BELOW_PEER[s]) * peer[s] for s in SIGNALS),
+        "every threshold row below none": all(table[r][s] < table["none"][s] for r in rows[2:-1] for s in SIGNALS),
     }
     print()
+    print("universal hard, all shifts below the peer: " +
+          ", ".join(f"{s} {1 - table['universal hard, all shifts'][s] / peer[s]:.0%}"
+                    f" (goal {ALL_SHIFTS_BELOW_PEER[s]:.0%})" for s in SIGNALS))
     for goal, met in goals.items():
         print(f"{'met' if met else 'MISSED'}: {goal}")
     return 0 if all(goals.values()) else 1

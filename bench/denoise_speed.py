@@ -14,12 +14,20 @@ process (reading the text file, the work, writing the result):
 and prints them with the goals: each denoising row at most 1.2 x (decompose +
 keep all), the 8 shifts at most 5 x that sum.
 
+Then all shifts on 10^6 samples, order 4, level 9, bayes soft: --shifts 1
+against --shifts all, with the goal all <= 4 x one shift, on exactly 10^6
+samples (2^6 * 15625: six levels in one undecimated pass, three per shift)
+and on 999,936 (10^6 rounded down to a multiple of 2^9: one pass for all).
+Their inputs, /tmp/wavelet_denoise_1e6.txt and /tmp/wavelet_denoise_999936.txt
+(a noisy Doppler-like signal, the second the first's beginning), are written
+once and kept.
+
 The input is the file bench_workflow and bench_readout load
 (/tmp/wavelet_workflow_10000000.txt, bench/BenchSignals.h) when it is there
 with its full size; otherwise a noisy Doppler-like signal of the same length
 is written once to /tmp/wavelet_denoise_1e7.txt and kept for later runs.
 
-    bench/denoise_speed.py [path/to/wavelet-cli]   (default build/cli/wavelet-cli)
+    bench/denoise_speed.py [--all-shifts-only] [path/to/wavelet-cli]   (default build/cli/wavelet-cli)
 Needs python3-numpy (Debian) only to write its own input.
 """
 import os
@@ -50,6 +58,12 @@ ROWS = [
 ]
 
 
+ALL_SHIFTS_COUNTS = [1_000_000, 999_936]
+ALL_SHIFTS_WAVELET = ["--order", "4", "--level", "9"]
+ALL_SHIFTS_CHOICE = ["--threshold", "soft", "--rule", "bayes"]
+ALL_SHIFTS_GOAL = 4.0
+
+
 def file_size(path):
     try:
         return os.path.getsize(path)
@@ -72,20 +86,59 @@ def input_file():
     return OWN_INPUT
 
 
-def best_time(cli, source, arguments):
+def all_shifts_input(count):
+    path = f"/tmp/wavelet_denoise_{count}.txt" if count != 1_000_000 else "/tmp/wavelet_denoise_1e6.txt"
+    if file_size(path) != count * OWN_LINE:
+        import numpy as np
+        print(f"writing {path} (once)...", flush=True)
+        t = np.linspace(0.0, 1.0, 1_000_000, endpoint=False)
+        doppler = np.sqrt(t * (1 - t)) * np.sin(2.1 * np.pi / (t + 0.05))
+        noisy = doppler + np.random.default_rng(20240601).normal(0.0, 0.05, t.size)
+        partial = path + ".part"
+        np.savetxt(partial, noisy[:count], fmt=OWN_FORMAT)
+        os.replace(partial, path)
+    return path
+
+
+def best_time(cli, source, arguments, wavelet=WAVELET):
     command, *rest = arguments
     best = float("inf")
     for _ in range(RUNS):
         start = time.perf_counter()
-        subprocess.run([cli, command, *WAVELET, *rest, source], check=True)
+        subprocess.run([cli, command, *wavelet, *rest, source], check=True)
         best = min(best, time.perf_counter() - start)
     return best
 
 
+def all_shifts_section(cli):
+    """Prints shifts 1 against all, whole processes; True when the goal is met on 10^6 samples."""
+    sources = {count: all_shifts_input(count) for count in ALL_SHIFTS_COUNTS}
+    print(f"\nall shifts: order 4, level 9, bayes soft, best of {RUNS}; load average {os.getloadavg()[0]:.2f}")
+    print(f"  {'samples':>9}{'shifts 1':>10}{'all':>9}{'ratio':>8}  goal all <= {ALL_SHIFTS_GOAL:g} x shifts 1")
+    met = True
+    try:
+        for count in ALL_SHIFTS_COUNTS:
+            one, every = (best_time(cli, sources[count], ["synthesize", *ALL_SHIFTS_CHOICE, "--shifts", shifts, "-o",
+                                                  SIGNAL_OUTPUT], ALL_SHIFTS_WAVELET) for shifts in ("1", "all"))
+            ok = every <= ALL_SHIFTS_GOAL * one
+            if count == 1_000_000:
+                met = ok
+            print(f"  {count:>9}{one:9.2f}s{every:8.2f}s{every / one:8.2f}  {'met' if ok else 'MISSED'}", flush=True)
+    finally:
+        if os.path.exists(SIGNAL_OUTPUT):
+            os.remove(SIGNAL_OUTPUT)
+    return met
+
+
 def main():
-    cli = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "cli", "wavelet-cli")
+    arguments = sys.argv[1:]
+    all_shifts_only = "--all-shifts-only" in arguments
+    arguments = [a for a in arguments if a != "--all-shifts-only"]
+    cli = arguments[0] if arguments else os.path.join(ROOT, "build", "cli", "wavelet-cli")
     if not os.path.exists(cli):
         sys.exit(f"no wavelet-cli at {cli}; build it or pass its path")
+    if all_shifts_only:
+        return 0 if all_shifts_section(cli) else 1
     source = input_file()
     print(f"{cli} on {source}, order 10, level 9, best of {RUNS}; load average {os.getloadavg()[0]:.2f}")
     try:
@@ -107,6 +160,7 @@ def main():
         met = met and ok
         print(f"  {name + f' <= {factor:g} x':<26}{times[name]:8.2f}{factor * base:9.2f}{times[name] / base:8.2f}"
               f"  {'met' if ok else 'MISSED'}")
+    met = all_shifts_section(cli) and met
     return 0 if met else 1
 
 

@@ -230,7 +230,9 @@ std::string DetailChoiceOptions(const TDetailChoice& choice)
         else if (choice.Rule == TThresholdRule::Value)
             words += " --rule " + ShortestNumber(choice.Value);
     }
-    if (choice.Shifts != 1)
+    if (choice.Shifts == kAllShifts)
+        words += " --shifts all";
+    else if (choice.Shifts != 1)
         words += " --shifts " + std::to_string(choice.Shifts);
     return words;
 }
@@ -304,7 +306,10 @@ Options:
                         per level) or a positive number in the units of the
                         unscaled coefficients
   -s, --shifts K        synthesize, plot: average the rebuilt signal over K
-                        shifts of the signal, 1 to 256 (default 1)
+                        shifts of the signal, 1 to 256 (default 1), or all:
+                        the 2^L shifts (every rotation of a signal shorter
+                        than that), fastest for a length that 2^L divides,
+                        slowest for an odd one, rebuilt 2^L times
       --rate HZ         the signal's sample rate, over an audio input's own:
                         decompose adds each coefficient's time in seconds,
                         energy each component's band in Hz (low_hz,high_hz:
@@ -427,7 +432,8 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
             break;
         case 's':
             synthesisOption = true;
-            request.Choice.Shifts = ParseWhole("--shifts", value, kMinShifts, kMaxShifts);
+            // "all", or a count; any other word gets the count's range message.
+            request.Choice.Shifts = value == "all" ? kAllShifts : ParseWhole("--shifts", value, kMinShifts, kMaxShifts);
             break;
         case kSize:
             sizeGiven = true;
@@ -520,7 +526,7 @@ std::string CommandText(const TCliRequest& request)
                           std::to_string(request.ChartHeight));
     if (synthesizes) {
         const TDetailChoice& choice = request.Choice;
-        if (choice.Shifts < kMinShifts || choice.Shifts > kMaxShifts)
+        if (choice.Shifts != kAllShifts && (choice.Shifts < kMinShifts || choice.Shifts > kMaxShifts))
             throw TUsageError(OutOfRange("--shifts", kMinShifts, kMaxShifts, std::to_string(choice.Shifts)));
         if (choice.Kept == TKeptDetails::Levels && choice.KeptLevels.size() > static_cast<std::size_t>(request.Level) &&
             std::find(choice.KeptLevels.begin() + request.Level, choice.KeptLevels.end(), true) !=

@@ -38,7 +38,8 @@ struct TCliRequest {
 
 // The levels and the shifts the window's controls allow; --order takes
 // kMinWaveletOrder to kMaxWaveletOrder, and --keep levels from 1 to --level.
-// More shifts than kMaxShifts average away nothing more that shows.
+// More shifts than kMaxShifts average away nothing more that shows; --shifts
+// all (kAllShifts) asks for every distinct one, however many.
 inline constexpr std::int32_t kMinLevel = 1;
 inline constexpr std::int32_t kMaxLevel = 9;
 inline constexpr std::int32_t kMinShifts = 1;
@@ -71,7 +72,7 @@ std::string UsageText();
 // The wavelet-cli command line that makes what the request asks for, as text
 // for a POSIX shell (one line unless a path holds a newline):
 //   wavelet-cli COMMAND --order N --level L [--aligned] [--keep WHICH]
-//               [--threshold KIND [--rule RULE]] [--shifts K] [--rate HZ]
+//               [--threshold KIND [--rule RULE]] [--shifts K|all] [--rate HZ]
 //               [--size WxH] 'INPUT' [-o 'OUTPUT']
 // --order and --level are always written; the rest only where the request
 // differs from what the parser assumes without it (--keep none and --keep
@@ -97,9 +98,10 @@ std::string UsageText();
 //
 // Throws TUsageError, before writing anything, for a request that no command
 // line makes: an order or a level out of range, synthesize or plot without an
-// output, shifts outside kMinShifts to kMaxShifts, a kept level above the
-// level, a Value rule in use whose value is not a positive finite number, or
-// a plot chart side outside kMinChartSide to kMaxChartSide.
+// output, shifts outside kMinShifts to kMaxShifts other than kAllShifts
+// (written as --shifts all), a kept level above the level, a Value rule in
+// use whose value is not a positive finite number, or a plot chart side
+// outside kMinChartSide to kMaxChartSide.
 std::string CommandText(const TCliRequest& request);
 
 // Where a command reproducing the window writes the rebuilt signal: beside

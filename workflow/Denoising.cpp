@@ -1,12 +1,17 @@
 #include "workflow/Denoising.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <exception>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include "wavelet/Stationary.h"
 
 namespace {
 
@@ -73,13 +78,13 @@ private:
     std::map<std::size_t, Extended> Wide;  // the elements gone on in Extended
 };
 
-// A choice the rules cannot apply: no shift at all, or a typed threshold
-// that is not a positive number.
+// A choice the rules cannot apply: no shift at all (nor all of them), or a
+// typed threshold that is not a positive number.
 void CheckChoice(const TDetailChoice& choice)
 {
     const bool badValue = choice.Threshold != TThresholdKind::Off && choice.Rule == TThresholdRule::Value &&
                           !(std::isfinite(choice.Value) && choice.Value > 0);
-    if (choice.Shifts < 1 || badValue)
+    if ((choice.Shifts < 1 && choice.Shifts != kAllShifts) || badValue)
         throw Failure(kRangeCheckError);
 }
 
@@ -120,6 +125,52 @@ double BayesShrinkFormula(double meanSquare, double sigma)
         return std::numeric_limits<double>::infinity();
     return variance / signalSigma;
 }
+
+// BayesShrinkThreshold from the details' mean square, formed in Extended, and
+// sigma (neither NaN nor infinite); largestMagnitude() gives max |d| over the
+// details and is called only when the squares leave the range of normal
+// doubles.
+template <typename TLargestMagnitude>
+double BayesShrinkFromMeanSquare(Extended meanSquare, double sigma, const TLargestMagnitude& largestMagnitude)
+{
+    if (FitsNormalDouble(meanSquare) && FitsNormalDouble(Extended{sigma} * sigma))
+        return BayesShrinkFormula(static_cast<double>(meanSquare), sigma);
+
+    // The squares overflow a double, or fall where it loses digits: the same
+    // formula on everything scaled by the power of two that brings the
+    // largest magnitude to [1, 2). Scaling by a power of two is exact, so this
+    // is the threshold of the scaled coefficients scaled back.
+    const int exponent = std::ilogb(std::max(sigma, largestMagnitude()));
+    const double scaled =
+        BayesShrinkFormula(static_cast<double>(std::ldexp(meanSquare, -2 * exponent)), std::ldexp(sigma, -exponent));
+    return std::ldexp(scaled, exponent);
+}
+
+double HardThresholded(double d, double threshold)
+{
+    return std::abs(d) > threshold ? d : 0.0;
+}
+
+// sign(d) * max(|d| - t, 0): -0.0 for a negative d within the threshold, +0.0
+// for a zero (of either sign) or NaN. The sign is copied rather than chosen
+// by a branch, which noise would make unpredictable.
+double SoftThresholded(double d, double threshold)
+{
+    const double shrunk = std::max(std::abs(d) - threshold, 0.0);
+    return d > 0 || d < 0 ? std::copysign(shrunk, d) : 0.0;
+}
+
+// The thresholds of a run of levels (NaN where one is not thresholded):
+// details[j - 1] is level firstLevel + j of an analysis whose noise estimate
+// is `sigma` and whose signal has `signalLength` samples. Throws as
+// DetailThresholds should a rule give NaN.
+std::vector<double> LevelThresholds(const std::vector<TVector>& details, std::size_t firstLevel, double sigma,
+                                    std::size_t signalLength, const TDetailChoice& choice);
+
+// Each detail of the run changed as the choice says: a dropped level
+// zeroed, a kept one thresholded.
+void ChangeLevels(std::vector<TVector>& details, std::size_t firstLevel, const std::vector<double>& thresholds,
+                  const TDetailChoice& choice);
 
 }  // namespace
 
@@ -175,20 +226,12 @@ double BayesShrinkThreshold(const TVector& details, double sigma)
     for (const double d : details)
         sumOfSquares += Extended{d} * d;
     const Extended meanSquare = details.empty() ? Extended{0} : sumOfSquares / details.size();
-    if (FitsNormalDouble(meanSquare) && FitsNormalDouble(Extended{sigma} * sigma))
-        return BayesShrinkFormula(static_cast<double>(meanSquare), sigma);
-
-    // The squares overflow a double, or fall where it loses digits: the same
-    // formula on everything scaled by the power of two that brings the
-    // largest magnitude to [1, 2). Scaling by a power of two is exact, so this
-    // is the threshold of the scaled coefficients scaled back.
-    double largest = sigma;
-    for (const double d : details)
-        largest = std::max(largest, std::abs(d));
-    const int exponent = std::ilogb(largest);
-    const double scaled =
-        BayesShrinkFormula(static_cast<double>(std::ldexp(meanSquare, -2 * exponent)), std::ldexp(sigma, -exponent));
-    return std::ldexp(scaled, exponent);
+    return BayesShrinkFromMeanSquare(meanSquare, sigma, [&details] {
+        double largest = 0;
+        for (const double d : details)
+            largest = std::max(largest, std::abs(d));
+        return largest;
+    });
 }
 
 void ApplyThreshold(TVector& values, double threshold, TThresholdKind kind)
@@ -200,79 +243,96 @@ void ApplyThreshold(TVector& values, double threshold, TThresholdKind kind)
         return;
     case TThresholdKind::Hard:
         for (double& d : values)
-            d = std::abs(d) > threshold ? d : 0.0;
+            d = HardThresholded(d, threshold);
         return;
     case TThresholdKind::Soft:
-        for (double& d : values) {
-            const double shrunk = std::max(std::abs(d) - threshold, 0.0);
-            d = d > 0 ? shrunk : d < 0 ? -shrunk : 0.0;
-        }
+        for (double& d : values)
+            d = SoftThresholded(d, threshold);
         return;
     }
 }
 
-std::vector<double> DetailThresholds(const TDecomposition& decomposition, const TDetailChoice& choice)
+namespace {
+
+std::vector<double> LevelThresholds(const std::vector<TVector>& details, std::size_t firstLevel, double sigma,
+                                    std::size_t signalLength, const TDetailChoice& choice)
 {
-    CheckChoice(choice);
-    const std::size_t levels = decomposition.Details.size();
-    std::vector<double> thresholds(levels, kNotThresholded);
-    if (choice.Threshold == TThresholdKind::Off || levels == 0)
+    std::vector<double> thresholds(details.size(), kNotThresholded);
+    if (choice.Threshold == TThresholdKind::Off)
         return thresholds;
-    const double sigma = NoiseSigma(decomposition.Details[0]);
-    for (std::size_t k = 1; k <= levels; ++k) {
-        if (!choice.KeepsLevel(k))
+    for (std::size_t j = 1; j <= details.size(); ++j) {
+        if (!choice.KeepsLevel(firstLevel + j))
             continue;
         switch (choice.Rule) {
         case TThresholdRule::Universal:
-            thresholds[k - 1] = UniversalThreshold(sigma, static_cast<std::size_t>(decomposition.SignalLength));
+            thresholds[j - 1] = UniversalThreshold(sigma, signalLength);
             break;
         case TThresholdRule::BayesShrink:
-            thresholds[k - 1] = BayesShrinkThreshold(decomposition.Details[k - 1], sigma);
+            thresholds[j - 1] = BayesShrinkThreshold(details[j - 1], sigma);
             break;
         case TThresholdRule::Value:
-            thresholds[k - 1] = choice.Value;
+            thresholds[j - 1] = choice.Value;
             break;
         }
         // NaN marks a level left alone; a rule that made one must not pass
         // for "keep everything".
-        if (std::isnan(thresholds[k - 1]))
+        if (std::isnan(thresholds[j - 1]))
             throw Failure(kInvalidFloatingPointOperation);
     }
     return thresholds;
 }
 
+void ChangeLevels(std::vector<TVector>& details, std::size_t firstLevel, const std::vector<double>& thresholds,
+                  const TDetailChoice& choice)
+{
+    for (std::size_t j = 1; j <= details.size(); ++j) {
+        TVector& level = details[j - 1];
+        if (!choice.KeepsLevel(firstLevel + j))
+            std::fill(level.begin(), level.end(), 0.0);
+        else if (choice.Threshold != TThresholdKind::Off)
+            ApplyThreshold(level, thresholds[j - 1], choice.Threshold);
+    }
+}
+
+}  // namespace
+
+std::vector<double> DetailThresholds(const TDecomposition& decomposition, const TDetailChoice& choice)
+{
+    CheckChoice(choice);
+    const std::vector<TVector>& details = decomposition.Details;
+    if (choice.Threshold == TThresholdKind::Off || details.empty())
+        return std::vector<double>(details.size(), kNotThresholded);
+    return LevelThresholds(details, 0, NoiseSigma(details[0]), static_cast<std::size_t>(decomposition.SignalLength),
+                           choice);
+}
+
 std::vector<double> ChangeDetails(TDecomposition& decomposition, const TDetailChoice& choice)
 {
     std::vector<double> thresholds = DetailThresholds(decomposition, choice);
-    for (std::size_t k = 1; k <= decomposition.Details.size(); ++k) {
-        TVector& details = decomposition.Details[k - 1];
-        if (!choice.KeepsLevel(k))
-            std::fill(details.begin(), details.end(), 0.0);
-        else if (choice.Threshold != TThresholdKind::Off)
-            ApplyThreshold(details, thresholds[k - 1], choice.Threshold);
-    }
+    ChangeLevels(decomposition.Details, 0, thresholds, choice);
     return thresholds;
 }
 
-TRebuilt RebuildFromRecord(const TVector& signal, const TDecomposition& record, const TDetailChoice& choice)
+std::size_t ShiftCount(const TDetailChoice& choice, std::size_t signalLength, std::size_t levels)
 {
-    CheckChoice(choice);
-    TRebuilt rebuilt;
-    if (choice.Kept == TKeptDetails::None) {
-        rebuilt = RebuildApproximationOnly(record);
-    } else {
-        TDecomposition copy = record;
-        rebuilt = RebuildChangingRecord(copy, choice);
-    }
-    if (choice.Shifts == 1)
-        return rebuilt;
+    if (choice.Shifts != kAllShifts)
+        return static_cast<std::size_t>(std::max(choice.Shifts, 1));
+    const std::size_t rotations = std::max<std::size_t>(signalLength, 1);
+    return levels < 63 ? std::min(std::size_t{1} << levels, rotations) : rotations;
+}
 
-    // The shifts are independent: a batch of them runs side by side, one per
-    // core, and their results are added in order of s, so the sum is the same
-    // whatever the batch size.
-    const auto shifts = static_cast<std::size_t>(choice.Shifts);
+namespace {
+
+// The mean of `shifts` rebuilds, shift s (from 0) rebuilding the signal
+// rotated left by s, given shift 0's result `unshifted` (rebuilt from the
+// record). The shifts are independent: a batch of them runs side by side, one
+// per core, and their results are added in order of s, so the sum is the same
+// whatever the batch size.
+TVector MeanOverShifts(const TVector& signal, const TDecomposition& record, const TDetailChoice& choice,
+                       std::size_t shifts, TVector unshifted)
+{
     const std::size_t batch = std::max(1u, std::thread::hardware_concurrency());
-    TShiftSum sum(std::move(rebuilt.Signal));
+    TShiftSum sum(std::move(unshifted));
     std::vector<TVector> results(batch);
     std::vector<std::exception_ptr> failures(batch);
     const auto rebuildShift = [&](std::size_t s, std::size_t slot) {
@@ -303,7 +363,244 @@ TRebuilt RebuildFromRecord(const TVector& signal, const TDecomposition& record, 
             sum.AddRotatedRight(results[slot], first + slot);
         }
     }
-    rebuilt.Signal = std::move(sum).Mean(shifts);
+    return std::move(sum).Mean(shifts);
+}
+
+// The signal rebuilt from the record (shift 0), a copy of it changed as the
+// choice says unless it keeps no detail.
+TRebuilt RebuildUnshifted(const TDecomposition& record, const TDetailChoice& choice)
+{
+    if (choice.Kept == TKeptDetails::None)
+        return RebuildApproximationOnly(record);
+    TDecomposition copy = record;
+    return RebuildChangingRecord(copy, choice);
+}
+
+// The thresholds of the phase classes r = 0 .. P-1 of an undecimated
+// level's details (P = 2^k at level k; class r holds details[r + P i], in
+// order of i, the details of shift r's analysis), by the choice's rule;
+// `sigmas` are those of the level-1 classes 0 and 1.
+std::vector<double> PhaseThresholds(const TVector& details, std::size_t phases, const TDetailChoice& choice,
+                                    const std::array<double, 2>& sigmas)
+{
+    std::vector<double> thresholds(phases);
+    switch (choice.Rule) {
+    case TThresholdRule::Universal:
+        for (std::size_t r = 0; r < phases; ++r)
+            thresholds[r] = UniversalThreshold(sigmas[r % 2], details.size());
+        break;
+    case TThresholdRule::Value:
+        std::fill(thresholds.begin(), thresholds.end(), choice.Value);
+        break;
+    case TThresholdRule::BayesShrink: {
+        // BayesShrinkThreshold of each class without gathering it: each
+        // class's sum of squares runs in order of i, as over its own vector,
+        // a stretch of the details (in the first-level cache) at a time, two
+        // classes side by side.
+        const std::size_t count = details.size() / phases;
+        const std::size_t stretch = std::max<std::size_t>(phases, 4096);
+        std::vector<Extended> sumsOfSquares(phases, 0);
+        for (std::size_t first = 0; first < details.size(); first += stretch) {
+            const std::size_t last = std::min(details.size(), first + stretch);
+            for (std::size_t r = 0; r < phases; r += 2) {
+                Extended even = sumsOfSquares[r];
+                Extended odd = sumsOfSquares[r + 1];
+                for (std::size_t j = first + r; j < last; j += phases) {
+                    even += Extended{details[j]} * details[j];
+                    odd += Extended{details[j + 1]} * details[j + 1];
+                }
+                sumsOfSquares[r] = even;
+                sumsOfSquares[r + 1] = odd;
+            }
+        }
+        for (std::size_t r = 0; r < phases; ++r) {
+            const double sigma = sigmas[r % 2];
+            if (std::isnan(sigma) || std::isinf(sigma)) {
+                thresholds[r] = std::isnan(sigma) ? sigma : std::numeric_limits<double>::infinity();
+                continue;
+            }
+            thresholds[r] = BayesShrinkFromMeanSquare(sumsOfSquares[r] / count, sigma, [&] {
+                double largest = 0;
+                for (std::size_t j = r; j < details.size(); j += phases)
+                    largest = std::max(largest, std::abs(details[j]));
+                return largest;
+            });
+        }
+        break;
+    }
+    }
+    if (std::any_of(thresholds.begin(), thresholds.end(), [](double t) { return std::isnan(t); }))
+        throw Failure(kInvalidFloatingPointOperation);
+    return thresholds;
+}
+
+// Each detail thresholded with its phase class's threshold.
+void ApplyPhaseThresholds(TVector& details, const std::vector<double>& thresholds, TThresholdKind kind)
+{
+    const std::size_t phases = thresholds.size();
+    for (std::size_t block = 0; block < details.size(); block += phases) {
+        double* d = details.data() + block;
+        if (kind == TThresholdKind::Hard) {
+            for (std::size_t r = 0; r < phases; ++r)
+                d[r] = HardThresholded(d[r], thresholds[r]);
+        } else {
+            for (std::size_t r = 0; r < phases; ++r)
+                d[r] = SoftThresholded(d[r], thresholds[r]);
+        }
+    }
+}
+
+// Runs work(w) for w = 0 .. workers-1 side by side, one per core, and
+// rethrows the first failure, in order of w, once all have finished.
+template <typename TWork>
+void RunSideBySide(std::size_t workers, const TWork& work)
+{
+    std::vector<std::exception_ptr> failures(workers);
+    const auto guarded = [&](std::size_t w) {
+        try {
+            work(w);
+        } catch (...) {
+            failures[w] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t w = 1; w < workers; ++w) {
+        try {
+            threads.emplace_back(guarded, w);
+        } catch (const std::system_error&) {
+            guarded(w);
+        }
+    }
+    guarded(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
+// The levels below the undecimated ones, for a length n = 2^m * odd with m
+// below the level count L. Shift s = c + 2^m q reads the level-m phase class
+// c (A_m[2^m i + c], an odd number of samples) rotated left by q, and
+// analyses it on from there with the engine as its own record would: levels
+// m+1 .. L, changed as the choice says with sigma of the level-1 class c mod
+// 2, rebuilt to level m and rotated back. Each class of A_m is replaced by
+// the mean of its `rotations` shifts (q = 0 .. rotations-1). Returns false
+// when a mean is not finite.
+bool AverageDeeperLevels(TVector& approx, std::size_t m, std::size_t levels, std::int32_t order, std::size_t rotations,
+                         const TDetailChoice& choice, const std::array<double, 2>& sigmas)
+{
+    const std::size_t n = approx.size();
+    const std::size_t classes = std::size_t{1} << m;
+    const std::size_t length = n / classes;
+    const auto deeper = static_cast<std::int32_t>(levels - m);
+    TVector mean(n);
+    const std::size_t workers = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), classes);
+    RunSideBySide(workers, [&](std::size_t w) {
+        TVector phase(length);
+        TVector sum(length);
+        TVector rebuilt;
+        for (std::size_t c = w; c < classes; c += workers) {
+            for (std::size_t i = 0; i < length; ++i)
+                phase[i] = approx[classes * i + c];
+            std::fill(sum.begin(), sum.end(), 0.0);
+            for (std::size_t q = 0; q < rotations; ++q) {
+                TDecomposition record;
+                Decompose(RotatedLeft(phase, q), order, deeper, record);
+                const std::vector<double> thresholds = LevelThresholds(record.Details, m, sigmas[c % 2], n, choice);
+                ChangeLevels(record.Details, m, thresholds, choice);
+                Reconstruct(record, rebuilt);
+                for (std::size_t i = 0; i < length; ++i)
+                    sum[i] += rebuilt[(i + length - q % length) % length];
+            }
+            for (std::size_t i = 0; i < length; ++i)
+                mean[classes * i + c] = sum[i] / static_cast<double>(rotations);
+        }
+    });
+    approx = std::move(mean);
+    return std::all_of(approx.begin(), approx.end(), [](double v) { return std::isfinite(v); });
+}
+
+// The mean over all shifts (ShiftCount of them) of a signal that Decompose
+// splits to `levels` levels, with n = 2^m * odd and m >= 1: levels 1 .. m
+// (m at most L) in one pass of the undecimated transform, the others by
+// AverageDeeperLevels. Nothing when a value on the way is not finite or the
+// engine fails on one of the deeper analyses. The analysis runs level by
+// level over two approximation vectors; the details of the kept levels wait,
+// thresholded, for the synthesis, which frees each once it has used it.
+std::optional<TVector> MeanOverAllShiftsUndecimated(const TVector& signal, std::int32_t order, std::size_t levels,
+                                                    const TDetailChoice& choice)
+{
+    const TVector& h = FilterForOrder(order);
+    const std::size_t n = signal.size();
+    const std::size_t m = std::min<std::size_t>(levels, static_cast<std::size_t>(std::countr_zero(n)));
+    const bool thresholds = choice.Threshold != TThresholdKind::Off && choice.Kept != TKeptDetails::None;
+    const bool needsSigma = thresholds && choice.Rule != TThresholdRule::Value;
+    std::array<double, 2> sigmas{};
+    std::vector<TVector> details(m);
+    TVector approx;
+    TVector next;
+    for (std::size_t k = 1; k <= m; ++k) {
+        const bool kept = choice.KeepsLevel(k);
+        TVector* detail = kept || (k == 1 && needsSigma) ? &details[k - 1] : nullptr;
+        if (!StationaryAnalysisStep(k == 1 ? signal : approx, h, std::size_t{1} << (k - 1), next, detail))
+            return std::nullopt;
+        std::swap(approx, next);
+        if (k == 1 && needsSigma) {
+            TVector phase(n / 2);
+            for (std::size_t r = 0; r < 2; ++r) {
+                for (std::size_t i = 0; i < phase.size(); ++i)
+                    phase[i] = details[0][2 * i + r];
+                sigmas[r] = NoiseSigma(phase);
+            }
+        }
+        if (!kept) {
+            details[k - 1] = TVector();
+        } else if (thresholds) {
+            const std::size_t phases = std::size_t{1} << k;
+            ApplyPhaseThresholds(details[k - 1], PhaseThresholds(details[k - 1], phases, choice, sigmas),
+                                 choice.Threshold);
+        }
+    }
+    if (m < levels) {
+        const std::size_t rotations = ShiftCount(choice, n, levels) >> m;
+        try {
+            if (!AverageDeeperLevels(approx, m, levels, order, rotations, choice, sigmas))
+                return std::nullopt;
+        } catch (const Failure&) {
+            return std::nullopt;
+        }
+    }
+    for (std::size_t k = m; k >= 1; --k) {
+        const TVector* detail = details[k - 1].empty() ? nullptr : &details[k - 1];
+        if (!StationarySynthesisStep(h, approx, detail, std::size_t{1} << (k - 1), next))
+            return std::nullopt;
+        std::swap(approx, next);
+        details[k - 1] = TVector();
+    }
+    return approx;
+}
+
+}  // namespace
+
+TRebuilt RebuildFromRecord(const TVector& signal, const TDecomposition& record, const TDetailChoice& choice)
+{
+    CheckChoice(choice);
+    const std::size_t levels = record.Details.size();
+    const std::size_t shifts = ShiftCount(choice, signal.size(), levels);
+    if (choice.Shifts == kAllShifts && shifts > 1 && signal.size() % 2 == 0) {
+        TRebuilt rebuilt;
+        rebuilt.Thresholds = DetailThresholds(record, choice);
+        if (std::optional<TVector> mean = MeanOverAllShiftsUndecimated(signal, record.Order, levels, choice)) {
+            rebuilt.Signal = std::move(*mean);
+            return rebuilt;
+        }
+        // A value left the double range, or a deeper analysis failed: the
+        // shifts one by one fail, or stay finite, as the explicit mean does.
+    }
+    TRebuilt rebuilt = RebuildUnshifted(record, choice);
+    if (shifts > 1)
+        rebuilt.Signal = MeanOverShifts(signal, record, choice, shifts, std::move(rebuilt.Signal));
     return rebuilt;
 }
 

@@ -32,6 +32,28 @@
 // still does not fit a double throws Failure(kFloatingPointOverflow): no
 // infinity or NaN is ever returned. With K = 1 the result is that of the
 // record alone, bit for bit.
+//
+// All shifts (Shifts = kAllShifts) of a level-L analysis of n samples: K =
+// 2^L shifts, or n when n < 2^L (then every rotation once), and never fewer
+// than 1. When n is a multiple of 2^L, shifts s and s + 2^L rebuild the same
+// signal, so these are all the distinct ones. The mean is computed without K
+// full rebuilds. Level k's details of shift s are the undecimated level-k
+// coefficients of the phase class s mod 2^k (wavelet/Stationary.h), as long
+// as every level up to k splits an even length: so with n = 2^m * odd, levels
+// 1 .. min(m, L) take one pass of the undecimated transform, each phase class
+// thresholded with the threshold its shift's analysis gives (sigma from the
+// level-1 class s mod 2, BayesShrink's s^2 from the level-k class), and its
+// inverse averages the classes' rebuilds. Levels m+1 .. L, when n is not a
+// multiple of 2^L, are analysed shift by shift with the engine on the level-m
+// class of each shift (n / 2^m samples), changed and rebuilt to level m,
+// which costs about K / 2^m rebuilds of the whole signal, not K. An odd n is
+// rebuilt shift by shift as above. The undecimated pass runs in plain double
+// arithmetic, so the result is the mean of the K shifts as defined above to
+// within rounding, not bit for bit: within 1e-12 of the largest sample
+// (about 1e-14 seen at level 9). Should a value of that pass leave the double
+// range, or an analysis fail, the K shifts are rebuilt one by one as above
+// instead, so that a failure, or a finite mean near the largest doubles, is
+// the explicit mean's.
 
 #include <cstdint>
 #include <limits>
@@ -44,6 +66,9 @@ enum class TKeptDetails { None, All, Levels };
 enum class TThresholdKind { Off, Hard, Soft };
 enum class TThresholdRule { Universal, BayesShrink, Value };
 
+// TDetailChoice::Shifts asking for every distinct shift of the analysis.
+inline constexpr std::int32_t kAllShifts = 0;
+
 struct TDetailChoice {
     TKeptDetails Kept = TKeptDetails::None;
     // With Levels: KeptLevels[k - 1] keeps level k; levels beyond its size are dropped.
@@ -51,12 +76,22 @@ struct TDetailChoice {
     TThresholdKind Threshold = TThresholdKind::Off;
     TThresholdRule Rule = TThresholdRule::Universal;
     double Value = 0;  // with Rule Value: the threshold, in units of the unscaled coefficients
+    // How many shifts the rebuilt signal is averaged over: a count from 1, or
+    // kAllShifts for every shift the analysis tells apart (see "All shifts"
+    // above; ShiftCount gives the count). Zero, since a spin box starting
+    // there can show it as its special value.
     std::int32_t Shifts = 1;
 
     // The specified Synthesize: every detail dropped, no shifts.
     bool DropsAllDetails() const { return Kept == TKeptDetails::None && Shifts == 1; }
     bool KeepsLevel(std::size_t level) const;
 };
+
+// The number of shifts the choice averages a rebuild of `signalLength`
+// samples over at `levels` levels: Shifts, or for kAllShifts min(2^levels,
+// signalLength) and at least 1. Shifts below 1 other than kAllShifts count
+// as given (RebuildSignal refuses them).
+std::size_t ShiftCount(const TDetailChoice& choice, std::size_t signalLength, std::size_t levels);
 
 // median(|values|) / 0.6745; 0 for an empty vector. The two middle values
 // of an even count are halved before they are added where their sum would
@@ -84,9 +119,10 @@ void ApplyThreshold(TVector& values, double threshold, TThresholdKind kind);
 // The thresholds a choice applies to the record's levels (index k - 1 for
 // level k), NaN for a level it does not threshold (dropped, or thresholding
 // off). Throws Failure(kRangeCheckError) for a choice of fewer than one
-// shift or a Value rule whose value is not a positive finite number, and
-// Failure("Invalid floating point operation") should a rule give NaN for a
-// level it thresholds (it never takes that for "no threshold").
+// shift (other than kAllShifts) or a Value rule whose value is not a positive
+// finite number, and Failure("Invalid floating point operation") should a
+// rule give NaN for a level it thresholds (it never takes that for "no
+// threshold").
 std::vector<double> DetailThresholds(const TDecomposition& decomposition, const TDetailChoice& choice);
 
 // Changes the record's details in place as the choice says: dropped levels
@@ -101,15 +137,17 @@ struct TRebuilt {
 };
 
 // Rebuilds `signal` as the choice says, decomposing it at `order` and
-// `level` once per shift. With DropsAllDetails() this is
+// `level` once per shift (all shifts of an even length: once, and the rest as
+// "All shifts" above says). With DropsAllDetails() this is
 // ReconstructApproximation of the decomposition, bit for bit; Shifts must be
-// at least 1 (Failure(kRangeCheckError) otherwise). Failures are the engine's,
-// and Failure(kFloatingPointOverflow) for a mean over shifts beyond the
-// double range (see shift averaging above): the result is always finite.
+// at least 1 or kAllShifts (Failure(kRangeCheckError) otherwise). Failures
+// are the engine's, and Failure(kFloatingPointOverflow) for a mean over
+// shifts beyond the double range (see shift averaging above): the result is
+// always finite.
 TRebuilt RebuildSignal(const TVector& signal, std::int32_t order, std::int32_t level, const TDetailChoice& choice);
 
 // The same from a record already made of the unshifted signal (the one the
 // window shows), which is only read: the approximation alone is rebuilt by
 // ReconstructFromApproximation, any other choice works on a copy. Further
-// shifts decompose `signal` again.
+// shifts decompose `signal` again, or transform it once for all shifts.
 TRebuilt RebuildFromRecord(const TVector& signal, const TDecomposition& record, const TDetailChoice& choice);

@@ -89,3 +89,17 @@ std::string ThresholdDetails(const std::vector<double>& thresholds)
     }
     return text;
 }
+
+std::string ShiftsText(std::int32_t shifts)
+{
+    return shifts == kAllShifts ? std::string(kAllShiftsWord) : std::to_string(shifts);
+}
+
+std::string ShiftsSummary(const TDetailChoice& choice, std::size_t signalLength, std::size_t levels)
+{
+    const std::size_t shifts = ShiftCount(choice, signalLength, levels);
+    if (shifts <= 1)
+        return "";
+    return std::string("Averaged over ") + (choice.Shifts == kAllShifts ? "all " : "") + std::to_string(shifts) +
+           " shifts";
+}

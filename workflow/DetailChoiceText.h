@@ -3,10 +3,33 @@
 // How the window's "Details" controls read and what they say back: the
 // threshold value the user types, and the thresholds a synthesis used.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "workflow/Denoising.h"
+
+// The word the shifts control shows for kAllShifts (and --shifts takes).
+inline constexpr const char* kAllShiftsWord = "all";
+
+// The shifts control's tooltip, "all" included.
+inline constexpr const char* kShiftsToolTip =
+    "Average the rebuilt signal over this many shifts of the signal (cycle spinning); "
+    "all: every shift the analysis tells apart, 2^level of them";
+
+// The shifts a choice averages over, as the control shows them: the count,
+// or kAllShiftsWord for kAllShifts.
+std::string ShiftsText(std::int32_t shifts);
+
+// The short text for the shifts a synthesis of `signalLength` samples at
+// `levels` levels was averaged over (ShiftCount of them):
+//   one shift                   ""
+//   a count                     "Averaged over 8 shifts"
+//   all shifts                  "Averaged over all 32 shifts"
+std::string ShiftsSummary(const TDetailChoice& choice, std::size_t signalLength, std::size_t levels);
 
 // A typed threshold value: a decimal number with the point as separator,
 // optional blanks around it, positive and finite; nothing otherwise. Read

@@ -445,6 +445,8 @@ TEST_F(WaveletCli, OptionValuesOutsideTheirRangesAreUsageErrors)
         {{"--shifts", "0"}, "--shifts takes a whole number from 1 to 256, not '0'"},
         {{"--shifts", "257"}, "--shifts takes a whole number from 1 to 256, not '257'"},
         {{"-s", "2147483647"}, "--shifts takes a whole number from 1 to 256, not '2147483647'"},
+        {{"--shifts", "All"}, "--shifts takes a whole number from 1 to 256, not 'All'"},
+        {{"--shifts", "all", "-t", "soft", "-r", "bayes"}, ""},
         {{"--aligned=1"}, "--aligned takes no value, not '--aligned=1'"},
         {{"--help=yes"}, "--help takes no value, not '--help=yes'"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},

@@ -72,6 +72,27 @@ TEST(CommandLine, ThresholdDefaultsToEveryLevelAndTheUniversalRule)
     EXPECT_EQ(levels.Choice.Value, 0.25);
 }
 
+TEST(CommandLine, ShiftsTakeACountOrAll)
+{
+    const struct {
+        std::vector<std::string> Words;
+        std::int32_t Shifts;
+    } cases[] = {
+        {{"synthesize", "--shifts", "all", "in.txt", "-o", "o"}, kAllShifts},
+        {{"synthesize", "-s", "all", "-s", "3", "in.txt", "-o", "o"}, 3},  // the last counts
+        {{"synthesize", "-s", "3", "--shifts=all", "in.txt", "-o", "o"}, kAllShifts},
+        {{"plot", "--shifts", "all", "in.txt", "-o", "o.png"}, kAllShifts},
+    };
+    for (const auto& c : cases) {
+        const TCliRequest request = ParseCommandLine(c.Words);
+        EXPECT_EQ(request.Choice.Shifts, c.Shifts) << c.Words[2] << ' ' << c.Words[3];
+        // Shifts alone ask a plot for the rebuilt line.
+        EXPECT_EQ(request.PlotRebuilt, request.Command == TCliCommand::Plot);
+    }
+    for (const char* word : {"ALL", "al", "all ", "0", "-1", "every"})
+        EXPECT_THROW(ParseCommandLine({"synthesize", "--shifts", word, "in.txt", "-o", "o"}), TUsageError) << word;
+}
+
 // A value the window's Details field takes is a value --rule takes, and the
 // other way round: a command copied from the window never fails on it.
 TEST(CommandLine, RuleValueReadsAsTheWindowsFieldDoes)

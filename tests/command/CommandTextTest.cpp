@@ -177,6 +177,13 @@ std::vector<TRoundTrip> RoundTrips()
         r.Choice =
             Choice(TKeptDetails::Levels, {false, true, true}, TThresholdKind::Soft, TThresholdRule::Value, 0.1, 8);
     });
+    add("AllShifts", Request(Synthesize, "in.txt", "out.txt"), [](TCliRequest& r) {
+        r.Level = kMaxLevel;
+        r.Choice = Choice(TKeptDetails::All, {}, TThresholdKind::Soft, TThresholdRule::BayesShrink, 0, kAllShifts);
+    });
+    add("AllShiftsOfTheApproximation", Request(Synthesize, "in.txt", "out.txt"), [](TCliRequest& r) {
+        r.Choice = Choice(TKeptDetails::None, {}, TThresholdKind::Off, TThresholdRule::Universal, 0, kAllShifts);
+    });
     add("PlotSignalAndLevels", Request(Plot, "in.txt", "charts.png"), as_is);
     add("PlotAlignedAtAnotherSize", Request(Plot, "in.txt", "charts.svg"), [](TCliRequest& r) {
         r.Aligned = true;
@@ -185,6 +192,10 @@ std::vector<TRoundTrip> RoundTrips()
     });
     add("PlotRebuiltWithDefaultChoice", Request(Plot, "in.txt", "charts.pdf"),
         [](TCliRequest& r) { r.PlotRebuilt = true; });
+    add("PlotRebuiltOverAllShifts", Request(Plot, "in.txt", "charts.png"), [](TCliRequest& r) {
+        r.PlotRebuilt = true;
+        r.Choice = Choice(TKeptDetails::None, {}, TThresholdKind::Off, TThresholdRule::Universal, 0, kAllShifts);
+    });
     add("PlotRebuiltDenoised", Request(Plot, "-in.txt", "charts.pdf"), [](TCliRequest& r) {
         r.PlotRebuilt = true;
         r.Choice = Choice(TKeptDetails::Levels, {true}, TThresholdKind::Hard, TThresholdRule::BayesShrink, 0, 2);
@@ -243,6 +254,11 @@ TEST(CommandText, WritesTheShortCanonicalLine)
     rebuiltPlot.PlotRebuilt = true;
     rebuiltPlot.ChartWidth = 1024;
     rebuiltPlot.ChartHeight = 300;
+    TCliRequest allShifts = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
+    allShifts.Choice = Choice(TKeptDetails::All, {}, TThresholdKind::Hard, TThresholdRule::Universal, 0, kAllShifts);
+    TCliRequest allShiftsPlot = Request(TCliCommand::Plot, "in.txt", "c.png");
+    allShiftsPlot.PlotRebuilt = true;
+    allShiftsPlot.Choice.Shifts = kAllShifts;
 
     const struct {
         TCliRequest Request;
@@ -258,6 +274,8 @@ TEST(CommandText, WritesTheShortCanonicalLine)
         {Request(TCliCommand::Help, ""), "wavelet-cli --help"},
         {Request(TCliCommand::Plot, "in.txt", "c.png"), "wavelet-cli plot --order 3 --level 3 'in.txt' -o 'c.png'"},
         {rebuiltPlot, "wavelet-cli plot --order 3 --level 3 --aligned --keep none --size 1024x300 'in.txt' -o 'c.svg'"},
+        {allShifts, "wavelet-cli synthesize --order 3 --level 3 --threshold hard --shifts all 'in.txt' -o 'out.txt'"},
+        {allShiftsPlot, "wavelet-cli plot --order 3 --level 3 --shifts all 'in.txt' -o 'c.png'"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CommandText(c.Request), c.Text);
@@ -327,7 +345,7 @@ TEST(CommandText, RefusesARequestNoCommandLineMakes)
 {
     TCliRequest noOutput = Request(TCliCommand::Synthesize, "in.txt");
     TCliRequest noShift = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
-    noShift.Choice.Shifts = 0;
+    noShift.Choice.Shifts = -1;  // 0 is kAllShifts
     TCliRequest plotWithoutOutput = Request(TCliCommand::Plot, "in.txt");
     TCliRequest narrowPlot = Request(TCliCommand::Plot, "in.txt", "c.png");
     narrowPlot.ChartWidth = kMinChartSide - 1;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "tests/wavelet/EngineTestSupport.h"
+#include "wavelet/Stationary.h"
 #include "wavelet/WavInternals.h"
 
 namespace {
@@ -351,6 +352,41 @@ TEST(ReconstructFromApproximation, FailsAsReconstructApproximationDoesWithTheRec
             EXPECT_THAT([&] { ReconstructFromApproximation(row.Record, output); },
                         ::testing::ThrowsMessage<Failure>(row.Message));
             EXPECT_TRUE(BitwiseEqual(output, expected));
+        }
+    }
+}
+
+// The undecimated steps, split anywhere between threads, give the one-thread
+// results to the last bit, and report a value beyond the range alike.
+TEST(StationarySteps, AreTheSameOnAnyNumberOfThreads)
+{
+    const double big = std::numeric_limits<double>::max();
+    for (const int order : {1, 4, 10}) {
+        const TVector& h = FilterForOrder(order);
+        for (const std::size_t n : {40u, 1000u, 4096u}) {
+            for (const std::size_t step : {1u, 4u, 16u}) {
+                for (const bool overflowing : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << "order " << order << ", " << n << " samples, step " << step
+                                                      << (overflowing ? ", overflowing" : ""));
+                    // Two largest doubles that one output's neighbouring taps meet.
+                    TVector signal = RandomSignal(n, 700 * order + n);
+                    if (overflowing)
+                        signal[n / 3] = signal[n / 3 + step] = big;
+                    TVector next[2], detail[2], rebuilt[2];
+                    bool finite[2][2];
+                    for (const std::size_t t : {0u, 1u}) {
+                        ScopedThreading scope(t == 0 ? kOneThread : kThreeThreadsSplittingEveryLevel);
+                        finite[t][0] = StationaryAnalysisStep(signal, h, step, next[t], &detail[t]);
+                        finite[t][1] = StationarySynthesisStep(h, signal, &signal, step, rebuilt[t]);
+                    }
+                    EXPECT_EQ(finite[0][0], !overflowing);
+                    EXPECT_EQ(finite[1][0], finite[0][0]);
+                    EXPECT_EQ(finite[1][1], finite[0][1]);
+                    EXPECT_TRUE(BitwiseEqual(next[1], next[0]));
+                    EXPECT_TRUE(BitwiseEqual(detail[1], detail[0]));
+                    EXPECT_TRUE(BitwiseEqual(rebuilt[1], rebuilt[0]));
+                }
+            }
         }
     }
 }

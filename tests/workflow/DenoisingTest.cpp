@@ -1,9 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <ostream>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "workflow/Denoising.h"
 
@@ -277,9 +282,13 @@ TEST(RebuildSignal, BadChoicesFailBeforeAnyWork)
     const TVector x = NoisyRamp(64, 4);
     TDecomposition record;
     Decompose(x, 2, 2, record);
-    TDetailChoice noShifts;
-    noShifts.Shifts = 0;
-    EXPECT_THAT([&] { RebuildFromRecord(x, record, noShifts); }, ThrowsMessage<Failure>(kRangeCheckError));
+    // Zero is kAllShifts; below it no count of shifts is meant.
+    for (const std::int32_t shifts : {-1, std::numeric_limits<std::int32_t>::min()}) {
+        TDetailChoice noShifts;
+        noShifts.Shifts = shifts;
+        EXPECT_THAT([&] { RebuildFromRecord(x, record, noShifts); }, ThrowsMessage<Failure>(kRangeCheckError))
+            << shifts;
+    }
     for (const double value : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
         TDetailChoice typed;
         typed.Kept = TKeptDetails::All;
@@ -290,6 +299,155 @@ TEST(RebuildSignal, BadChoicesFailBeforeAnyWork)
     }
     // The record was not touched by the failed calls.
     EXPECT_TRUE(std::any_of(record.Details[0].begin(), record.Details[0].end(), [](double d) { return d != 0; }));
+}
+
+// All shifts against their definition, the explicit mean of ShiftCount
+// rebuilds (the existing path with Shifts = that count). Lengths that are a
+// multiple of 2^L take one undecimated pass; even lengths that are not take
+// it for the levels their factor of two allows and rebuild the deeper ones
+// per shift; odd lengths go shift by shift. The passes run in double, the
+// explicit rebuilds in the engine's Extended, so the two agree to rounding:
+// observed below 1e-14 of the largest sample, required within 1e-12.
+struct TAllShiftsCase {
+    const char* Name;
+    std::int32_t Order;
+    std::int32_t Level;
+    std::size_t Length;
+    std::size_t Shifts;  // ShiftCount's answer
+    TKeptDetails Kept;
+    std::vector<bool> KeptLevels;
+    TThresholdKind Kind;
+    TThresholdRule Rule;
+};
+
+void PrintTo(const TAllShiftsCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+// A noisy ramp with steps: large coefficients at every level beside the noise.
+TVector NoisySteps(std::size_t n, unsigned seed)
+{
+    TVector x = NoisyRamp(n, seed);
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] += i % 97 < 30 ? 1.0 : 0.0;
+    return x;
+}
+
+class AllShifts : public testing::TestWithParam<TAllShiftsCase> {};
+
+TEST_P(AllShifts, AreTheMeanOfEachShiftsRebuild)
+{
+    const TAllShiftsCase& c = GetParam();
+    const TVector x = NoisySteps(c.Length, static_cast<unsigned>(c.Length + c.Order));
+    TDetailChoice all;
+    all.Kept = c.Kept;
+    all.KeptLevels = c.KeptLevels;
+    all.Threshold = c.Kind;
+    all.Rule = c.Rule;
+    all.Value = 0.3;
+    all.Shifts = kAllShifts;
+    ASSERT_EQ(ShiftCount(all, c.Length, static_cast<std::size_t>(c.Level)), c.Shifts);
+    TDetailChoice explicitShifts = all;
+    explicitShifts.Shifts = static_cast<std::int32_t>(c.Shifts);
+
+    const TRebuilt fast = RebuildSignal(x, c.Order, c.Level, all);
+    const TRebuilt expected = RebuildSignal(x, c.Order, c.Level, explicitShifts);
+    // Both report the unshifted record's thresholds.
+    EXPECT_TRUE(SameBits(TVector(fast.Thresholds.begin(), fast.Thresholds.end()),
+                         TVector(expected.Thresholds.begin(), expected.Thresholds.end())));
+    ASSERT_EQ(fast.Signal.size(), x.size());
+    double largest = 0, worst = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        largest = std::max(largest, std::abs(x[i]));
+        worst = std::max(worst, std::abs(fast.Signal[i] - expected.Signal[i]));
+    }
+    EXPECT_LE(worst, 1e-12 * largest);
+}
+
+std::vector<TAllShiftsCase> AllShiftsCases()
+{
+    using enum TKeptDetails;
+    using enum TThresholdKind;
+    using enum TThresholdRule;
+    const std::vector<bool> some{false, true, false, true, true};  // level 1 dropped
+    // clang-format off
+    return {
+        // name                                        order level length shifts kept  levels kind  rule
+        {"HaarLevel1UniversalHard",                        1,    1,    64,     2, All,    {},   Hard, Universal},
+        {"Order2Level3UniversalSoft",                      2,    3,   256,     8, All,    {},   Soft, Universal},
+        {"Order4Level5BayesSoft",                          4,    5,  1024,    32, All,    {},   Soft, BayesShrink},
+        {"Order4Level5BayesHard",                          4,    5,  1024,    32, All,    {},   Hard, BayesShrink},
+        {"Order4Level5BayesSoftSomeLevels",                4,    5,  1024,    32, Levels, some, Soft, BayesShrink},
+        {"Order10Level5ValueHardSomeLevels",              10,    5,   640,    32, Levels, some, Hard, Value},
+        {"Order10Level3KeepAll",                          10,    3,   320,     8, All,    {},   Off,  Universal},
+        {"Order2Level6SomeLevels",                         2,    6,   512,    64, Levels, some, Off,  Universal},
+        {"Order4Level3KeepNone",                           4,    3,   200,     8, None,   {},   Off,  Universal},
+        {"Order4Level9BayesSoft",                          4,    9,  8192,   512, All,    {},   Soft, BayesShrink},
+        {"HaarLevel7UniversalSoft",                        1,    7,  1024,   128, All,    {},   Soft, Universal},
+        // Fewer factors of two than 2^L: 1000 = 2^3 * 125 and 1288 = 2^3 * 161,
+        // so levels 4 and 5 are rebuilt per shift; 1001 is odd.
+        {"EvenLengthOrder4Level5BayesSoft",                4,    5,  1000,    32, All,    {},   Soft, BayesShrink},
+        {"EvenLengthOrder10Level5UniversalHardSomeLevels",10,    5,  1288,    32, Levels, some, Hard, Universal},
+        {"EvenLengthOrder2Level5ValueSoft",                2,    5,  1000,    32, All,    {},   Soft, Value},
+        {"EvenLengthHaarLevel5KeepNone",                   1,    5,  1000,    32, None,   {},   Off,  Universal},
+        {"OddLengthOrder2Level3BayesHard",                 2,    3,  1001,     8, All,    {},   Hard, BayesShrink},
+        // Shorter than 2^L: every rotation once (40 = 2^3 * 5; 21 is odd).
+        {"ShortHaarLevel6UniversalSoft",                   1,    6,    40,    40, All,    {},   Soft, Universal},
+        {"ShortOddHaarLevel6BayesSoft",                    1,    6,    21,    21, All,    {},   Soft, BayesShrink},
+    };
+    // clang-format on
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, AllShifts, testing::ValuesIn(AllShiftsCases()),
+                         [](const testing::TestParamInfo<TAllShiftsCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+TEST(AllShifts, CountAndSingleShiftCases)
+{
+    TDetailChoice all;
+    all.Kept = TKeptDetails::All;
+    all.Shifts = kAllShifts;
+    //                  length  levels  shifts
+    const std::size_t rows[][3] = {{1024, 5, 32}, {1000, 9, 512}, {100, 9, 100}, {7, 0, 1},
+                                   {0, 3, 1},     {5, 63, 5},     {5, 1000, 5}};
+    for (const auto& row : rows)
+        EXPECT_EQ(ShiftCount(all, row[0], row[1]), row[2]) << row[0] << " samples, " << row[1] << " levels";
+    TDetailChoice three = all;
+    three.Shifts = 3;
+    EXPECT_EQ(ShiftCount(three, 1024, 5), 3u);
+
+    // No level, or a single sample: one shift, the record's own rebuild to the bit.
+    const TVector x = NoisyRamp(64, 8);
+    TDetailChoice one = all;
+    one.Shifts = 1;
+    EXPECT_TRUE(SameBits(RebuildSignal(x, 2, 0, all).Signal, RebuildSignal(x, 2, 0, one).Signal));
+    EXPECT_TRUE(SameBits(RebuildSignal({2.5}, 1, 3, all).Signal, RebuildSignal({2.5}, 1, 3, one).Signal));
+    // All shifts is not the approximation alone, even keeping no detail.
+    EXPECT_FALSE(all.DropsAllDetails());
+}
+
+TEST(AllShifts, ValuesNearTheLargestDoubleGiveTheExplicitMean)
+{
+    // The undecimated pass, in double, overflows on this signal where the
+    // engine's Extended sums do not: the shifts are rebuilt one by one.
+    const double big = std::numeric_limits<double>::max();
+    TVector x{1, 0.5, 0, -0.5, 0, 0.5, -0.75, -0.5};
+    for (double& v : x)
+        v *= big;
+    TDetailChoice all;
+    all.Kept = TKeptDetails::All;
+    all.Shifts = kAllShifts;
+    TDetailChoice two = all;
+    two.Shifts = 2;
+    TVector rebuilt;
+    ASSERT_NO_THROW(rebuilt = RebuildSignal(x, 2, 1, all).Signal);
+    EXPECT_TRUE(SameBits(rebuilt, RebuildSignal(x, 2, 1, two).Signal));
+
+    // Beyond the range for the engine too: its failure, as the explicit mean's.
+    const TVector tooBig(16, big);
+    EXPECT_THAT([&] { RebuildSignal(tooBig, 2, 1, all); }, ThrowsMessage<Failure>(kFloatingPointOverflow));
 }
 
 }  // namespace

@@ -66,4 +66,28 @@ TEST(ThresholdText, SummaryAndDetailsPerKindOfSynthesis)
     }
 }
 
+TEST(ShiftsText, CountOrAll)
+{
+    EXPECT_EQ(ShiftsText(kAllShifts), "all");
+    EXPECT_EQ(ShiftsText(16), "16");
+    TDetailChoice choice;
+    struct TCase {
+        std::int32_t Shifts;
+        std::size_t Length;
+        std::size_t Levels;
+        const char* Summary;
+    };
+    const TCase cases[] = {
+        {1, 1000, 5, ""},
+        {8, 1000, 5, "Averaged over 8 shifts"},
+        {kAllShifts, 1000, 5, "Averaged over all 32 shifts"},
+        {kAllShifts, 21, 9, "Averaged over all 21 shifts"},  // every rotation of a short signal
+        {kAllShifts, 1000, 0, ""},                           // no level: a single shift
+    };
+    for (const TCase& c : cases) {
+        choice.Shifts = c.Shifts;
+        EXPECT_EQ(ShiftsSummary(choice, c.Length, c.Levels), c.Summary) << c.Shifts << ", " << c.Length;
+    }
+}
+
 }  // namespace
