@@ -95,10 +95,15 @@ TDetailsPanel::TDetailsPanel(QWidget* parent) : QGroupBox("Details", parent)
     Shifts->setRange(kMinShifts, kMaxShifts);
     Shifts->setValue(1);
     Shifts->setToolTip("Average the rebuilt signal over this many shifts of the signal (cycle spinning)");
+    AllShifts = new QCheckBox("All");
+    AllShifts->setObjectName("AllShifts");
+    AllShifts->setToolTip("Average over every shift the analysis tells apart, 2^level of them: in one pass of an "
+                          "undecimated transform when the signal's length is a multiple of 2^level");
     auto* shiftsLabel = new QLabel("Shifts");
     shiftsLabel->setBuddy(Shifts);
     shiftsRow->addWidget(shiftsLabel);
     shiftsRow->addWidget(Shifts, 1);
+    shiftsRow->addWidget(AllShifts);
     column->addLayout(shiftsRow);
 
     Thresholds = new QLabel;
@@ -120,6 +125,7 @@ TDetailsPanel::TDetailsPanel(QWidget* parent) : QGroupBox("Details", parent)
     connect(Rule, &QComboBox::currentIndexChanged, this, &TDetailsPanel::ChoiceChanged);
     connect(Value, &QLineEdit::textEdited, this, &TDetailsPanel::ChoiceChanged);
     connect(Shifts, &QSpinBox::valueChanged, this, &TDetailsPanel::ChoiceChanged);
+    connect(AllShifts, &QCheckBox::toggled, this, &TDetailsPanel::ChoiceChanged);
     connect(this, &TDetailsPanel::ChoiceChanged, this, &TDetailsPanel::UpdateEnabled);
     // The wheel over a box the user is not working in scrolls the controls,
     // rather than changing a choice by the way.
@@ -152,6 +158,7 @@ void TDetailsPanel::UpdateEnabled()
     Value->setEnabled(thresholding && Rule->currentIndex() == 2);
     const bool valueBad = Value->isEnabled() && !ParseThresholdValue(Value->text().toStdString());
     Value->setStyleSheet(valueBad ? "QLineEdit { background: #ffe0e0; }" : QString());
+    Shifts->setEnabled(!AllShifts->isChecked());
 }
 
 void TDetailsPanel::SetLevelCount(int levels)
@@ -179,13 +186,16 @@ std::optional<TDetailChoice> TDetailsPanel::Choice() const
             return std::nullopt;
         choice.Value = *value;
     }
-    choice.Shifts = Shifts->value();
+    choice.Shifts = AllShifts->isChecked() ? kAllShifts : Shifts->value();
     return choice;
 }
 
-void TDetailsPanel::ShowThresholds(const std::vector<double>& thresholds)
+void TDetailsPanel::ShowThresholds(const std::vector<double>& thresholds, const std::string& shifts)
 {
-    Thresholds->setText(QString::fromStdString(ThresholdSummary(thresholds)));
+    std::string summary = ThresholdSummary(thresholds);
+    if (!shifts.empty())
+        summary += (summary.empty() ? "" : "\n") + shifts;
+    Thresholds->setText(QString::fromStdString(summary));
     Thresholds->setToolTip(QString::fromStdString(ThresholdDetails(thresholds)));
 }
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "command/CommandLine.h"
@@ -37,8 +38,9 @@ public:
     std::optional<TDetailChoice> Choice() const;
     // Levels above `levels` cannot be checked (they would keep nothing).
     void SetLevelCount(int levels);
-    // The thresholds of the last synthesis (NaN where none), or none.
-    void ShowThresholds(const std::vector<double>& thresholds);
+    // The thresholds of the last synthesis (NaN where none), or none, and
+    // under them `shifts`, the shifts it averaged over (ShiftsSummary).
+    void ShowThresholds(const std::vector<double>& thresholds, const std::string& shifts = {});
     void ClearThresholds();
 
 protected:
@@ -58,6 +60,7 @@ private:
     QComboBox* Rule;
     QLineEdit* Value;
     QSpinBox* Shifts;
+    QCheckBox* AllShifts;  // every shift (kAllShifts); the count is then unused
     QLabel* Thresholds;
     int LevelCount = kMaxLevel;
 

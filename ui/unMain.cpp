@@ -46,6 +46,7 @@
 #include "ui/StatusBarSink.h"
 #include "ui/UserSettings.h"
 #include "workflow/DenoiserView.h"
+#include "workflow/DetailChoiceText.h"
 #include "workflow/FailureText.h"
 #include "workflow/LevelEnergy.h"
 #include "workflow/SampleRateText.h"
@@ -384,7 +385,8 @@ void TfmMain::RebuiltShown()
     if (mniShowResidual->isChecked())
         Charts->ShowResidual(Workflow.SharedResidual());
     Charts->ShowMarks(ThresholdMarks(Workflow.DetailChoice(), Workflow.Thresholds(), Decomposition().Details.size()));
-    DetailsPanel->ShowThresholds(Workflow.Thresholds());
+    DetailsPanel->ShowThresholds(
+        Workflow.Thresholds(), ShiftsSummary(Workflow.DetailChoice(), Signal().size(), Decomposition().Details.size()));
     ArrangeControls();
 }
 

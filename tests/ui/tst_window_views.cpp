@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSettings>
@@ -221,6 +222,40 @@ private slots:
             QVERIFY(MarkLines(chart).empty());
             QVERIFY(MarkTexts(chart).isEmpty());
         }
+    }
+
+    void allShiftsAverageEveryShiftOfTheAnalysis()
+    {
+        const TVector signal = LoadNumbers("noisy.txt", NoisySignalText(256));
+        SetText(OrderEdit(), "4");
+        SetText(LevelEdit(), "3");
+        ClickAnalyze();
+        auto* group = Window->findChild<QWidget*>("DetailsGroup");
+        ClickOption(group->findChild<QRadioButton*>("KeepAll"));
+        group->findChild<QComboBox*>("ThresholdKind")->setCurrentIndex(2);
+        group->findChild<QComboBox*>("ThresholdRule")->setCurrentIndex(1);
+        auto* all = group->findChild<QAbstractButton*>("AllShifts");
+        QVERIFY(!all->isChecked());
+        QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(4, all->height() / 2));
+        QVERIFY(all->isChecked());
+        QVERIFY(!group->findChild<QWidget*>("Shifts")->isEnabled());
+        ClickSynthesize();
+        QVERIFY(Failures.empty());
+
+        TDetailChoice choice;
+        choice.Kept = TKeptDetails::All;
+        choice.Threshold = TThresholdKind::Soft;
+        choice.Rule = TThresholdRule::BayesShrink;
+        choice.Shifts = kAllShifts;
+        const TVector expected = RebuildSignal(signal, 4, 3, choice).Signal;
+        const QVector<QPointF> rebuilt = Points(Charts()[0]->graph(1));
+        QCOMPARE(rebuilt.size(), 256);
+        for (int i = 0; i < rebuilt.size(); ++i)
+            QCOMPARE(rebuilt[i].y(), expected[static_cast<std::size_t>(i)]);
+        QVERIFY(group->findChild<QLabel*>("ThresholdsUsed")->text().contains("Averaged over all 8 shifts"));
+        Trigger("mniCopyAsCommand");
+        QVERIFY2(QGuiApplication::clipboard()->text().contains(" --shifts all "),
+                 qPrintable(QGuiApplication::clipboard()->text()));
     }
 };
 
