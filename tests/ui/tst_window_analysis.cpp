@@ -514,7 +514,12 @@ private slots:
             QCOMPARE(drawn.size(), qsizetype(expected.Signal.size()));
             for (std::size_t i = 0; i < expected.Signal.size(); ++i)
                 QCOMPARE(drawn[qsizetype(i)].y(), expected.Signal[i]);
-            QCOMPARE(used->text(), QString::fromStdString(ThresholdSummary(expected.Thresholds)));
+            // The shifts averaged over, if more than one, under the thresholds.
+            std::string summary = ThresholdSummary(expected.Thresholds);
+            const std::string shifts = ShiftsSummary(choice, signal.size(), 3);
+            if (!shifts.empty())
+                summary += (summary.empty() ? "" : "\n") + shifts;
+            QCOMPARE(used->text(), QString::fromStdString(summary));
             QCOMPARE(used->toolTip(), QString::fromStdString(ThresholdDetails(expected.Thresholds)));
         };
         TDetailChoice choice;
