@@ -146,7 +146,10 @@ void TEnergyTable::Show(const std::vector<TEnergyShare>& shares, double sampleRa
         setItem(row, kBarColumn, bar);
     }
     horizontalHeader()->resizeSection(kPercentColumn, percentWidth);
+    // The band takes the bar's place: the column has room for one of them,
+    // and the percent tells the share already.
     horizontalHeader()->resizeSection(kBandColumn, bandWidth);
+    setColumnHidden(kBarColumn, bands);
     setFixedHeight(HeightFor(rowCount()));
     updateGeometry();
     show();

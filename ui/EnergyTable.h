@@ -18,8 +18,8 @@
 class TEnergyTable : public QTableWidget {
     Q_OBJECT
 public:
-    // With a sample rate, each component's band (BandText) comes between
-    // the percent and the bar.
+    // With a sample rate, each component's band (BandText) shows in place
+    // of the bar.
     enum TColumn { kComponentColumn, kPercentColumn, kBandColumn, kBarColumn, kColumnCount };
     // The bar column's items carry their fraction (0..1) under this role,
     // and whether padding inflated the share under the next.
@@ -32,8 +32,8 @@ public:
 
     // Shows one row per share and makes the table visible, its height fitted
     // to the rows; no shares is the same as Clear.
-    // With a positive `sampleRate` each row also shows its component's band
-    // and its tooltip names it in full.
+    // With a positive `sampleRate` each row shows its component's band
+    // instead of the bar, and its tooltip names it to 6 digits.
     void Show(const std::vector<TEnergyShare>& shares, double sampleRate = 0);
     // The shares on show again with another rate (0: none).
     void SetSampleRate(double sampleRate);

@@ -1,5 +1,6 @@
 #include "workflow/SampleRateText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -24,8 +25,11 @@ namespace {
 
 std::string Significant(double value, int digits)
 {
+    // As many digits as the whole part has, so 180 never reads "1.8e+02".
+    const double magnitude = std::fabs(value);
+    const int whole = magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 0;
     char text[64];
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    std::snprintf(text, sizeof text, "%.*g", std::max(digits, whole), value);
     return text;
 }
 

@@ -82,13 +82,15 @@ TEST(SampleRateText, BandsReadInHertzOrKilohertz)
         TFrequencyBand Band;
         std::string Text;
     } cases[] = {
-        {DetailBand(1, 360), "90\u2013180 Hz"},        {DetailBand(4, 360), "11.2\u201322.5 Hz"},
-        {ApproximationBand(4, 360), "0\u201311.2 Hz"}, {DetailBand(1, 44100), "11\u201322.1 kHz"},
-        {DetailBand(2, 44100), "5.51\u201311 kHz"},    {DetailBand(6, 44100), "345\u2013689 Hz"},
-        {DetailBand(1, 2000), "0.5\u20131 kHz"},
+        {DetailBand(1, 360), "90\u2013180 Hz"},        {DetailBand(4, 360), "11\u201322 Hz"},
+        {ApproximationBand(4, 360), "0\u201311 Hz"},   {DetailBand(1, 44100), "11\u201322 kHz"},
+        {DetailBand(2, 44100), "5.5\u201311 kHz"},     {DetailBand(6, 44100), "345\u2013689 Hz"},
+        {DetailBand(9, 44100), "43\u201386 Hz"},       {DetailBand(1, 2000), "0.5\u20131 kHz"},
+        {ApproximationBand(9, 360), "0\u20130.35 Hz"}, {DetailBand(1, 9e8), "225000\u2013450000 kHz"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BandText(c.Band), c.Text);
+    EXPECT_EQ(BandText(DetailBand(4, 360), 6), "11.25\u201322.5 Hz");
     EXPECT_EQ(SampleRateText(360), "360 Hz");
     EXPECT_EQ(SampleRateText(12.5), "12.5 Hz");
 }
