@@ -596,8 +596,10 @@ BENCHMARK(BM_Workflow)
 // at order 10, level 9, in the window as BM_Workflow drives it: each
 // iteration loads and analyzes untimed, then times the menu entry's toggle
 // until every level chart has replotted and painted; it is turned off again
-// untimed. `peak_rss_mib` is the process's peak, so run it in a process of
-// its own (--benchmark_filter=ComponentsView).
+// untimed. `minor_faults` and `sys_s` are the fresh pages the toggle touched
+// and the system time they cost, per iteration. `peak_rss_mib` is the
+// process's peak, so run it in a process of its own
+// (--benchmark_filter=ComponentsView).
 void BM_ComponentsView(benchmark::State& state)
 {
     const auto count = static_cast<std::size_t>(state.range(0));
@@ -620,6 +622,7 @@ void BM_ComponentsView(benchmark::State& state)
     window.findChild<TSpinEdit*>("LevelEdit")->SetValue(kLevel);
     QCoreApplication::processEvents();
     TDrawWatch watch(&window);
+    TKernelCost kernel;
     for (auto _ : state) {
         window.findChild<QPushButton*>("Analyze")->click();
         std::string error;
@@ -629,6 +632,7 @@ void BM_ComponentsView(benchmark::State& state)
             return;
         }
         watch.Begin();
+        const rusage usage = ProcessUsage();
         const TClock::time_point start = TClock::now();
         components->setChecked(true);
         if (!watch.WaitUntilDrawn(error) || !failures.empty()) {
@@ -636,10 +640,14 @@ void BM_ComponentsView(benchmark::State& state)
             return;
         }
         state.SetIterationTime(SecondsSince(start));
+        kernel.Add(KernelCostSince(usage));
         components->setChecked(false);
         QCoreApplication::processEvents();
     }
     state.counters["peak_rss_mib"] = static_cast<double>(PeakResidentKiB()) / 1024.0;
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["minor_faults"] = kernel.MinorFaults / n;
+    state.counters["sys_s"] = kernel.System / n;
 }
 BENCHMARK(BM_ComponentsView)
     ->ArgName("samples")

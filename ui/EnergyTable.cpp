@@ -72,11 +72,10 @@ TEnergyTable::TEnergyTable(QWidget* parent) : QTableWidget(0, kColumnCount, pare
     // Name and percent as wide as their widest usual texts ("D9*",
     // "100.00 %"; Show widens the percent for larger shares), the bar takes
     // the rest.
-    const QFontMetrics metrics(font());
     horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->resizeSection(kComponentColumn, metrics.horizontalAdvance("D9*") + kTextPadding);
-    horizontalHeader()->resizeSection(kPercentColumn, PercentColumnWidth(QStringLiteral("100.00 %")));
+    horizontalHeader()->resizeSection(kComponentColumn, TextColumnWidth(QStringLiteral("D9*")));
+    horizontalHeader()->resizeSection(kPercentColumn, TextColumnWidth(QStringLiteral("100.00 %")));
     horizontalHeader()->resizeSection(kBandColumn, 0);
     horizontalHeader()->setStretchLastSection(true);
     setItemDelegateForColumn(kBarColumn, new TShareBarDelegate(this));
@@ -85,7 +84,7 @@ TEnergyTable::TEnergyTable(QWidget* parent) : QTableWidget(0, kColumnCount, pare
     hide();
 }
 
-int TEnergyTable::PercentColumnWidth(const QString& text) const
+int TEnergyTable::TextColumnWidth(const QString& text) const
 {
     return QFontMetrics(font()).horizontalAdvance(text) + kTextPadding;
 }
@@ -116,7 +115,9 @@ void TEnergyTable::Show(const std::vector<TEnergyShare>& shares, double sampleRa
     const bool bands = sampleRate > 0;
     setToolTip(QString::fromStdString(EnergySharesToolTip(shares)));
     setRowCount(static_cast<int>(shares.size()));
-    int percentWidth = PercentColumnWidth(QStringLiteral("100.00 %"));
+    // With bands the text columns fit their own texts, so the band has room.
+    int percentWidth = bands ? 0 : TextColumnWidth(QStringLiteral("100.00 %"));
+    int nameWidth = bands ? 0 : TextColumnWidth(QStringLiteral("D9*"));
     int bandWidth = 0;
     for (int row = 0; row < rowCount(); ++row) {
         const TEnergyShare& share = shares[static_cast<std::size_t>(row)];
@@ -134,17 +135,20 @@ void TEnergyTable::Show(const std::vector<TEnergyShare>& shares, double sampleRa
             return item;
         };
         const QString percent = QString::fromStdString(EnergyShareText(share.Percent));
-        percentWidth = std::max(percentWidth, PercentColumnWidth(percent));
-        setItem(row, kComponentColumn, cell(QString::fromStdString(EnergyComponentText(share)), Qt::AlignLeft));
+        percentWidth = std::max(percentWidth, TextColumnWidth(percent));
+        const QString name = QString::fromStdString(EnergyComponentText(share));
+        nameWidth = std::max(nameWidth, TextColumnWidth(name));
+        setItem(row, kComponentColumn, cell(name, Qt::AlignLeft));
         setItem(row, kPercentColumn, cell(percent, Qt::AlignRight));
         const QString band = bands ? QString::fromStdString(BandText(bandOf(row))) : QString();
-        bandWidth = std::max(bandWidth, band.isEmpty() ? 0 : PercentColumnWidth(band));
+        bandWidth = std::max(bandWidth, band.isEmpty() ? 0 : TextColumnWidth(band));
         setItem(row, kBandColumn, cell(band, Qt::AlignRight));
         QTableWidgetItem* bar = cell(QString(), Qt::AlignLeft);
         bar->setData(kBarFractionRole, EnergyShareBarFraction(share.Percent));
         bar->setData(kInflatedRole, share.InflatedByPadding());
         setItem(row, kBarColumn, bar);
     }
+    horizontalHeader()->resizeSection(kComponentColumn, nameWidth);
     horizontalHeader()->resizeSection(kPercentColumn, percentWidth);
     // The band takes the bar's place: the column has room for one of them,
     // and the percent tells the share already.

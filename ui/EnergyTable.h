@@ -49,7 +49,7 @@ public:
 private:
     std::vector<TEnergyShare> Shares;
     int HeightFor(int rows) const;
-    int PercentColumnWidth(const QString& text) const;
+    int TextColumnWidth(const QString& text) const;
 };
 
 // The filled part of a share's bar drawn in `cell`: the cell less a small

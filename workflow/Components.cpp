@@ -12,20 +12,24 @@ TComponents LevelComponents(const TDecomposition& analysis)
     ReconstructFromApproximation(analysis, components.Signals.back());
 
     // One record of zeros, of the analysis' shape, takes each level's details
-    // in turn.
+    // in turn, the deepest first. The levels above level k rebuild only
+    // zeros (+0.0, whatever the taps' signs), so the record for level k ends
+    // there: its approximation is level k's zeros, which is what those levels
+    // would hand down, and the rebuild is the same to the last bit for the
+    // work of levels k .. 1 alone.
     TDecomposition single;
     single.Order = analysis.Order;
     single.SignalLength = analysis.SignalLength;
-    single.Approximation.assign(analysis.Approximation.size(), 0.0);
     for (const TVector& detail : analysis.Details)
         single.Details.emplace_back(detail.size(), 0.0);
     for (std::size_t k = levels; k >= 1; --k) {
+        single.Details.resize(k);
+        single.Approximation.assign(k == levels ? analysis.Approximation.size() : analysis.Details[k - 1].size(), 0.0);
         TVector& slot = single.Details[k - 1];
         std::copy(analysis.Details[k - 1].begin(), analysis.Details[k - 1].end(), slot.begin());
         components.Names.push_back("D" + std::to_string(k));
         components.Signals.emplace_back();
         Reconstruct(single, components.Signals.back());
-        std::fill(slot.begin(), slot.end(), 0.0);
     }
     return components;
 }
