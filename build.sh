@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev
           qt6-base-dev qt6-svg-dev libgl-dev libqcustomplot-dev help2man
-          libsndfile1-dev python3-numpy python3-pywt clang-format)
+          libsndfile1-dev python3-numpy python3-pywt python3-mpmath clang-format)
 JOBS=$(nproc)
 
 as_root() {

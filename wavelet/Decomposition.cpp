@@ -29,7 +29,7 @@ bool AllPositiveZero(const TVector& values)
 // set to zero, one level's component) is found and rebuilt the same way.
 void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& output)
 {
-    const TVector& h = FilterForOrder(decomposition.Order);
+    const TVector& h = FilterFor(decomposition.Family, decomposition.Order);
     const std::vector<TVector>& details = decomposition.Details;
     if (details.empty()) {
         output = decomposition.Approximation;
@@ -85,7 +85,13 @@ void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& 
 
 void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCount, TDecomposition& decomposition)
 {
-    const TVector& h = FilterForOrder(order);
+    Decompose(signal, TWaveletFamily::Daubechies, order, levelCount, decomposition);
+}
+
+void Decompose(const TVector& signal, TWaveletFamily family, std::int32_t order, std::int32_t levelCount,
+               TDecomposition& decomposition)
+{
+    const TVector& h = FilterFor(family, order);
     if (signal.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         throw Failure(kRangeCheckError);
     }
@@ -98,7 +104,8 @@ void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCoun
     }
     const TVector& source = signalIsADetail ? signalCopy : signal;
 
-    decomposition.Order = static_cast<std::int32_t>(h.size() / 2);
+    decomposition.Order = order;
+    decomposition.Family = family;
     decomposition.SignalLength = static_cast<std::int32_t>(source.size());
     const bool firstLevelReplacesApproximation = levelCount > 0 && SplitsWithFilter(source.size(), h.size());
     if (!firstLevelReplacesApproximation) {
@@ -146,7 +153,12 @@ void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCoun
 
 std::int32_t DeepestLevel(std::size_t length, std::int32_t order)
 {
-    const std::size_t filterLength = FilterForOrder(order).size();
+    return DeepestLevel(length, TWaveletFamily::Daubechies, order);
+}
+
+std::int32_t DeepestLevel(std::size_t length, TWaveletFamily family, std::int32_t order)
+{
+    const std::size_t filterLength = FilterFor(family, order).size();
     std::int32_t levels = 0;
     while (SplitsWithFilter(length, filterLength)) {
         const std::size_t half = (length + length % 2) / 2;

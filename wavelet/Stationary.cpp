@@ -20,8 +20,8 @@ namespace {
 
 constexpr std::size_t kBlock = 8;
 constexpr std::size_t kTile = 256;
-// The engine's longest filter: order 10's 20 taps.
-constexpr std::size_t kMostTaps = 2 * kMaxWaveletOrder;
+// The engine's longest filter, of any family.
+constexpr std::size_t kMostTaps = kMostFilterTaps;
 
 // Two doubles in one SSE2 register: GCC's vector extension, whose + and *
 // are the double operations lane by lane, each rounded as a double. A block's

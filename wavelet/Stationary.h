@@ -4,7 +4,7 @@
 // the engine's filters: the analyses of every circular shift of a signal at
 // once, and the mean of their rebuilds.
 //
-// With h the order's filter of L taps, g[t] = (-1)^t h[L-1-t] its quadrature
+// With h the filter of L taps (any family's), g[t] = (-1)^t h[L-1-t] its quadrature
 // mirror (the pair AnalysisStep uses), n the signal's length, indices taken
 // mod n and step = 2^(k-1) at level k:
 //   analysis   A_k[j] = sum_t h[t] A_(k-1)[j + step t]
@@ -38,7 +38,7 @@
 // becomes A_k and, unless `detail` is null, `*detail` becomes D_k, each of
 // the input's length. Returns true when every stored value is finite.
 // Throws, outputs untouched, Failure(kInvalidWaveletOrder) for a filter of
-// odd or zero length or of more than the engine's 2 * kMaxWaveletOrder taps,
+// odd or zero length or of more than the engine's kMostFilterTaps taps,
 // and Failure(kRangeCheckError) for a step of 0 or an output that is the
 // input or the other output.
 bool StationaryAnalysisStep(const TVector& approx, const TVector& filter, std::size_t step, TVector& next,

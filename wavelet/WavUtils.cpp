@@ -1,6 +1,7 @@
 // The constant scaling-coefficient table and the orthonormal filters derived
-// from it. The filters are built during static initialisation, before main()
-// and so before any engine call, and are read-only afterwards.
+// from it, and the symlet and coiflet filters. The filters are built during
+// static initialisation, before main() and so before any engine call, and
+// are read-only afterwards.
 #include "wavelet/WavInternals.h"
 
 namespace {
@@ -35,6 +36,77 @@ constexpr double kOrder10[] = {0.01885857879640,  0.13306109139687,  0.372787535
                                0.00255021848393,  -0.00758950116768, 0.00098666268244,  0.00140884329496,
                                -0.00048497391996, -0.00008235450295, 0.00006617718320,  -0.00000937920789};
 
+// The symlets (orders 2 to 10, 2N taps) and coiflets (orders 1 to 5, 6N taps)
+// as orthonormal low-pass filters, sum sqrt(2), in the Daubechies table's
+// order of taps: each the double nearest to the exact filter, written with 17
+// significant digits, which read back as that double. Unlike the Daubechies
+// table they are the filters themselves, not scaling coefficients to be
+// multiplied by sqrt(2), which would round them a second time.
+// wavelet/derive_filters.py derives them from their defining equations with
+// 60-digit arithmetic and prints these lines; its --check compares them.
+constexpr double kSymlet2[] = {0.48296291314453416, 0.83651630373780794, 0.22414386804201339, -0.12940952255126037};
+constexpr double kSymlet3[] = {0.33267055295008263,  0.80689150931109255,   0.45987750211849154,
+                               -0.13501102001025458, -0.085441273882026658, 0.035226291885709533};
+constexpr double kSymlet4[] = {0.032223100604051466,  -0.012603967262031304, -0.099219543576633526,
+                               0.29785779560530606,   0.8037387518051321,    0.49761866763277501,
+                               -0.029635527646002493, -0.075765714789502212};
+constexpr double kSymlet5[] = {0.019538882735249827, -0.021101834024689042, -0.17532808990805623, 0.016602105764510849,
+                               0.63397896345679206,  0.72340769040404074,   0.19939753397685558,  -0.039134249302313844,
+                               0.029519490925706261, 0.027333068344998768};
+constexpr double kSymlet6[] = {-0.0078007083250323803, 0.0017677118642540077, 0.044724901770781388,
+                               -0.021060292512370848,  -0.072637522786376585, 0.33792942172816581,
+                               0.78764114102865102,    0.49105594192797375,   -0.048311742585698057,
+                               -0.11799011114852002,   0.0034907120842221626, 0.015404109327044824};
+constexpr double kSymlet7[] = {
+    0.010268176708464817, 0.0040102448715223955, -0.10780823770328972,  -0.14004724044293365,  0.28862963175064787,
+    0.7677643170048829,   0.5361019170905692,    0.017441255086835708,  -0.049552834937042829, 0.067892693501220569,
+    0.030515513165877885, -0.012636303403240567, -0.001047384888679738, 0.0026818145682601471};
+constexpr double kSymlet8[] = {
+    0.0018899503327676891, -0.00030292051472413309, -0.014952258337062199,   0.0038087520138944896,
+    0.04913717967373029,   -0.027219029917103486,   -0.051945838107881802,   0.36444189483617895,
+    0.777185751699628,     0.48135965125905339,     -0.061273359067811076,   -0.14329423835127267,
+    0.0076074873249766086, 0.031695087811525989,    -0.00054213233180001072, -0.0033824159510050028};
+constexpr double kSymlet9[] = {0.001069490032908612,   -0.00047315449868004354, -0.010264064027633121,
+                               0.0088592674934002674,  0.062077789302885746,    -0.018233770779395506,
+                               -0.19155083129728434,   0.035272488035271041,    0.61733844914093416,
+                               0.71789708276441244,    0.23876091460730517,     -0.054568958430833349,
+                               0.00058346274612498187, 0.030224878858275187,    -0.011528210207679187,
+                               -0.013271967781817134,  0.00061978088898550707,  0.0014009155259146562};
+constexpr double kSymlet10[] = {
+    -0.00045932942100465206, 5.7036083618495009e-05, 0.004593173585311792,   -0.00080435893201645135,
+    -0.02035493981231111,    0.0057649120335811497,  0.049994972077375154,   -0.031990056882428113,
+    -0.035536740473819585,   0.38382676106707631,    0.76951003702109788,    0.47169066693844292,
+    -0.070880535783231571,   -0.15949427888491061,   0.011609893903711319,   0.045927239231091509,
+    -0.0014653825813046104,  -0.0086412992770221499, 9.5632670722852728e-05, 0.00077015980911445986};
+constexpr double kCoiflet1[] = {-0.07273261951252645, 0.33789766245748176,  0.85257202021160039,
+                                0.38486484686485772,  -0.07273261951252645, -0.015655728135791993};
+constexpr double kCoiflet2[] = {0.016387336463203641,  -0.041464936786871777,  -0.067372554723725595,
+                                0.38611006682276283,   0.81272363544941351,    0.41700518442323903,
+                                -0.076488599078280761, -0.059434418646431085,  0.02368017194684777,
+                                0.0056114348193688343, -0.0018232088709110321, -0.00072054944552034698};
+constexpr double kCoiflet3[] = {-0.0037935128643808015, 0.0077825964256727454,   0.023452696142077165,
+                                -0.065771911281469364,  -0.061123390002972539,   0.40517690240911819,
+                                0.79377722262608719,    0.42848347637737,        -0.071799821619154838,
+                                -0.082301927106299813,  0.034555027573297731,    0.015880544863669452,
+                                -0.0090079761367306242, -0.0025745176881367968,  0.0011175187708306303,
+                                0.00046621695982040288, -7.0983302506379004e-05, -3.4599773197272774e-05};
+constexpr double kCoiflet4[] = {
+    0.00089231390253700297, -0.0016294924252267858, -0.0073461679362680499,  0.016068947131575025,
+    0.026682304669604834,   -0.081266710249193727,  -0.056077319603569258,   0.41530842700068227,
+    0.78223893442428261,    0.43438603311435653,    -0.066627472366817153,   -0.096220424535952642,
+    0.039334422605589149,   0.025082253337949608,   -0.015211728187697211,   -0.0056582838001308835,
+    0.0037514346971460862,  0.0012665610789256603,  -0.00058902022463321643, -0.00025997433712225682,
+    6.2338854312787178e-05, 3.1229861599195265e-05, -3.2596479400307506e-06, -1.7849909144933466e-06};
+constexpr double kCoiflet5[] = {
+    -0.000212081862067494,   0.00035857774116175768,  0.0021782943778456947,  -0.0041593126275786393,
+    -0.010131584846900275,   0.023408322118927783,    0.028169744270532353,   -0.091921588060086087,
+    -0.052046670253554757,   0.42157126673075435,     0.77429362286032744,    0.43798230665916332,
+    -0.062037751574981953,   -0.10556315130733723,    0.041287530472117834,   0.032674799467057349,
+    -0.019758391600965465,   -0.0091595073386761625,  0.0067615202206204169,  0.0024315754425382886,
+    -0.0016616273039298788,  -0.00063755892612588115, 0.00030185794166824473, 0.00014035632812373243,
+    -4.1219861924265501e-05, -2.1270221672515614e-05, 3.7007277113394796e-06, 2.0612203985788783e-06,
+    -1.6237995172048335e-07, -9.6040101127678915e-08};
+
 // sqrt(2) to more digits than Extended holds: the literal rounds once, to the
 // nearest Extended.
 constexpr Extended kSqrt2 = 1.41421356237309504880168872420969807857L;
@@ -65,6 +137,50 @@ const std::array<TVector, kMaxWaveletOrder + 1>& FilterTable()
     return filters;
 }
 
+constexpr std::array<std::span<const double>, 11> kSymletTaps{std::span<const double>{},
+                                                              std::span<const double>{},
+                                                              kSymlet2,
+                                                              kSymlet3,
+                                                              kSymlet4,
+                                                              kSymlet5,
+                                                              kSymlet6,
+                                                              kSymlet7,
+                                                              kSymlet8,
+                                                              kSymlet9,
+                                                              kSymlet10};
+constexpr std::array<std::span<const double>, 6> kCoifletTaps{
+    std::span<const double>{}, kCoiflet1, kCoiflet2, kCoiflet3, kCoiflet4, kCoiflet5};
+static_assert(OrderRange(TWaveletFamily::Symlet).Max + 1 == kSymletTaps.size());
+static_assert(OrderRange(TWaveletFamily::Coiflet).Max + 1 == kCoifletTaps.size());
+
+// Indexed by order like the Daubechies filters; orders below a family's
+// range are empty.
+template <std::size_t Size>
+std::array<TVector, Size> FiltersOf(const std::array<std::span<const double>, Size>& taps)
+{
+    std::array<TVector, Size> filters;
+    for (std::size_t order = 0; order < Size; ++order) {
+        filters[order].assign(taps[order].begin(), taps[order].end());
+    }
+    return filters;
+}
+
+// Built on first use, like FilterTable.
+const std::array<TVector, 11>& SymletTable()
+{
+    static const std::array<TVector, 11> filters = FiltersOf(kSymletTaps);
+    return filters;
+}
+
+const std::array<TVector, 6>& CoifletTable()
+{
+    static const std::array<TVector, 6> filters = FiltersOf(kCoifletTaps);
+    return filters;
+}
+
+// Makes their first use happen during static initialisation, as WaveletFilters does.
+[[maybe_unused]] const bool kFamilyTablesBuilt = !SymletTable().empty() && !CoifletTable().empty();
+
 }  // namespace
 
 constexpr std::array<std::span<const double>, kMaxWaveletOrder + 1> ScalingCoefficients{std::span<const double>{},
@@ -87,4 +203,21 @@ const TVector& FilterForOrder(std::int32_t order)
         throw Failure(kInvalidWaveletOrder);
     }
     return FilterTable()[order];
+}
+
+const TVector& FilterFor(TWaveletFamily family, std::int32_t order)
+{
+    const TOrderRange range = OrderRange(family);
+    if (order < range.Min || order > range.Max) {
+        throw Failure(kInvalidWaveletOrder);
+    }
+    switch (family) {
+    case TWaveletFamily::Symlet:
+        return SymletTable()[static_cast<std::size_t>(order)];
+    case TWaveletFamily::Coiflet:
+        return CoifletTable()[static_cast<std::size_t>(order)];
+    case TWaveletFamily::Daubechies:
+        break;
+    }
+    return FilterTable()[static_cast<std::size_t>(order)];
 }

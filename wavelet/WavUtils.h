@@ -3,9 +3,12 @@
 // WavUtils is the engine's unit name (wavelet utilities): filters and the
 // transform, nothing to do with WAV audio, which signal_io/AudioFiles reads.
 //
-// The wavelet engine: orthonormal Daubechies wavelets of order 1 to 10,
+// The wavelet engine: orthonormal wavelets of three families (Daubechies of
+// order 1 to 10, symlets of order 2 to 10, coiflets of order 1 to 5),
 // one-level analysis and synthesis with periodic extension, and multi-level
-// decomposition and reconstruction.
+// decomposition and reconstruction. The kernels take any filter of an even
+// number of taps; the families differ in their tables alone, so every routine
+// below does the same operations, in the same order, for each of them.
 //
 // Numeric contract, shared by every routine below:
 //  - sums are formed in `Extended` (x87 80-bit, 64-bit significand) and rounded
@@ -38,18 +41,51 @@ inline constexpr const char* kInvalidWaveletOrder = "Недопустимый п
 inline constexpr const char* kSignalShorterThanFilter = "Длина сигнала не может быть меньше длины фильтра";
 inline constexpr const char* kRestoredLengthMismatch = "Длина восстановленного сигнала не соответствует исходному";
 
+// The Daubechies orders, the default family's.
 inline constexpr int kMinWaveletOrder = 1;
 inline constexpr int kMaxWaveletOrder = 10;
+
+// The families of orthonormal filters. Daubechies' are the extremal-phase
+// (minimum-phase) filters with N vanishing moments, 2N taps; symlets have the
+// same N vanishing moments and length, with the phase closest to linear;
+// coiflets of order N have 6N taps, 2N vanishing moments of the wavelet and
+// 2N - 1 vanishing moments of the scaling function about its centre.
+enum class TWaveletFamily : std::int32_t { Daubechies, Symlet, Coiflet };
+
+struct TOrderRange {
+    std::int32_t Min;
+    std::int32_t Max;
+};
+
+// The orders a family has: Daubechies 1..10, Symlet 2..10, Coiflet 1..5; an
+// empty range (Min > Max) for a value that names no family.
+constexpr TOrderRange OrderRange(TWaveletFamily family)
+{
+    switch (family) {
+    case TWaveletFamily::Daubechies:
+        return {kMinWaveletOrder, kMaxWaveletOrder};
+    case TWaveletFamily::Symlet:
+        return {2, 10};
+    case TWaveletFamily::Coiflet:
+        return {1, 5};
+    }
+    return {1, 0};
+}
+
+// The taps of the longest filter of any family: coiflet 5's 30.
+inline constexpr std::size_t kMostFilterTaps = 30;
 
 // The result of a multi-level decomposition. Details[0] is level 1 (the finest
 // and longest); Approximation is the deepest level, or the signal itself when
 // no level was computed. A never-filled record has Order 0 and SignalLength 0.
-// Copying a record duplicates its vectors.
+// The rebuilds use the filter of Family and Order. Copying a record
+// duplicates its vectors.
 struct TDecomposition {
     std::int32_t Order = 0;
     std::int32_t SignalLength = 0;
     TVector Approximation;
     std::vector<TVector> Details;
+    TWaveletFamily Family = TWaveletFamily::Daubechies;
 };
 
 // The ten low-pass filters, indexed by order 1 to 10 (index 0 is empty):
@@ -57,8 +93,19 @@ struct TDecomposition {
 // rounded once to the nearest double. Built before main() runs, read-only after.
 extern const std::array<TVector, kMaxWaveletOrder + 1>& WaveletFilters;
 
-// The filter of the given order; throws Failure(kInvalidWaveletOrder) outside 1..10.
+// The Daubechies filter of the given order; throws
+// Failure(kInvalidWaveletOrder) outside 1..10.
 const TVector& FilterForOrder(std::int32_t order);
+
+// The low-pass filter of a family's order, in the order of taps the
+// Daubechies table uses (AnalysisStep applies h[0] to the first sample of
+// each window); the high-pass one is its quadrature mirror, as for
+// Daubechies. Symlets and coiflets are tables of doubles, each tap the double
+// nearest to the exact filter (wavelet/derive_filters.py derives them), built
+// before main() runs and read-only after; FilterFor(Daubechies, N) is
+// FilterForOrder(N). Throws Failure(kInvalidWaveletOrder) for an order
+// outside OrderRange(family), or a family that is none of the three.
+const TVector& FilterFor(TWaveletFamily family, std::int32_t order);
 
 // The engine's length rule: `length` samples, padded to an even count, split
 // with a filter of `filterLength` taps when the padded count is at least the
@@ -77,6 +124,8 @@ inline constexpr std::int32_t kAnyLevelCount = std::numeric_limits<std::int32_t>
 // first level splits, kAnyLevelCount when none ever fails. Throws
 // Failure(kInvalidWaveletOrder) for an order outside 1..10.
 std::int32_t DeepestLevel(std::size_t length, std::int32_t order);
+// The same with the filter of a family's order (FilterFor's failures).
+std::int32_t DeepestLevel(std::size_t length, TWaveletFamily family, std::int32_t order);
 
 // One level of analysis. `signal` may be the very object passed as `approx`
 // (or `detail`). Throws kSignalShorterThanFilter (outputs untouched) when the
@@ -100,11 +149,17 @@ void SynthesisStep(const TVector& filter, const TVector& approx, const TVector& 
 // level count ("Range check error"); Details[0 .. k-1] filled, the rest empty
 // and Approximation the one after k levels when level k+1 found it too short;
 // partly computed after an overflow. `signal` may be one of the record's own
-// vectors.
+// vectors. The record's Family becomes Daubechies.
 void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCount, TDecomposition& decomposition);
+// The same with the filter of a family's order; the record keeps the family
+// beside the order (set along with Order above). An order outside the
+// family's range leaves the record untouched, as a bad order does above.
+void Decompose(const TVector& signal, TWaveletFamily family, std::int32_t order, std::int32_t levelCount,
+               TDecomposition& decomposition);
 
-// Rebuilds the signal from the record. Throws kInvalidWaveletOrder (output
-// untouched) for an Order outside 1..10, and kRestoredLengthMismatch when the
+// Rebuilds the signal from the record with the filter of its Family and
+// Order. Throws kInvalidWaveletOrder (output untouched) for an Order outside
+// its family's range, and kRestoredLengthMismatch when the
 // rebuilt length differs from SignalLength; `output` then holds the rebuilt
 // vector. `output` may be one of the record's own vectors.
 void Reconstruct(const TDecomposition& decomposition, TVector& output);
@@ -119,7 +174,7 @@ void ReconstructApproximation(TDecomposition& decomposition, TVector& output);
 // values. Bit for bit what ReconstructApproximation gives for the same record
 // (the same code after its zeroing, on any number of threads), with the same
 // failures: kInvalidWaveletOrder (output untouched) for an Order outside
-// 1..10, kRestoredLengthMismatch with `output` holding the rebuilt vector,
+// its family's range, kRestoredLengthMismatch with `output` holding the rebuilt vector,
 // and an overflow with `output` partly filled. The record does not change,
 // unless `output` is one of its own vectors (then that one only).
 void ReconstructFromApproximation(const TDecomposition& decomposition, TVector& output);

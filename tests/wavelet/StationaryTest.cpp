@@ -28,6 +28,7 @@ struct TStationaryCase {
     std::int32_t Order;
     std::int32_t Levels;
     std::size_t Length;  // a multiple of 2^Levels
+    TWaveletFamily Family = TWaveletFamily::Daubechies;
 };
 
 void PrintTo(const TStationaryCase& c, std::ostream* out)
@@ -46,7 +47,7 @@ TEST_P(StationaryTransform, PhasesAreTheShiftedSignalsAnalyses)
 {
     const TStationaryCase c = GetParam();
     const TVector x = RandomSignal(c.Length, static_cast<unsigned>(c.Order));
-    const TVector& h = FilterForOrder(c.Order);
+    const TVector& h = FilterFor(c.Family, c.Order);
     double sumOfMagnitudes = 0;
     for (const double tap : h)
         sumOfMagnitudes += std::abs(tap);
@@ -65,7 +66,7 @@ TEST_P(StationaryTransform, PhasesAreTheShiftedSignalsAnalyses)
         for (std::size_t i = 0; i < c.Length; ++i)
             rotated[i] = x[(i + s) % c.Length];
         TDecomposition record;
-        Decompose(rotated, c.Order, c.Levels, record);
+        Decompose(rotated, c.Family, c.Order, c.Levels, record);
         for (std::int32_t k = 1; k <= c.Levels; ++k) {
             const std::size_t spacing = std::size_t{1} << k;
             const double tolerance = k * 2.0 * static_cast<double>(h.size()) * std::numeric_limits<double>::epsilon() *
@@ -99,9 +100,15 @@ TEST_P(StationaryTransform, PhasesAreTheShiftedSignalsAnalyses)
 INSTANTIATE_TEST_SUITE_P(OrdersAndLevels, StationaryTransform,
                          testing::Values(TStationaryCase{1, 1, 2}, TStationaryCase{1, 4, 48}, TStationaryCase{2, 3, 64},
                                          TStationaryCase{4, 5, 512}, TStationaryCase{10, 3, 160},
-                                         TStationaryCase{10, 2, 40}),
+                                         TStationaryCase{10, 2, 40},
+                                         // The other families, coiflet 5 with the longest filter.
+                                         TStationaryCase{8, 3, 256, TWaveletFamily::Symlet},
+                                         TStationaryCase{5, 2, 120, TWaveletFamily::Coiflet}),
                          [](const testing::TestParamInfo<TStationaryCase>& info) {
-                             return "Order" + std::to_string(info.param.Order) + "Level" +
+                             const char* family = info.param.Family == TWaveletFamily::Symlet    ? "Symlet"
+                                                  : info.param.Family == TWaveletFamily::Coiflet ? "Coiflet"
+                                                                                                 : "";
+                             return family + std::string("Order") + std::to_string(info.param.Order) + "Level" +
                                     std::to_string(info.param.Levels) + "Length" + std::to_string(info.param.Length);
                          });
 
