@@ -21,3 +21,6 @@ double LevelScale(std::int32_t level);
 // always by sample index.
 TChartKeys AnalysisChartKeys(std::int32_t order, std::int32_t level, TLevelComponent component, std::size_t length,
                              bool aligned);
+// The same for an analysis with the filters of a family's order.
+TChartKeys AnalysisChartKeys(TWaveletFamily family, std::int32_t order, std::int32_t level, TLevelComponent component,
+                             std::size_t length, bool aligned);

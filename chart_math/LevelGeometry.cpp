@@ -39,7 +39,13 @@ TLevelPlacement TLevelPlacement::Unaligned(std::int32_t level, std::size_t signa
 TLevelPlacement TLevelPlacement::Aligned(std::int32_t order, std::int32_t level, TLevelComponent component,
                                          std::size_t signalLength)
 {
-    const TVector& h = FilterForOrder(order);
+    return Aligned(TWaveletFamily::Daubechies, order, level, component, signalLength);
+}
+
+TLevelPlacement TLevelPlacement::Aligned(TWaveletFamily family, std::int32_t order, std::int32_t level,
+                                         TLevelComponent component, std::size_t signalLength)
+{
+    const TVector& h = FilterFor(family, order);
     const double ch = CentreOfEnergy(h);
     double delay = 0;
     if (level > 0) {

@@ -25,6 +25,7 @@
 #include <cstdint>
 
 #include "common/TVector.h"
+#include "wavelet/WavUtils.h"
 
 // Centre of energy of taps t: sum j * t_j^2 / sum t_j^2, in long double;
 // 0 for taps that are all zero or an empty list.
@@ -42,10 +43,13 @@ class TLevelPlacement {
 public:
     // Unaligned: coefficient i at stride * i.
     static TLevelPlacement Unaligned(std::int32_t level, std::size_t signalLength);
-    // Aligned to the centre of energy of the order's filters. Throws
-    // Failure(kInvalidWaveletOrder) for an order outside 1..10.
+    // Aligned to the centre of energy of the order's Daubechies filters.
+    // Throws Failure(kInvalidWaveletOrder) for an order outside 1..10.
     static TLevelPlacement Aligned(std::int32_t order, std::int32_t level, TLevelComponent component,
                                    std::size_t signalLength);
+    // The same with the filters of a family's order (FilterFor's failures).
+    static TLevelPlacement Aligned(TWaveletFamily family, std::int32_t order, std::int32_t level,
+                                   TLevelComponent component, std::size_t signalLength);
 
     std::int32_t Level() const { return FLevel; }
     // 2^level, as a double (exact for every level an int can hold below 1024).

@@ -67,13 +67,13 @@ void TAnalysisWorkflow::Load(const std::string& fileName,
     Display.SignalShown(fileName);
 }
 
-void TAnalysisWorkflow::Analyze(std::int32_t order, std::int32_t level)
+void TAnalysisWorkflow::Analyze(std::int32_t order, std::int32_t level, TWaveletFamily family)
 {
     ClearAnalysis();
     SetButtons(false, false);
     try {
         TDecomposition scratch;
-        Decompose(*SignalSamples, order, level, scratch);
+        Decompose(*SignalSamples, family, order, level, scratch);
         Analysis = std::make_shared<const TDecomposition>(std::move(scratch));
         Analyzed = true;
         ChartPlace = TSignalChartPlace::Top;

@@ -88,8 +88,9 @@ public:
 
     // Decomposes the signal into a scratch record that replaces the analysis
     // only on success. `order` and `level` are passed to the engine as they
-    // are (out-of-range values fail there).
-    void Analyze(std::int32_t order, std::int32_t level);
+    // are (out-of-range values fail there), with the filters of `family`; the
+    // record keeps the family (Decomposition().Family).
+    void Analyze(std::int32_t order, std::int32_t level, TWaveletFamily family = TWaveletFamily::Daubechies);
 
     // Rebuilds the signal from the analysis as `DetailChoice` says (by
     // default the approximation alone), leaving the analysis as Analyze made
@@ -97,7 +98,8 @@ public:
     // another choice of details.
     void Synthesize();
 
-    // The order or the level changed: the analysis and the rebuilt signal go.
+    // The family, the order or the level changed: the analysis and the
+    // rebuilt signal go.
     void ParametersChanged();
 
     // The choice of details for Synthesize; changing it discards the rebuilt

@@ -65,7 +65,8 @@ void WriteCoefficientTable(const TDecomposition& d, bool aligned, const TTextSin
     const auto levels = static_cast<std::int32_t>(d.Details.size());
     const auto n = static_cast<std::size_t>(d.SignalLength);
     const auto placement = [&](std::int32_t level, TLevelComponent component) {
-        return aligned ? TLevelPlacement::Aligned(d.Order, level, component, n) : TLevelPlacement::Unaligned(level, n);
+        return aligned ? TLevelPlacement::Aligned(d.Family, d.Order, level, component, n)
+                       : TLevelPlacement::Unaligned(level, n);
     };
     std::string text =
         sampleRate > 0 ? "level,kind,index,position,time,value\r\n" : "level,kind,index,position,value\r\n";

@@ -19,6 +19,7 @@ TComponents LevelComponents(const TDecomposition& analysis)
     // work of levels k .. 1 alone.
     TDecomposition single;
     single.Order = analysis.Order;
+    single.Family = analysis.Family;
     single.SignalLength = analysis.SignalLength;
     for (const TVector& detail : analysis.Details)
         single.Details.emplace_back(detail.size(), 0.0);

@@ -338,7 +338,8 @@ TVector MeanOverShifts(const TVector& signal, const TDecomposition& record, cons
     const auto rebuildShift = [&](std::size_t s, std::size_t slot) {
         try {
             TDecomposition shifted;
-            Decompose(RotatedLeft(signal, s), record.Order, static_cast<std::int32_t>(record.Details.size()), shifted);
+            Decompose(RotatedLeft(signal, s), record.Family, record.Order,
+                      static_cast<std::int32_t>(record.Details.size()), shifted);
             results[slot] = RebuildChangingRecord(shifted, choice).Signal;
         } catch (...) {
             failures[slot] = std::current_exception();
@@ -487,8 +488,8 @@ void RunSideBySide(std::size_t workers, const TWork& work)
 // 2, rebuilt to level m and rotated back. Each class of A_m is replaced by
 // the mean of its `rotations` shifts (q = 0 .. rotations-1). Returns false
 // when a mean is not finite.
-bool AverageDeeperLevels(TVector& approx, std::size_t m, std::size_t levels, std::int32_t order, std::size_t rotations,
-                         const TDetailChoice& choice, const std::array<double, 2>& sigmas)
+bool AverageDeeperLevels(TVector& approx, std::size_t m, std::size_t levels, TWaveletFamily family, std::int32_t order,
+                         std::size_t rotations, const TDetailChoice& choice, const std::array<double, 2>& sigmas)
 {
     const std::size_t n = approx.size();
     const std::size_t classes = std::size_t{1} << m;
@@ -506,7 +507,7 @@ bool AverageDeeperLevels(TVector& approx, std::size_t m, std::size_t levels, std
             std::fill(sum.begin(), sum.end(), 0.0);
             for (std::size_t q = 0; q < rotations; ++q) {
                 TDecomposition record;
-                Decompose(RotatedLeft(phase, q), order, deeper, record);
+                Decompose(RotatedLeft(phase, q), family, order, deeper, record);
                 const std::vector<double> thresholds = LevelThresholds(record.Details, m, sigmas[c % 2], n, choice);
                 ChangeLevels(record.Details, m, thresholds, choice);
                 Reconstruct(record, rebuilt);
@@ -528,10 +529,10 @@ bool AverageDeeperLevels(TVector& approx, std::size_t m, std::size_t levels, std
 // engine fails on one of the deeper analyses. The analysis runs level by
 // level over two approximation vectors; the details of the kept levels wait,
 // thresholded, for the synthesis, which frees each once it has used it.
-std::optional<TVector> MeanOverAllShiftsUndecimated(const TVector& signal, std::int32_t order, std::size_t levels,
-                                                    const TDetailChoice& choice)
+std::optional<TVector> MeanOverAllShiftsUndecimated(const TVector& signal, TWaveletFamily family, std::int32_t order,
+                                                    std::size_t levels, const TDetailChoice& choice)
 {
-    const TVector& h = FilterForOrder(order);
+    const TVector& h = FilterFor(family, order);
     const std::size_t n = signal.size();
     const std::size_t m = std::min<std::size_t>(levels, static_cast<std::size_t>(std::countr_zero(n)));
     const bool thresholds = choice.Threshold != TThresholdKind::Off && choice.Kept != TKeptDetails::None;
@@ -565,7 +566,7 @@ std::optional<TVector> MeanOverAllShiftsUndecimated(const TVector& signal, std::
     if (m < levels) {
         const std::size_t rotations = ShiftCount(choice, n, levels) >> m;
         try {
-            if (!AverageDeeperLevels(approx, m, levels, order, rotations, choice, sigmas))
+            if (!AverageDeeperLevels(approx, m, levels, family, order, rotations, choice, sigmas))
                 return std::nullopt;
         } catch (const Failure&) {
             return std::nullopt;
@@ -591,7 +592,8 @@ TRebuilt RebuildFromRecord(const TVector& signal, const TDecomposition& record, 
     if (choice.Shifts == kAllShifts && shifts > 1 && signal.size() % 2 == 0) {
         TRebuilt rebuilt;
         rebuilt.Thresholds = DetailThresholds(record, choice);
-        if (std::optional<TVector> mean = MeanOverAllShiftsUndecimated(signal, record.Order, levels, choice)) {
+        if (std::optional<TVector> mean =
+                MeanOverAllShiftsUndecimated(signal, record.Family, record.Order, levels, choice)) {
             rebuilt.Signal = std::move(*mean);
             return rebuilt;
         }
@@ -606,8 +608,14 @@ TRebuilt RebuildFromRecord(const TVector& signal, const TDecomposition& record, 
 
 TRebuilt RebuildSignal(const TVector& signal, std::int32_t order, std::int32_t level, const TDetailChoice& choice)
 {
+    return RebuildSignal(signal, TWaveletFamily::Daubechies, order, level, choice);
+}
+
+TRebuilt RebuildSignal(const TVector& signal, TWaveletFamily family, std::int32_t order, std::int32_t level,
+                       const TDetailChoice& choice)
+{
     CheckChoice(choice);
     TDecomposition record;
-    Decompose(signal, order, level, record);
+    Decompose(signal, family, order, level, record);
     return RebuildFromRecord(signal, record, choice);
 }

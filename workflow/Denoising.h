@@ -145,9 +145,14 @@ struct TRebuilt {
 // shifts beyond the double range (see shift averaging above): the result is
 // always finite.
 TRebuilt RebuildSignal(const TVector& signal, std::int32_t order, std::int32_t level, const TDetailChoice& choice);
+// The same with the filter of a family's order (Daubechies above); every
+// rule, shift and threshold works the same way with any family.
+TRebuilt RebuildSignal(const TVector& signal, TWaveletFamily family, std::int32_t order, std::int32_t level,
+                       const TDetailChoice& choice);
 
 // The same from a record already made of the unshifted signal (the one the
 // window shows), which is only read: the approximation alone is rebuilt by
 // ReconstructFromApproximation, any other choice works on a copy. Further
-// shifts decompose `signal` again, or transform it once for all shifts.
+// shifts decompose `signal` again, or transform it once for all shifts, with
+// the record's family and order.
 TRebuilt RebuildFromRecord(const TVector& signal, const TDecomposition& record, const TDetailChoice& choice);

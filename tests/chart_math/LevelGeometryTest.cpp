@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -11,11 +12,15 @@ namespace {
 struct TImpulseCase {
     std::size_t Length;
     std::int32_t Order;
+    TWaveletFamily Family = TWaveletFamily::Daubechies;
 };
 
 std::string CaseName(const testing::TestParamInfo<TImpulseCase>& info)
 {
-    return "n" + std::to_string(info.param.Length) + "_order" + std::to_string(info.param.Order);
+    const char* family = info.param.Family == TWaveletFamily::Symlet    ? "_sym"
+                         : info.param.Family == TWaveletFamily::Coiflet ? "_coif"
+                                                                        : "";
+    return "n" + std::to_string(info.param.Length) + family + "_order" + std::to_string(info.param.Order);
 }
 
 std::vector<TImpulseCase> ImpulseCases()
@@ -24,6 +29,9 @@ std::vector<TImpulseCase> ImpulseCases()
     for (const std::size_t length : {1024u, 1000u, 999u})
         for (std::int32_t order = 1; order <= kMaxWaveletOrder; ++order)
             cases.push_back({length, order});
+    for (const TWaveletFamily family : {TWaveletFamily::Symlet, TWaveletFamily::Coiflet})
+        for (std::int32_t order = OrderRange(family).Min; order <= OrderRange(family).Max; ++order)
+            cases.push_back({999, order, family});
     return cases;
 }
 
@@ -40,20 +48,21 @@ class AlignedImpulse : public testing::TestWithParam<TImpulseCase> {};
 
 TEST_P(AlignedImpulse, LargestDetailOfEveryLevelLiesAtTheImpulse)
 {
-    const auto [n, order] = GetParam();
-    constexpr std::int32_t kLevels = 6;
+    const auto [n, order, family] = GetParam();
+    // Six levels, or as many as the longest coiflets split.
+    const std::int32_t kLevels = std::min(6, DeepestLevel(n, family, order));
     for (std::size_t s = 0; s < n; ++s) {
         TVector signal(n, 0.0);
         signal[s] = 1.0;
         TDecomposition d;
-        Decompose(signal, order, kLevels, d);
+        Decompose(signal, family, order, kLevels, d);
         for (std::int32_t k = 1; k <= kLevels; ++k) {
             const TVector& details = d.Details[static_cast<std::size_t>(k - 1)];
             std::size_t largest = 0;
             for (std::size_t i = 1; i < details.size(); ++i)
                 if (std::abs(details[i]) > std::abs(details[largest]))
                     largest = i;
-            const auto placement = TLevelPlacement::Aligned(order, k, TLevelComponent::Details, n);
+            const auto placement = TLevelPlacement::Aligned(family, order, k, TLevelComponent::Details, n);
             const double position = placement.Position(static_cast<double>(largest));
             ASSERT_LE(CircularDistance(position, static_cast<double>(s), static_cast<double>(n)),
                       std::ldexp(1.0, k + 1))
@@ -78,6 +87,12 @@ TEST(LevelPlacement, DelaysFollowTheFilterCentres)
     EXPECT_EQ(TLevelPlacement::Unaligned(4, 100).Delay(), 0.0);
     EXPECT_EQ(TLevelPlacement::Unaligned(4, 100).Position(3), 48.0);
     EXPECT_THROW(TLevelPlacement::Aligned(11, 1, TLevelComponent::Details, 64), Failure);
+    // Another family's filter, its own centre; an order it lacks fails.
+    const TVector& sym8 = FilterFor(TWaveletFamily::Symlet, 8);
+    EXPECT_DOUBLE_EQ(TLevelPlacement::Aligned(TWaveletFamily::Symlet, 8, 2, TLevelComponent::Approximation, 64).Delay(),
+                     CentreOfEnergy(sym8) * 3);
+    EXPECT_NE(CentreOfEnergy(sym8), CentreOfEnergy(FilterForOrder(8)));
+    EXPECT_THROW(TLevelPlacement::Aligned(TWaveletFamily::Coiflet, 6, 1, TLevelComponent::Details, 64), Failure);
 }
 
 TEST(LevelPlacement, NearestIndexInvertsPositionAcrossTheWrap)

@@ -372,6 +372,35 @@ TEST(WorkflowCoefficients, ExportIsTheTableOfTheAnalysisAsMade)
     EXPECT_THROW(w.WriteCoefficients(false, [](std::string_view) {}), Failure);
 }
 
+// An analysis with another family keeps it: the record, the synthesis, the
+// components and the aligned export all take that family's filter; an order
+// the family lacks fails as a bad order does.
+TEST(WorkflowFamily, TheAnalysisFamilyReachesEveryResult)
+{
+    TRecordingDisplay display;
+    TAnalysisWorkflow w(display);
+    w.BeginLoad();
+    w.Load("/data/signal.txt", ReadGood);
+    w.Analyze(2, 2, TWaveletFamily::Coiflet);
+    TDecomposition record;
+    Decompose(kSignal, TWaveletFamily::Coiflet, 2, 2, record);
+    EXPECT_EQ(w.Decomposition().Family, TWaveletFamily::Coiflet);
+    EXPECT_EQ(w.Decomposition().Details, record.Details);
+    EXPECT_EQ(w.Decomposition().Approximation, record.Approximation);
+    EXPECT_EQ(*w.SharedComponents().Approximation, LevelComponents(record).Signals[0]);
+    EXPECT_EQ(Collect([&](const TTextSink& sink) { w.WriteCoefficients(true, sink); }),
+              Collect([&](const TTextSink& sink) { WriteCoefficientTable(record, true, sink); }));
+
+    w.SetDetailChoice(KeepAll());
+    w.Synthesize();
+    EXPECT_EQ(w.Restored(), RebuildSignal(kSignal, TWaveletFamily::Coiflet, 2, 2, KeepAll()).Signal);
+
+    EXPECT_THROW(w.Analyze(1, 2, TWaveletFamily::Symlet), Failure);
+    EXPECT_FALSE(w.HasAnalysis());
+    w.Analyze(2, 2);
+    EXPECT_EQ(w.Decomposition().Family, TWaveletFamily::Daubechies);
+}
+
 TSignalSource TextSource(std::size_t count, std::optional<TTextStop> stop = std::nullopt)
 {
     TSignalSource source;

@@ -34,7 +34,7 @@ bool SameBits(const TVector& a, const TVector& b)
 // rebuild of that record gives.
 TVector StepByStep(const TDecomposition& record)
 {
-    const TVector& h = FilterForOrder(record.Order);
+    const TVector& h = FilterFor(record.Family, record.Order);
     TVector approx = record.Approximation;
     for (std::size_t k = record.Details.size(); k-- > 0;) {
         const std::int64_t split =
@@ -49,14 +49,28 @@ TVector StepByStep(const TDecomposition& record)
 TEST(LevelComponents, EachIsTheRebuildOfItsLevelAlone)
 {
     // signal length, order, level: even and odd lengths, padding at deep
-    // levels, the first level's only, and level 0 (the signal alone).
-    const std::int32_t cases[][3] = {{64, 1, 3}, {1000, 3, 3}, {1001, 10, 4}, {4099, 2, 6},
-                                     {37, 2, 2}, {16, 1, 9},   {5000, 6, 1},  {100, 4, 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c[0] << " samples, order " << c[1] << ", level " << c[2]);
+    // levels, the first level's only, and level 0 (the signal alone); the
+    // other families' components come from their own filters.
+    const struct {
+        std::int32_t Length, Order, Level;
+        TWaveletFamily Family = TWaveletFamily::Daubechies;
+    } rows[] = {{64, 1, 3},
+                {1000, 3, 3},
+                {1001, 10, 4},
+                {4099, 2, 6},
+                {37, 2, 2},
+                {16, 1, 9},
+                {5000, 6, 1},
+                {100, 4, 0},
+                {1001, 7, 4, TWaveletFamily::Symlet},
+                {515, 4, 3, TWaveletFamily::Coiflet}};
+    for (const auto& row : rows) {
+        const std::int32_t c[3] = {row.Length, row.Order, row.Level};
+        SCOPED_TRACE(::testing::Message() << c[0] << " samples, order " << c[1] << ", level " << c[2] << ", family "
+                                          << static_cast<int>(row.Family));
         const TVector signal = RandomSignal(static_cast<std::size_t>(c[0]), static_cast<unsigned>(c[0] + c[1]));
         TDecomposition analysis;
-        Decompose(signal, c[1], c[2], analysis);
+        Decompose(signal, row.Family, c[1], c[2], analysis);
         const TComponents components = LevelComponents(analysis);
         ASSERT_EQ(components.Names.size(), static_cast<std::size_t>(c[2]) + 1);
         ASSERT_EQ(components.Signals.size(), components.Names.size());

@@ -318,6 +318,7 @@ struct TAllShiftsCase {
     std::vector<bool> KeptLevels;
     TThresholdKind Kind;
     TThresholdRule Rule;
+    TWaveletFamily Family = TWaveletFamily::Daubechies;
 };
 
 void PrintTo(const TAllShiftsCase& c, std::ostream* out)
@@ -351,8 +352,8 @@ TEST_P(AllShifts, AreTheMeanOfEachShiftsRebuild)
     TDetailChoice explicitShifts = all;
     explicitShifts.Shifts = static_cast<std::int32_t>(c.Shifts);
 
-    const TRebuilt fast = RebuildSignal(x, c.Order, c.Level, all);
-    const TRebuilt expected = RebuildSignal(x, c.Order, c.Level, explicitShifts);
+    const TRebuilt fast = RebuildSignal(x, c.Family, c.Order, c.Level, all);
+    const TRebuilt expected = RebuildSignal(x, c.Family, c.Order, c.Level, explicitShifts);
     // Both report the unshifted record's thresholds.
     EXPECT_TRUE(SameBits(TVector(fast.Thresholds.begin(), fast.Thresholds.end()),
                          TVector(expected.Thresholds.begin(), expected.Thresholds.end())));
@@ -395,6 +396,12 @@ std::vector<TAllShiftsCase> AllShiftsCases()
         // Shorter than 2^L: every rotation once (40 = 2^3 * 5; 21 is odd).
         {"ShortHaarLevel6UniversalSoft",                   1,    6,    40,    40, All,    {},   Soft, Universal},
         {"ShortOddHaarLevel6BayesSoft",                    1,    6,    21,    21, All,    {},   Soft, BayesShrink},
+        // The other families: the undecimated pass and the per-shift rebuilds
+        // must both take the record's filter (coiflet 5: 30 taps, and 1000 =
+        // 2^3 * 125 rebuilds level 4 per shift).
+        {"Symlet8Level5BayesSoft",                         8,    5,  1024,    32, All,    {},   Soft, BayesShrink, TWaveletFamily::Symlet},
+        {"EvenLengthCoiflet5Level4UniversalHard",          5,    4,  1000,    16, Levels, some, Hard, Universal,   TWaveletFamily::Coiflet},
+        {"OddLengthCoiflet2Level3ValueSoft",               2,    3,   501,     8, All,    {},   Soft, Value,       TWaveletFamily::Coiflet},
     };
     // clang-format on
 }
