@@ -131,7 +131,7 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
     switch (request.Command) {
     case TCliCommand::Decompose: {
         TDecomposition record;
-        Decompose(signal, request.Order, request.Level, record);
+        Decompose(signal, request.Family, request.Order, request.Level, record);
         step.Step = TWorkStep::Writing;
         WriteTable(request, output,
                    [&](const TTextSink& sink) { WriteCoefficientTable(record, request.Aligned, sink, rate); });
@@ -139,7 +139,7 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
     }
     case TCliCommand::Energy: {
         TDecomposition record;
-        Decompose(signal, request.Order, request.Level, record);
+        Decompose(signal, request.Family, request.Order, request.Level, record);
         step.Step = TWorkStep::Writing;
         WriteTable(request, output, [&](const TTextSink& sink) { WriteEnergyTable(signal, record, sink, rate); });
         NoteInflatedShares(EnergyShares(signal, record), errors);
@@ -147,25 +147,26 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
     }
     case TCliCommand::Components: {
         TDecomposition record;
-        Decompose(signal, request.Order, request.Level, record);
+        Decompose(signal, request.Family, request.Order, request.Level, record);
         const TComponents components = LevelComponents(record);
         step.Step = TWorkStep::Writing;
         WriteTable(request, output, [&](const TTextSink& sink) { WriteComponentTable(components, rate, sink); });
         break;
     }
     case TCliCommand::Synthesize: {
-        const TVector rebuilt = RebuildSignal(signal, request.Order, request.Level, request.Choice).Signal;
+        const TVector rebuilt =
+            RebuildSignal(signal, request.Family, request.Order, request.Level, request.Choice).Signal;
         step.Step = TWorkStep::Writing;
         WriteSignal(*request.Output, rebuilt, SaveSampleRate(source));
         break;
     }
     case TCliCommand::Plot: {
         TDecomposition record;
-        Decompose(signal, request.Order, request.Level, record);
+        Decompose(signal, request.Family, request.Order, request.Level, record);
         std::optional<TVector> rebuilt;
         std::vector<double> thresholds;
         if (request.PlotRebuilt) {
-            TRebuilt made = RebuildSignal(signal, request.Order, request.Level, request.Choice);
+            TRebuilt made = RebuildSignal(signal, request.Family, request.Order, request.Level, request.Choice);
             rebuilt = std::move(made.Signal);
             thresholds = std::move(made.Thresholds);
         }
@@ -193,16 +194,20 @@ std::string FailureExplanation(const std::string& message, const TCliRequest& re
         return "Reading the input file " + MessageQuoted(request.Input) + " failed.";
     case TWorkStep::Working: {
         const std::string signal = "The signal has " + std::to_string(step.SignalLength) + " samples";
-        const bool orderInRange = request.Order >= kMinWaveletOrder && request.Order <= kMaxWaveletOrder;
+        const TOrderRange orders = OrderRange(request.Family);
+        const bool orderInRange = request.Order >= orders.Min && request.Order <= orders.Max;
+        // "order 8", or "order 8 of --family sym" beside the default family.
+        const std::string order =
+            "order " + std::to_string(request.Order) +
+            (request.Family == TWaveletFamily::Daubechies ? ""
+                                                          : std::string(" of --family ") + FamilyWord(request.Family));
         if (message == kSignalShorterThanFilter && orderInRange) {
-            const std::int32_t deepest = DeepestLevel(step.SignalLength, request.Order);
-            return signal + ", and level " + std::to_string(request.Level) + " was asked for: at order " +
-                   std::to_string(request.Order) +
+            const std::int32_t deepest = DeepestLevel(step.SignalLength, request.Family, request.Order);
+            return signal + ", and level " + std::to_string(request.Level) + " was asked for: at " + order +
                    (deepest == 0 ? " it is too short for any level."
                                  : " the deepest level it allows is " + std::to_string(deepest) + ".");
         }
-        return signal + "; the work at order " + std::to_string(request.Order) + " and level " +
-               std::to_string(request.Level) + " failed on it.";
+        return signal + "; the work at " + order + " and level " + std::to_string(request.Level) + " failed on it.";
     }
     case TWorkStep::Writing:
         if (!request.Output)

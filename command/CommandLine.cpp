@@ -51,6 +51,17 @@ std::string OutOfRange(const std::string& option, std::int32_t least, std::int32
            ", not " + MessageQuoted(given);
 }
 
+// The Daubechies orders keep the message every other range has; another
+// family's names the family, whose range it is.
+std::string OrderOutOfRange(TWaveletFamily family, const std::string& given)
+{
+    const TOrderRange range = OrderRange(family);
+    if (family == TWaveletFamily::Daubechies)
+        return OutOfRange("--order", range.Min, range.Max, given);
+    return "--order takes a whole number from " + std::to_string(range.Min) + " to " + std::to_string(range.Max) +
+           " with --family " + FamilyWord(family) + ", not " + MessageQuoted(given);
+}
+
 std::string KeptLevelsOutOfRange(std::int32_t level, const std::string& given)
 {
     return "--keep takes none, all or a list of levels from 1 to " + std::to_string(level) + " (the --level), not " +
@@ -181,15 +192,22 @@ std::string KeptLevelList(const std::vector<bool>& kept)
     return list;
 }
 
-enum { kAligned = 256, kSize, kRate, kComponents };
-const option kOptions[] = {
-    {"order", required_argument, nullptr, 'n'},     {"level", required_argument, nullptr, 'l'},
-    {"aligned", no_argument, nullptr, kAligned},    {"keep", required_argument, nullptr, 'k'},
-    {"threshold", required_argument, nullptr, 't'}, {"rule", required_argument, nullptr, 'r'},
-    {"shifts", required_argument, nullptr, 's'},    {"size", required_argument, nullptr, kSize},
-    {"rate", required_argument, nullptr, kRate},    {"components", no_argument, nullptr, kComponents},
-    {"output", required_argument, nullptr, 'o'},    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},         {nullptr, 0, nullptr, 0}};
+enum { kAligned = 256, kSize, kRate, kComponents, kFamily };
+const option kOptions[] = {{"family", required_argument, nullptr, kFamily},
+                           {"order", required_argument, nullptr, 'n'},
+                           {"level", required_argument, nullptr, 'l'},
+                           {"aligned", no_argument, nullptr, kAligned},
+                           {"keep", required_argument, nullptr, 'k'},
+                           {"threshold", required_argument, nullptr, 't'},
+                           {"rule", required_argument, nullptr, 'r'},
+                           {"shifts", required_argument, nullptr, 's'},
+                           {"size", required_argument, nullptr, kSize},
+                           {"rate", required_argument, nullptr, kRate},
+                           {"components", no_argument, nullptr, kComponents},
+                           {"output", required_argument, nullptr, 'o'},
+                           {"help", no_argument, nullptr, 'h'},
+                           {"version", no_argument, nullptr, 'V'},
+                           {nullptr, 0, nullptr, 0}};
 
 // "--level" for 'l': messages name an option by its long name, however it
 // was written.
@@ -292,7 +310,11 @@ Commands:
                the sample axes in time; needs no display
 
 Options:
-  -n, --order N         wavelet order, 1 to 10 (default 3)
+      --family F        the wavelets: db (Daubechies, the default), sym
+                        (symlets, the least asymmetric) or coif (coiflets)
+  -n, --order N         wavelet order (default 3): 1 to 10 for db, 2 to 10
+                        for sym, 1 to 5 for coif (coifN has 6N taps, the
+                        others 2N)
   -l, --level L         decomposition level, 1 to 9 (default 3)
       --aligned         decompose: each coefficient's position is the sample
                         its filters centre on, not 2^level * index;
@@ -342,6 +364,19 @@ and what it takes.
 )";
 }
 
+const char* FamilyWord(TWaveletFamily family)
+{
+    switch (family) {
+    case TWaveletFamily::Daubechies:
+        return "db";
+    case TWaveletFamily::Symlet:
+        return "sym";
+    case TWaveletFamily::Coiflet:
+        return "coif";
+    }
+    return "?";
+}
+
 TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
 {
     TCliRequest request;
@@ -372,6 +407,7 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
         argv.push_back(word.data());
     argv.push_back(nullptr);
     std::optional<std::string> keepLevels;  // read once --level is known
+    std::optional<std::string> orderText;   // read once --family is known
     bool keepGiven = false;
     bool ruleGiven = false;
     bool synthesisOption = false;
@@ -390,7 +426,17 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
         const std::string word = wordAt < argv.size() - 1 ? argv[wordAt] : "";
         switch (c) {
         case 'n':
-            request.Order = ParseWhole("--order", value, kMinWaveletOrder, kMaxWaveletOrder);
+            orderText = value;  // the last --order counts
+            break;
+        case kFamily:
+            if (value == "db")
+                request.Family = TWaveletFamily::Daubechies;
+            else if (value == "sym")
+                request.Family = TWaveletFamily::Symlet;
+            else if (value == "coif")
+                request.Family = TWaveletFamily::Coiflet;
+            else
+                throw TUsageError("--family takes db, sym or coif, not " + MessageQuoted(value));
             break;
         case 'l':
             request.Level = ParseWhole("--level", value, kMinLevel, kMaxLevel);
@@ -467,6 +513,13 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
             throw TUsageError("unknown option " + MessageQuoted(word));
         }
     }
+    if (orderText) {
+        const TOrderRange range = OrderRange(request.Family);
+        const std::optional<std::int32_t> order = WholeInRange(*orderText, range.Min, range.Max);
+        if (!order)
+            throw TUsageError(OrderOutOfRange(request.Family, *orderText));
+        request.Order = *order;
+    }
     // getopt_long has moved the operands behind the options.
     const auto firstOperand = static_cast<std::size_t>(optind);
     const std::size_t operands = argv.size() - 1 - firstOperand;
@@ -511,8 +564,11 @@ std::string CommandText(const TCliRequest& request)
         return "wavelet-cli --help";
     if (request.Command == TCliCommand::Version)
         return "wavelet-cli --version";
-    if (request.Order < kMinWaveletOrder || request.Order > kMaxWaveletOrder)
-        throw TUsageError(OutOfRange("--order", kMinWaveletOrder, kMaxWaveletOrder, std::to_string(request.Order)));
+    const TOrderRange orders = OrderRange(request.Family);
+    if (orders.Min > orders.Max)
+        throw TUsageError("--family takes db, sym or coif; the request's family is none of them");
+    if (request.Order < orders.Min || request.Order > orders.Max)
+        throw TUsageError(OrderOutOfRange(request.Family, std::to_string(request.Order)));
     if (request.Level < kMinLevel || request.Level > kMaxLevel)
         throw TUsageError(OutOfRange("--level", kMinLevel, kMaxLevel, std::to_string(request.Level)));
     const bool plots = request.Command == TCliCommand::Plot;
@@ -543,6 +599,8 @@ std::string CommandText(const TCliRequest& request)
             : request.Command == TCliCommand::Decompose  ? "decompose"
             : request.Command == TCliCommand::Components ? "components"
                                                          : "energy";
+    if (request.Family != TWaveletFamily::Daubechies)
+        text += std::string(" --family ") + FamilyWord(request.Family);
     text += " --order " + std::to_string(request.Order) + " --level " + std::to_string(request.Level);
     if ((request.Command == TCliCommand::Decompose || plots) && request.Aligned)
         text += " --aligned";
@@ -579,7 +637,15 @@ std::string RebuiltFileName(const std::string& input)
 TCliRequest WindowRequest(const std::string& input, std::int32_t order, std::int32_t level, bool aligned,
                           const std::optional<TDetailChoice>& rebuiltWith, const std::optional<double>& rate)
 {
+    return WindowRequest(input, TWaveletFamily::Daubechies, order, level, aligned, rebuiltWith, rate);
+}
+
+TCliRequest WindowRequest(const std::string& input, TWaveletFamily family, std::int32_t order, std::int32_t level,
+                          bool aligned, const std::optional<TDetailChoice>& rebuiltWith,
+                          const std::optional<double>& rate)
+{
     TCliRequest request;
+    request.Family = family;
     request.Order = order;
     request.Level = level;
     request.Input = input;

@@ -17,6 +17,8 @@ enum class TCliCommand { Decompose, Synthesize, Energy, Components, Plot, Help, 
 
 struct TCliRequest {
     TCliCommand Command = TCliCommand::Help;
+    // --family; the order's range is the family's (OrderRange).
+    TWaveletFamily Family = TWaveletFamily::Daubechies;
     std::int32_t Order = 3;
     std::int32_t Level = 3;
     bool Aligned = false;
@@ -36,8 +38,9 @@ struct TCliRequest {
     std::int32_t ChartHeight = 200;
 };
 
-// The levels and the shifts the window's controls allow; --order takes
-// kMinWaveletOrder to kMaxWaveletOrder, and --keep levels from 1 to --level.
+// The levels and the shifts the window's controls allow; --order takes the
+// orders of the --family (OrderRange: 1 to 10 for db, the default, 2 to 10
+// for sym, 1 to 5 for coif), and --keep levels from 1 to --level.
 // More shifts than kMaxShifts average away nothing more that shows; --shifts
 // all (kAllShifts) asks for every distinct one, however many.
 inline constexpr std::int32_t kMinLevel = 1;
@@ -48,6 +51,9 @@ inline constexpr std::int32_t kMaxShifts = 256;
 // The least and greatest chart side that --size takes, in pixels.
 inline constexpr std::int32_t kMinChartSide = 50;
 inline constexpr std::int32_t kMaxChartSide = 10000;
+
+// The word --family takes for a family: "db", "sym" or "coif".
+const char* FamilyWord(TWaveletFamily family);
 
 // A command line that cannot be used; the message says why on one line,
 // naming the option, the value given and what the option takes.
@@ -71,10 +77,11 @@ std::string UsageText();
 
 // The wavelet-cli command line that makes what the request asks for, as text
 // for a POSIX shell (one line unless a path holds a newline):
-//   wavelet-cli COMMAND --order N --level L [--aligned] [--keep WHICH]
+//   wavelet-cli COMMAND [--family F] --order N --level L [--aligned] [--keep WHICH]
 //               [--threshold KIND [--rule RULE]] [--shifts K|all] [--rate HZ]
 //               [--size WxH] 'INPUT' [-o 'OUTPUT']
-// --order and --level are always written; the rest only where the request
+// --order and --level are always written, --family only when it is not db;
+// the rest only where the request
 // differs from what the parser assumes without it (--keep none and --keep
 // all each where the other is the default). A Value rule's number and a
 // rate are written in the shortest form that reads back to the same double.
@@ -97,7 +104,8 @@ std::string UsageText();
 // "wavelet-cli --help" and "wavelet-cli --version".
 //
 // Throws TUsageError, before writing anything, for a request that no command
-// line makes: an order or a level out of range, synthesize or plot without an
+// line makes: an order outside its family's range, a family that is none of
+// the three, a level out of range, synthesize or plot without an
 // output, shifts outside kMinShifts to kMaxShifts other than kAllShifts
 // (written as --shifts all), a kept level above the level, a Value rule in
 // use whose value is not a positive finite number, or a plot chart side
@@ -120,4 +128,8 @@ std::string RebuiltFileName(const std::string& input);
 // (its times); a synthesis has no use for one.
 TCliRequest WindowRequest(const std::string& input, std::int32_t order, std::int32_t level, bool aligned,
                           const std::optional<TDetailChoice>& rebuiltWith,
+                          const std::optional<double>& rate = std::nullopt);
+// The same for an analysis with the filters of `family`.
+TCliRequest WindowRequest(const std::string& input, TWaveletFamily family, std::int32_t order, std::int32_t level,
+                          bool aligned, const std::optional<TDetailChoice>& rebuiltWith,
                           const std::optional<double>& rate = std::nullopt);

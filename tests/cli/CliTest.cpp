@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -195,6 +197,44 @@ TEST_F(WaveletCli, SynthesizeWithDefaultsWritesWhatTheWindowSaves)
         EXPECT_NEAR(back[i], signal[i], 1e-9);
 }
 
+// --family reaches the work: the table, the energy and the rebuilt signal
+// are those of the family's filters, as the engine and the workflow make them.
+TEST_F(WaveletCli, FamilyPicksTheFiltersOfEveryCommand)
+{
+    std::string text;
+    for (int i = 0; i < 128; ++i)
+        text += std::to_string((i * 37) % 11 - 5) + ".25\n";
+    const fs::path input = Write("signal.txt", text);
+    TVector signal;
+    TQuietStatus quiet;
+    ReadSignalFile(input, signal, quiet);
+    const auto table = [](const std::function<void(const TTextSink&)>& write) {
+        std::string csv;
+        write([&csv](std::string_view piece) { csv += piece; });
+        return csv;
+    };
+
+    ASSERT_EQ(Run({"decompose", "--family", "sym", "--order", "5", "--aligned", input}), 0) << Err;
+    TDecomposition symlet;
+    Decompose(signal, TWaveletFamily::Symlet, 5, 3, symlet);
+    EXPECT_EQ(Out, table([&](const TTextSink& sink) { WriteCoefficientTable(symlet, true, sink); }));
+
+    ASSERT_EQ(Run({"energy", "--family", "coif", "-n", "4", "-l", "2", input}), 0) << Err;
+    TDecomposition coiflet;
+    Decompose(signal, TWaveletFamily::Coiflet, 4, 2, coiflet);
+    EXPECT_EQ(Out, table([&](const TTextSink& sink) { WriteEnergyTable(signal, coiflet, sink); }));
+
+    const fs::path output = Folder / "rebuilt.txt";
+    ASSERT_EQ(Run({"synthesize", "--family", "coif", "-n", "2", "-t", "soft", "-s", "all", input, "-o", output}), 0)
+        << Err;
+    TDetailChoice soft;
+    soft.Kept = TKeptDetails::All;
+    soft.Threshold = TThresholdKind::Soft;
+    soft.Shifts = kAllShifts;
+    WriteSignalFile(Folder / "window.txt", RebuildSignal(signal, TWaveletFamily::Coiflet, 2, 3, soft).Signal);
+    EXPECT_EQ(Slurp(output), Slurp(Folder / "window.txt"));
+}
+
 // Audio in and out: the first channel of a stereo WAV is the signal, and
 // the rebuilt signal is written by the output's suffix at the input's rate
 // (44100 Hz for a text input).
@@ -360,6 +400,10 @@ TEST_F(WaveletCli, FailuresSayWhatTheWindowSaysThenExplainAndExitOne)
         {{"energy", "--order", "10", "--level", "1", input},
          shorter +
              "The signal has 10 samples, and level 1 was asked for: at order 10 it is too short for any level.\n"},
+        // Coiflet 1 has 6 taps: 10 and 5 (padded to 6) split, 3 does not.
+        {{"decompose", "--family", "coif", "--order", "1", "--level", "3", input},
+         shorter + "The signal has 10 samples, and level 3 was asked for: at order 1 of --family coif the deepest "
+                   "level it allows is 2.\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.Arguments), 1) << testing::PrintToString(c.Arguments);
@@ -452,6 +496,11 @@ TEST_F(WaveletCli, OptionValuesOutsideTheirRangesAreUsageErrors)
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"-x"}, "unknown option '-x'"},
         {{"--order", "\n\xff"}, "--order takes a whole number from 1 to 10, not '\\x0a\\xff'"},
+        {{"--family", "sym", "--order", "1"}, "--order takes a whole number from 2 to 10 with --family sym, not '1'"},
+        {{"-n", "6", "--family", "coif"}, "--order takes a whole number from 1 to 5 with --family coif, not '6'"},
+        {{"--family", "daubechies"}, "--family takes db, sym or coif, not 'daubechies'"},
+        {{"--family", "coif", "-n", "5", "-l", "4"}, ""},             // 600 samples split to 38, the 30 taps' least
+        {{"--family", "sym", "-n", "10", "-l", "6", "-k", "6"}, ""},  // 19 samples, padded, split the 20 taps
         {{"--order", "1", "--level", "9", "--keep", "9,1", "--shifts", "256"}, ""},
         {{"-n", "10", "-l", "1", "-k", "1", "-s", "1"}, ""},
         {{"--keep", "7", "--keep", "all"}, ""},  // the last --keep counts

@@ -72,6 +72,60 @@ TEST(CommandLine, ThresholdDefaultsToEveryLevelAndTheUniversalRule)
     EXPECT_EQ(levels.Choice.Value, 0.25);
 }
 
+// --family picks the filters and the range --order is checked against,
+// wherever the two stand on the line; the message names the family's range.
+TEST(CommandLine, FamilySetsTheOrdersRange)
+{
+    const struct {
+        std::vector<std::string> Options;
+        TWaveletFamily Family;
+        std::int32_t Order;
+        const char* Why;  // empty: accepted
+    } cases[] = {
+        {{}, TWaveletFamily::Daubechies, 3, ""},
+        {{"--family", "db", "-n", "10"}, TWaveletFamily::Daubechies, 10, ""},
+        {{"--family=sym", "--order", "2"}, TWaveletFamily::Symlet, 2, ""},
+        {{"--order", "10", "--family", "sym"}, TWaveletFamily::Symlet, 10, ""},
+        {{"--family", "coif"}, TWaveletFamily::Coiflet, 3, ""},  // the default order is every family's
+        {{"-n", "5", "--family", "coif"}, TWaveletFamily::Coiflet, 5, ""},
+        {{"--family", "coif", "--family", "db", "-n", "9"}, TWaveletFamily::Daubechies, 9, ""},  // the last counts
+        {{"--family", "sym", "-n", "1"}, {}, 0, "--order takes a whole number from 2 to 10 with --family sym, not '1'"},
+        {{"-n", "11", "--family", "sym"},
+         {},
+         0,
+         "--order takes a whole number from 2 to 10 with --family sym, not '11'"},
+        {{"-n", "6", "--family", "coif"},
+         {},
+         0,
+         "--order takes a whole number from 1 to 5 with --family coif, not '6'"},
+        {{"--family", "coif", "-n", "x"},
+         {},
+         0,
+         "--order takes a whole number from 1 to 5 with --family coif, not 'x'"},
+        {{"--family", "db", "-n", "0"}, {}, 0, "--order takes a whole number from 1 to 10, not '0'"},
+        {{"--family", "Sym"}, {}, 0, "--family takes db, sym or coif, not 'Sym'"},
+        {{"--family", "haar"}, {}, 0, "--family takes db, sym or coif, not 'haar'"},
+        {{"--family", ""}, {}, 0, "--family takes db, sym or coif, not ''"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words{"energy"};
+        words.insert(words.end(), c.Options.begin(), c.Options.end());
+        words.push_back("in.txt");
+        if (*c.Why == '\0') {
+            const TCliRequest request = ParseCommandLine(words);
+            EXPECT_EQ(request.Family, c.Family) << testing::PrintToString(c.Options);
+            EXPECT_EQ(request.Order, c.Order) << testing::PrintToString(c.Options);
+            continue;
+        }
+        try {
+            ParseCommandLine(words);
+            ADD_FAILURE() << "accepted " << testing::PrintToString(c.Options);
+        } catch (const TUsageError& error) {
+            EXPECT_STREQ(error.what(), c.Why);
+        }
+    }
+}
+
 TEST(CommandLine, ShiftsTakeACountOrAll)
 {
     const struct {

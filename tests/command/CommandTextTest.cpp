@@ -74,6 +74,7 @@ TCliRequest ParsedBack(const std::string& commandText)
 void ExpectSameRequest(const TCliRequest& actual, const TCliRequest& expected)
 {
     EXPECT_EQ(actual.Command, expected.Command);
+    EXPECT_EQ(actual.Family, expected.Family);
     EXPECT_EQ(actual.Order, expected.Order);
     EXPECT_EQ(actual.Level, expected.Level);
     EXPECT_EQ(actual.Aligned, expected.Aligned);
@@ -200,6 +201,19 @@ std::vector<TRoundTrip> RoundTrips()
         r.PlotRebuilt = true;
         r.Choice = Choice(TKeptDetails::Levels, {true}, TThresholdKind::Hard, TThresholdRule::BayesShrink, 0, 2);
     });
+    // The other families, at the ends of their order ranges.
+    add("SymletLowestOrderPlot", Request(Plot, "in.txt", "charts.png"), [](TCliRequest& r) {
+        r.Family = TWaveletFamily::Symlet;
+        r.Order = 2;
+        r.Aligned = true;
+    });
+    add("CoifletHighestOrderDenoised", Request(Synthesize, "in.txt", "out.txt"), [](TCliRequest& r) {
+        r.Family = TWaveletFamily::Coiflet;
+        r.Order = 5;
+        r.Choice = Choice(TKeptDetails::All, {}, TThresholdKind::Soft, TThresholdRule::BayesShrink, 0, kAllShifts);
+    });
+    add("DaubechiesNamedOnlyByDefault", Request(Energy, "in.txt"),
+        [](TCliRequest& r) { r.Family = TWaveletFamily::Daubechies; });
     // Threshold values whose shortest text is an exponent form, the largest
     // double, one with all 17 digits, and the smallest subnormal.
     for (const double value : {1e-300, std::numeric_limits<double>::max(), 0.30000000000000004, 5e-324, 123456789.0}) {
@@ -259,6 +273,12 @@ TEST(CommandText, WritesTheShortCanonicalLine)
     TCliRequest allShiftsPlot = Request(TCliCommand::Plot, "in.txt", "c.png");
     allShiftsPlot.PlotRebuilt = true;
     allShiftsPlot.Choice.Shifts = kAllShifts;
+    TCliRequest symlet = Request(TCliCommand::Decompose, "in.txt");
+    symlet.Family = TWaveletFamily::Symlet;
+    symlet.Order = 8;
+    TCliRequest coiflet = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
+    coiflet.Family = TWaveletFamily::Coiflet;
+    coiflet.Order = 1;
 
     const struct {
         TCliRequest Request;
@@ -276,6 +296,8 @@ TEST(CommandText, WritesTheShortCanonicalLine)
         {rebuiltPlot, "wavelet-cli plot --order 3 --level 3 --aligned --keep none --size 1024x300 'in.txt' -o 'c.svg'"},
         {allShifts, "wavelet-cli synthesize --order 3 --level 3 --threshold hard --shifts all 'in.txt' -o 'out.txt'"},
         {allShiftsPlot, "wavelet-cli plot --order 3 --level 3 --shifts all 'in.txt' -o 'c.png'"},
+        {symlet, "wavelet-cli decompose --family sym --order 8 --level 3 'in.txt'"},
+        {coiflet, "wavelet-cli synthesize --family coif --order 1 --level 3 'in.txt' -o 'out.txt'"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CommandText(c.Request), c.Text);
@@ -356,6 +378,13 @@ TEST(CommandText, RefusesARequestNoCommandLineMakes)
     // ranges, too many shifts, a kept level the analysis does not have.
     for (const std::int32_t order : {-2, 0, kMaxWaveletOrder + 1}) {
         refused.push_back(Request(TCliCommand::Energy, "in.txt"));
+        refused.back().Order = order;
+    }
+    // Orders the family lacks, and a family that is none.
+    for (const auto& [family, order] : {std::pair{TWaveletFamily::Symlet, 1}, std::pair{TWaveletFamily::Coiflet, 6},
+                                        std::pair{static_cast<TWaveletFamily>(3), 3}}) {
+        refused.push_back(Request(TCliCommand::Energy, "in.txt"));
+        refused.back().Family = family;
         refused.back().Order = order;
     }
     for (const std::int32_t level : {-1, 0, kMaxLevel + 1, 100000000}) {
@@ -472,6 +501,13 @@ TEST(WindowCommand, DecomposesUntilARebuiltSignalShowsThenSynthesizesBesideTheIn
     levels.KeptLevels = {true, false, false, true, false, true};
     EXPECT_EQ(CommandText(WindowRequest("/data/ecg.txt", 4, 3, false, levels)),
               "wavelet-cli synthesize --order 4 --level 3 --keep 1 '/data/ecg.txt' -o '/data/ecg-rebuilt.txt'");
+
+    // The window's family goes with its analysis and its synthesis.
+    EXPECT_EQ(CommandText(WindowRequest("/data/ecg.txt", TWaveletFamily::Coiflet, 2, 5, true, std::nullopt)),
+              "wavelet-cli decompose --family coif --order 2 --level 5 --aligned '/data/ecg.txt'");
+    EXPECT_EQ(CommandText(WindowRequest("/data/ecg.txt", TWaveletFamily::Symlet, 8, 3, false, levels)),
+              "wavelet-cli synthesize --family sym --order 8 --level 3 --keep 1 '/data/ecg.txt' -o "
+              "'/data/ecg-rebuilt.txt'");
 }
 
 }  // namespace
