@@ -13,10 +13,15 @@ seeds; each row is the mean RMSE against the clean signal:
   universal hard, all shifts, bayes soft, all shifts
                           those two with --shifts all (the 2^5 = 32 shifts
                           of level 5, in one undecimated pass)
+  universal hard, sym8, bayes soft, sym8
+                          two of those with the symlet of order 8
+                          (--family sym --order 8), the least asymmetric
+                          filter of 16 taps
   skimage                 skimage.restoration.denoise_wavelet, db4, 5 levels,
-                          BayesShrink, soft (the peer)
+                          BayesShrink, soft (the peer), and the same with sym8
 
-Every run of ours uses order 4 and level 5. The goals: bayes soft within 2%
+Every run of ours uses level 5, and order 4 of the Daubechies filters unless
+the row names sym8. The goals: bayes soft within 2%
 of the peer or better on every signal, with 32 shifts at least 5% below it,
 universal hard with all shifts at least 25% below the peer on Blocks, Bumps
 and Doppler and at least 10% on HeaviSine, and every threshold row below
@@ -39,15 +44,20 @@ SIGNALS = ["Blocks", "Bumps", "HeaviSine", "Doppler"]
 SEEDS = range(10)
 LENGTH = 2048
 
+DB4 = ["--order", "4"]
+SYM8 = ["--family", "sym", "--order", "8"]
 OURS = [
-    ("none", ["--keep", "none"]),
-    ("universal soft", ["--threshold", "soft", "--rule", "universal"]),
-    ("universal hard", ["--threshold", "hard", "--rule", "universal"]),
-    ("bayes soft", ["--threshold", "soft", "--rule", "bayes"]),
-    ("bayes soft, 32 shifts", ["--threshold", "soft", "--rule", "bayes", "--shifts", "32"]),
-    ("universal hard, all shifts", ["--threshold", "hard", "--rule", "universal", "--shifts", "all"]),
-    ("bayes soft, all shifts", ["--threshold", "soft", "--rule", "bayes", "--shifts", "all"]),
+    ("none", DB4 + ["--keep", "none"]),
+    ("universal soft", DB4 + ["--threshold", "soft", "--rule", "universal"]),
+    ("universal hard", DB4 + ["--threshold", "hard", "--rule", "universal"]),
+    ("bayes soft", DB4 + ["--threshold", "soft", "--rule", "bayes"]),
+    ("bayes soft, 32 shifts", DB4 + ["--threshold", "soft", "--rule", "bayes", "--shifts", "32"]),
+    ("universal hard, all shifts", DB4 + ["--threshold", "hard", "--rule", "universal", "--shifts", "all"]),
+    ("bayes soft, all shifts", DB4 + ["--threshold", "soft", "--rule", "bayes", "--shifts", "all"]),
+    ("universal hard, sym8", SYM8 + ["--threshold", "hard", "--rule", "universal"]),
+    ("bayes soft, sym8", SYM8 + ["--threshold", "soft", "--rule", "bayes"]),
 ]
+PEERS = [("skimage (peer)", "db4"), ("skimage sym8 (peer)", "sym8")]
 # How far below the peer's error universal hard with all shifts must be.
 ALL_SHIFTS_BELOW_PEER = {"Blocks": 0.25, "Bumps": 0.25, "HeaviSine": 0.10, "Doppler": 0.25}
 
@@ -61,7 +71,7 @@ def run_ours(cli, folder, noisy, options):
     target = os.path.join(folder, "rebuilt.txt")
     with open(source, "w") as f:
         f.write("\n".join(repr(float(v)) for v in noisy))
-    subprocess.run([cli, "synthesize", "--order", "4", "--level", "5", *options, source, "-o", target],
+    subprocess.run([cli, "synthesize", "--level", "5", *options, source, "-o", target],
                    check=True)
     return np.loadtxt(target)
 
@@ -70,7 +80,7 @@ def main():
     cli = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "cli", "wavelet-cli")
     if not os.path.exists(cli):
         sys.exit(f"no wavelet-cli at {cli}; build it or pass its path")
-    rows = ["noisy input"] + [name for name, _ in OURS] + ["skimage (peer)"]
+    rows = ["noisy input"] + [name for name, _ in OURS] + [name for name, _ in PEERS]
     table = {row: {} for row in rows}
     with tempfile.TemporaryDirectory() as folder:
         for name in SIGNALS:
@@ -82,9 +92,10 @@ def main():
                 errors["noisy input"].append(rmse(noisy, clean))
                 for row, options in OURS:
                     errors[row].append(rmse(run_ours(cli, folder, noisy, options), clean))
-                peer = denoise_wavelet(noisy, wavelet="db4", wavelet_levels=5, method="BayesShrink", mode="soft",
-                                       rescale_sigma=True)
-                errors["skimage (peer)"].append(rmse(peer, clean))
+                for row, wavelet in PEERS:
+                    peer = denoise_wavelet(noisy, wavelet=wavelet, wavelet_levels=5, method="BayesShrink",
+                                           mode="soft", rescale_sigma=True)
+                    errors[row].append(rmse(peer, clean))
             for row in rows:
                 table[row][name] = float(np.mean(errors[row]))
 
@@ -98,7 +109,8 @@ def main():
         "32 shifts at least 5% below the peer": all(table["bayes soft, 32 shifts"][s] <= 0.95 * peer[s] for s in SIGNALS),
         "universal hard, all shifts at least 25% below the peer (10% on HeaviSine)":
             all(table["universal hard, all shifts"][s] <= (1 - ALL_SHIFTS_BELOW_PEER[s]) * peer[s] for s in SIGNALS),
-        "every threshold row below none": all(table[r][s] < table["none"][s] for r in rows[2:-1] for s in SIGNALS),
+        "every threshold row below none":
+            all(table[r][s] < table["none"][s] for r, _ in OURS if r != "none" for s in SIGNALS),
     }
     print()
     print("universal hard, all shifts below the peer: " +
