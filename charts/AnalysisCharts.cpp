@@ -94,7 +94,7 @@ void WriteAnalysisPicture(TAnalysisContent content, QSize chartSize, const std::
     details.reserve(content.Analysis.Details.size());
     for (TVector& level : content.Analysis.Details)
         details.push_back(take(level));
-    set.ShowAnalysis(content.Analysis.Order, take(content.Analysis.Approximation), details);
+    set.ShowAnalysis(content.Analysis.Order, take(content.Analysis.Approximation), details, content.Analysis.Family);
     if (content.Rebuilt) {
         set.ShowRebuilt(std::move(content.Rebuilt));
         set.ShowMarks(std::move(content.Marks));

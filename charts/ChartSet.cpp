@@ -62,7 +62,7 @@ void TChartSet::FreeChart(TChartPanel*& chart)
 
 TChartKeys TChartSet::LevelKeys(std::int32_t level, TLevelComponent component) const
 {
-    return AnalysisChartKeys(Order, level, component, SignalLength, LevelsAligned);
+    return AnalysisChartKeys(Family, Order, level, component, SignalLength, LevelsAligned);
 }
 
 TChartKeys TChartSet::ShownLevelKeys(std::int32_t level, TLevelComponent component) const
@@ -77,9 +77,11 @@ void TChartSet::ShowSignal(const QString& title, TSharedVector signal)
     SignalLine = AddLine(SignalPanel, std::move(signal), LevelKeys(0, TLevelComponent::Approximation));
 }
 
-void TChartSet::ShowAnalysis(std::int32_t order, TSharedVector approximation, const std::vector<TSharedVector>& details)
+void TChartSet::ShowAnalysis(std::int32_t order, TSharedVector approximation, const std::vector<TSharedVector>& details,
+                             TWaveletFamily family)
 {
     Order = order;
+    Family = family;
     CoefficientApproximation = std::move(approximation);
     CoefficientDetails = details;
     if (SignalPanel != nullptr && Hooks.Placed) {

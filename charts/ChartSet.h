@@ -67,9 +67,10 @@ public:
     // The signal chart moves to the top; the approximation chart and one
     // chart per detail level (`details` level 1 first) follow, each with the
     // line of its vector (shared, no copy), for a signal of the length
-    // ShowSignal had and an analysis of `order`. A redraw in the other
+    // ShowSignal had and an analysis of `order` in `family`. A redraw in the other
     // alignment (SetAligned) takes each line's own values.
-    void ShowAnalysis(std::int32_t order, TSharedVector approximation, const std::vector<TSharedVector>& details);
+    void ShowAnalysis(std::int32_t order, TSharedVector approximation, const std::vector<TSharedVector>& details,
+                      TWaveletFamily family = TWaveletFamily::Daubechies);
     // The rebuilt line over the signal (shared, no copy), when there is a
     // signal chart.
     void ShowRebuilt(TSharedVector rebuilt);
@@ -128,6 +129,7 @@ private:
     bool LevelsAligned = false;
     std::size_t SignalLength = 0;
     std::int32_t Order = 0;
+    TWaveletFamily Family = TWaveletFamily::Daubechies;
     double Rate = 0;
 
     // What the level charts draw: the analysis' coefficients, or the

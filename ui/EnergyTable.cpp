@@ -97,23 +97,25 @@ int TEnergyTable::HeightFor(int rows) const
 void TEnergyTable::SetSampleRate(double sampleRate)
 {
     if (!Shares.empty())
-        Show(std::vector<TEnergyShare>(Shares), sampleRate);
+        Show(std::vector<TEnergyShare>(Shares), sampleRate, std::string(Wavelet));
 }
 
-void TEnergyTable::Show(const std::vector<TEnergyShare>& shares, double sampleRate)
+void TEnergyTable::Show(const std::vector<TEnergyShare>& shares, double sampleRate, const std::string& wavelet)
 {
     if (shares.empty()) {
         Clear();
         return;
     }
     Shares = shares;
+    Wavelet = wavelet;
+    const std::string head = wavelet.empty() ? std::string() : "Wavelet " + wavelet + ".\n\n";
     // Rows run A<L>, D<L>, ..., D1.
     const auto levels = static_cast<std::int32_t>(shares.size()) - 1;
     const auto bandOf = [levels, sampleRate](int row) {
         return row == 0 ? ApproximationBand(levels, sampleRate) : DetailBand(levels - row + 1, sampleRate);
     };
     const bool bands = sampleRate > 0;
-    setToolTip(QString::fromStdString(EnergySharesToolTip(shares)));
+    setToolTip(QString::fromStdString(head + EnergySharesToolTip(shares)));
     setRowCount(static_cast<int>(shares.size()));
     // With bands the text columns fit their own texts, so the band has room.
     int percentWidth = bands ? 0 : TextColumnWidth(QStringLiteral("100.00 %"));
@@ -122,7 +124,7 @@ void TEnergyTable::Show(const std::vector<TEnergyShare>& shares, double sampleRa
     for (int row = 0; row < rowCount(); ++row) {
         const TEnergyShare& share = shares[static_cast<std::size_t>(row)];
         // The view shows an item's own tooltip, not the table's, over a row.
-        QString tip = QString::fromStdString(EnergyShareToolTip(share, shares));
+        QString tip = QString::fromStdString(head + EnergyShareToolTip(share, shares));
         if (bands)
             tip = QString::fromStdString("Band " + BandText(bandOf(row), 6) + " at " + SampleRateText(sampleRate) +
                                          ".\n\n") +

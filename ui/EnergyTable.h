@@ -11,6 +11,7 @@
 
 #include <QTableWidget>
 
+#include <string>
 #include <vector>
 
 #include "workflow/LevelEnergy.h"
@@ -34,7 +35,8 @@ public:
     // to the rows; no shares is the same as Clear.
     // With a positive `sampleRate` each row shows its component's band
     // instead of the bar, and its tooltip names it to 6 digits.
-    void Show(const std::vector<TEnergyShare>& shares, double sampleRate = 0);
+    // `wavelet` names the filters ("sym4") at the head of every tooltip.
+    void Show(const std::vector<TEnergyShare>& shares, double sampleRate = 0, const std::string& wavelet = {});
     // The shares on show again with another rate (0: none).
     void SetSampleRate(double sampleRate);
     // Removes the rows and hides the table, so the controls around it look as
@@ -48,6 +50,7 @@ public:
 
 private:
     std::vector<TEnergyShare> Shares;
+    std::string Wavelet;
     int HeightFor(int rows) const;
     int TextColumnWidth(const QString& text) const;
 };

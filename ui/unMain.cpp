@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
@@ -154,8 +155,19 @@ void TfmMain::BuildComponents()
     Analyze->setObjectName("Analyze");
     Synthesize = MakeButton(controls, "&Synthesize", QRect(84, 64, 73, 25));
     Synthesize->setObjectName("Synthesize");
-    // Under the buttons, as wide as the two of them: what Synthesize keeps,
-    // then the energy table while an analysis shows.
+    // Under the buttons, as wide as the two of them: the wavelet family, what
+    // Synthesize keeps, then the energy table while an analysis shows.
+    FamilyLabel = new QLabel("Family", controls);
+    FamilyLabel->setObjectName("FamilyLabel");
+    FamilyBox = new QComboBox(controls);
+    FamilyBox->setObjectName("WaveletFamily");
+    FamilyBox->setAccessibleName("Wavelet Family");
+    FamilyBox->addItem("Daubechies", static_cast<int>(TWaveletFamily::Daubechies));
+    FamilyBox->addItem("Symlets", static_cast<int>(TWaveletFamily::Symlet));
+    FamilyBox->addItem("Coiflets", static_cast<int>(TWaveletFamily::Coiflet));
+    FamilyBox->setToolTip("Wavelet Family: Daubechies (orders 1 to 10), symlets (2 to 10, nearly symmetric) or "
+                          "coiflets (1 to 5, 6 x order taps)");
+    FamilyLabel->setBuddy(FamilyBox);
     DetailsPanel = new TDetailsPanel(controls);
     EnergyTable = new TEnergyTable(controls);
     EnergyTable->setObjectName("EnergyTable");
@@ -275,8 +287,11 @@ void TfmMain::FormCreate()
     setTabOrder(OrderEdit, LevelEdit);
     setTabOrder(LevelEdit, Analyze);
     setTabOrder(Analyze, Synthesize);
-    setTabOrder(Synthesize, DetailsPanel);
+    setTabOrder(Synthesize, FamilyBox);
+    setTabOrder(FamilyBox, DetailsPanel);
     OrderEdit->setFocus();
+    // Bound once the order control exists; the family starts as Daubechies.
+    connect(FamilyBox, &QComboBox::currentIndexChanged, this, &TfmMain::FamilyChanged);
 
     // Every control exists now, so the drop reaches the window from any of them.
     // A dropped file is what the user works on next: the window takes the
@@ -373,8 +388,10 @@ void TfmMain::AnalysisShown()
             PendingFailure = QString::fromStdString(FailureMessage(e));
         }
     }
-    Charts->ShowAnalysis(Decomposition().Order, Workflow.SharedApproximation(), Workflow.SharedDetails());
-    EnergyTable->Show(shares.get(), Workflow.ChartSampleRate());
+    Charts->ShowAnalysis(Decomposition().Order, Workflow.SharedApproximation(), Workflow.SharedDetails(),
+                         Decomposition().Family);
+    EnergyTable->Show(shares.get(), Workflow.ChartSampleRate(),
+                      FamilyWord(Decomposition().Family) + std::to_string(Decomposition().Order));
     DetailsPanel->SetLevelCount(static_cast<std::int32_t>(Decomposition().Details.size()));
     ArrangeControls();
 }
@@ -399,7 +416,12 @@ void TfmMain::RebuiltCleared()
 
 void TfmMain::ArrangeControls()
 {
-    DetailsPanel->setGeometry(kBelowButtonsLeft, kControlsHeight + kBelowButtonsGap, kBelowButtonsWidth,
+    const int familyTop = kControlsHeight + kBelowButtonsGap;
+    constexpr int kFamilyLabelWidth = 40;
+    FamilyLabel->setGeometry(kBelowButtonsLeft, familyTop, kFamilyLabelWidth, 22);
+    FamilyBox->setGeometry(kBelowButtonsLeft + kFamilyLabelWidth, familyTop, kBelowButtonsWidth - kFamilyLabelWidth,
+                           22);
+    DetailsPanel->setGeometry(kBelowButtonsLeft, familyTop + 22 + kBelowButtonsGap, kBelowButtonsWidth,
                               DetailsPanel->sizeHint().height());
     int bottom = DetailsPanel->geometry().bottom() + 1;
     if (!EnergyTable->isHidden()) {
@@ -509,7 +531,7 @@ void TfmMain::CopyAsCommandClick()
             return;
         const std::optional<TDetailChoice> rebuiltWith =
             Workflow.HasRebuilt() ? std::optional<TDetailChoice>(Workflow.DetailChoice()) : std::nullopt;
-        const TCliRequest request = WindowRequest(Workflow.FileName(), Decomposition().Order,
+        const TCliRequest request = WindowRequest(Workflow.FileName(), Decomposition().Family, Decomposition().Order,
                                                   static_cast<std::int32_t>(Decomposition().Details.size()),
                                                   LevelsAligned(), rebuiltWith, Workflow.GivenSampleRate());
         QGuiApplication::clipboard()->setText(QString::fromStdString(CommandText(request)));
@@ -684,7 +706,7 @@ void TfmMain::AnalyzeClick()
                 Analyze->setFocus(Qt::OtherFocusReason);
         });
         PendingFailure.reset();
-        Workflow.Analyze(OrderEdit->Value(), LevelEdit->Value());
+        Workflow.Analyze(OrderEdit->Value(), LevelEdit->Value(), Family());
         if (PendingFailure)
             throw Failure(std::exchange(PendingFailure, std::nullopt)->toStdString());
     });
@@ -697,6 +719,24 @@ void TfmMain::SynthesizeClick()
             throw Failure(kThresholdValueInvalid);
         Workflow.Synthesize();
     });
+}
+
+TWaveletFamily TfmMain::Family() const
+{
+    return static_cast<TWaveletFamily>(FamilyBox->currentData().toInt());
+}
+
+void TfmMain::FamilyChanged()
+{
+    const TOrderRange range = OrderRange(Family());
+    OrderEdit->MinValue = range.Min;
+    OrderEdit->MaxValue = range.Max;
+    // An order outside the new range is brought into it, as leaving the
+    // control would; that change of the text discards the analysis itself.
+    const std::int32_t order = OrderEdit->Value();
+    if (order < range.Min || order > range.Max)
+        OrderEdit->SetValue(order);
+    ParametersChanged();
 }
 
 void TfmMain::ParametersChanged()

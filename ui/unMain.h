@@ -38,6 +38,7 @@
 #include "workflow/AnalysisWorkflow.h"
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -76,6 +77,8 @@ private:
     QLabel* DecompLevelLabel;
     QPushButton* Analyze;
     QPushButton* Synthesize;
+    QLabel* FamilyLabel;
+    QComboBox* FamilyBox;  // the wavelet family, Daubechies first and at start
     TChartBox* ChartBox;
     TChartColumn* ChartColumn;
     QMenuBar* MainMenu;
@@ -167,4 +170,8 @@ private:
     void AnalyzeClick();
     void SynthesizeClick();
     void ParametersChanged();
+    // Another family: the order control takes the family's range (clamping
+    // the order into it), and the analysis goes as for any parameter.
+    void FamilyChanged();
+    TWaveletFamily Family() const;
 };

@@ -36,16 +36,19 @@ private slots:
         QTest::addColumn<bool>("components");
         QTest::addColumn<bool>("thresholds");  // levels 1 and 3 kept, hard universal
         QTest::addColumn<double>("rate");
-        QTest::newRow("analysis by coefficient index") << false << false << false << false << false << 0.0;
-        QTest::newRow("analysis aligned in time") << true << false << true << false << false << 0.0;
+        QTest::addColumn<int>("family");  // the family box's index: 0 Daubechies, 1 symlets, 2 coiflets
+        QTest::newRow("analysis by coefficient index") << false << false << false << false << false << 0.0 << 0;
+        QTest::newRow("analysis aligned in time") << true << false << true << false << false << 0.0 << 0;
         // The default synthesis keeps the approximation alone and zeroes the
         // analysis' details in place; the charts keep the analysis.
-        QTest::newRow("rebuilt signal over the signal") << false << true << false << false << false << 0.0;
+        QTest::newRow("rebuilt signal over the signal") << false << true << false << false << false << 0.0 << 0;
         // Drawn again in the other alignment after that synthesis: the level
         // lines keep their own values.
-        QTest::newRow("rebuilt, then aligned in time") << false << true << true << false << false << 0.0;
-        QTest::newRow("components with a time axis") << false << false << false << true << false << 360.0;
-        QTest::newRow("thresholds marked, aligned in time") << false << true << true << false << true << 48000.0;
+        QTest::newRow("rebuilt, then aligned in time") << false << true << true << false << false << 0.0 << 0;
+        QTest::newRow("components with a time axis") << false << false << false << true << false << 360.0 << 0;
+        QTest::newRow("thresholds marked, aligned in time") << false << true << true << false << true << 48000.0 << 0;
+        QTest::newRow("symlets aligned in time") << true << false << true << false << false << 0.0 << 1;
+        QTest::newRow("coiflets, rebuilt") << false << true << false << false << false << 0.0 << 2;
     }
     void exportPictureIsThePlotPicture()
     {
@@ -55,6 +58,7 @@ private slots:
         QFETCH(bool, components);
         QFETCH(bool, thresholds);
         QFETCH(double, rate);
+        QFETCH(int, family);
         const QString input = WriteTestFile(
             *Folder, "wave.txt", NumbersText(700, [](int i) {
                                      return std::sin(i * 0.05) + 0.2 * std::sin(i * 1.9) + (i > 350 ? 0.5 : 0.0);
@@ -64,6 +68,7 @@ private slots:
 
         OpenAnswers.push_back(input);
         Trigger("mniLoad");
+        Window->findChild<QComboBox*>("WaveletFamily")->setCurrentIndex(family);
         auto* align = Window->findChild<QAction*>("mniAlignLevels");
         align->setChecked(alignedBefore);
         if (rate > 0) {
@@ -102,9 +107,10 @@ private slots:
         TAnalysisContent content;
         content.SignalTitle = input;
         content.Signal = std::make_shared<const TVector>(signal);
-        Decompose(signal, kOrder, kLevel, content.Analysis);
+        const TWaveletFamily families[] = {TWaveletFamily::Daubechies, TWaveletFamily::Symlet, TWaveletFamily::Coiflet};
+        Decompose(signal, families[family], kOrder, kLevel, content.Analysis);
         if (synthesize) {
-            TRebuilt rebuilt = RebuildSignal(signal, kOrder, kLevel, choice);
+            TRebuilt rebuilt = RebuildSignal(signal, families[family], kOrder, kLevel, choice);
             content.Rebuilt = std::make_shared<const TVector>(std::move(rebuilt.Signal));
             content.Marks = ThresholdMarks(choice, rebuilt.Thresholds, kLevel);
             QCOMPARE(content.Marks.empty(), !thresholds);

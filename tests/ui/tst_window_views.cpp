@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cmath>
 
 #include "chart_math/LevelCharts.h"
@@ -258,6 +259,65 @@ private slots:
         Trigger("mniCopyAsCommand");
         QVERIFY2(QGuiApplication::clipboard()->text().contains(" --shifts all "),
                  qPrintable(QGuiApplication::clipboard()->text()));
+    }
+
+    void familyChoiceTakesItsOrdersAndFilters()
+    {
+        auto* family = Window->findChild<QComboBox*>("WaveletFamily");
+        QVERIFY(family != nullptr);
+        QCOMPARE(family->currentText(), QString("Daubechies"));
+        // Under the buttons, above the details; reached by Tab after them.
+        QVERIFY(family->geometry().top() > SynthesizeButton()->geometry().bottom());
+        QVERIFY(family->geometry().bottom() < Window->findChild<QWidget*>("DetailsGroup")->geometry().top());
+        QWidget* next = SynthesizeButton()->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        QCOMPARE(next, static_cast<QWidget*>(family));
+        QVERIFY(OrderEdit()->hasFocus());
+
+        const TVector signal = LoadNumbers("wave.txt", NoisySignalText(512));
+        SetText(OrderEdit(), "10");
+        ClickAnalyze();
+        QCOMPARE(Charts().size(), std::size_t{5});
+        // Coiflets go to order 5: the order is clamped and the analysis goes.
+        family->setCurrentIndex(2);
+        QCOMPARE(OrderEdit()->text(), QString("5"));
+        QCOMPARE(Charts().size(), std::size_t{1});
+        ClickAnalyze();
+        TDecomposition expected;
+        Decompose(signal, TWaveletFamily::Coiflet, 5, 3, expected);
+        const QVector<QPointF> level1 = Points(Charts()[4]->graph(0));
+        QCOMPARE(level1.size(), static_cast<int>(expected.Details[0].size()));
+        for (int i = 0; i < level1.size(); ++i)
+            QCOMPARE(level1[i].y(), expected.Details[0][static_cast<std::size_t>(i)] * LevelScale(1));
+        QVERIFY(Window->findChild<QTableWidget*>("EnergyTable")->toolTip().startsWith("Wavelet coif5."));
+        // Aligned, the points sit where the coiflet's own filters centre.
+        Trigger("mniAlignLevels");
+        const TLevelPlacement placement =
+            AnalysisChartKeys(TWaveletFamily::Coiflet, 5, 3, TLevelComponent::Approximation, 512, true).Placement();
+        QVERIFY(placement.Delay() !=
+                AnalysisChartKeys(5, 3, TLevelComponent::Approximation, 512, true).Placement().Delay());
+        std::vector<double> keys, expectedKeys;
+        for (const QPointF& point : Points(Charts()[1]->graph(0)))
+            keys.push_back(point.x());
+        for (std::size_t i = 0; i < expected.Approximation.size(); ++i)
+            expectedKeys.push_back(placement.Position(static_cast<double>(i)));
+        std::sort(keys.begin(), keys.end());
+        std::sort(expectedKeys.begin(), expectedKeys.end());
+        QCOMPARE(keys, expectedKeys);
+        Trigger("mniAlignLevels");
+        Trigger("mniCopyAsCommand");
+        QVERIFY2(QGuiApplication::clipboard()->text().contains(" --family coif --order 5 "),
+                 qPrintable(QGuiApplication::clipboard()->text()));
+
+        // Symlets start at order 2; Daubechies takes 1 again.
+        SetText(OrderEdit(), "1");
+        family->setCurrentIndex(1);
+        QCOMPARE(OrderEdit()->text(), QString("2"));
+        family->setCurrentIndex(0);
+        SetText(OrderEdit(), "1");
+        QCOMPARE(OrderEdit()->Value(), 1);
+        QVERIFY(Failures.empty());
     }
 };
 
