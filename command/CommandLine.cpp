@@ -364,19 +364,6 @@ and what it takes.
 )";
 }
 
-const char* FamilyWord(TWaveletFamily family)
-{
-    switch (family) {
-    case TWaveletFamily::Daubechies:
-        return "db";
-    case TWaveletFamily::Symlet:
-        return "sym";
-    case TWaveletFamily::Coiflet:
-        return "coif";
-    }
-    return "?";
-}
-
 TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
 {
     TCliRequest request;

@@ -52,9 +52,6 @@ inline constexpr std::int32_t kMaxShifts = 256;
 inline constexpr std::int32_t kMinChartSide = 50;
 inline constexpr std::int32_t kMaxChartSide = 10000;
 
-// The word --family takes for a family: "db", "sym" or "coif".
-const char* FamilyWord(TWaveletFamily family);
-
 // A command line that cannot be used; the message says why on one line,
 // naming the option, the value given and what the option takes.
 class TUsageError : public std::runtime_error {

@@ -221,3 +221,16 @@ const TVector& FilterFor(TWaveletFamily family, std::int32_t order)
     }
     return FilterTable()[static_cast<std::size_t>(order)];
 }
+
+const char* FamilyWord(TWaveletFamily family)
+{
+    switch (family) {
+    case TWaveletFamily::Daubechies:
+        return "db";
+    case TWaveletFamily::Symlet:
+        return "sym";
+    case TWaveletFamily::Coiflet:
+        return "coif";
+    }
+    return "?";
+}

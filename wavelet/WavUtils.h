@@ -59,6 +59,10 @@ struct TOrderRange {
 
 // The orders a family has: Daubechies 1..10, Symlet 2..10, Coiflet 1..5; an
 // empty range (Min > Max) for a value that names no family.
+// The short name of a family, as --family takes it and filter names begin:
+// "db", "sym" or "coif" ("?" for a value that names no family).
+const char* FamilyWord(TWaveletFamily family);
+
 constexpr TOrderRange OrderRange(TWaveletFamily family)
 {
     switch (family) {

@@ -54,19 +54,6 @@ void PrintTo(const TFilterCase& c, std::ostream* out)
     *out << static_cast<int>(c.Family) << "/" << c.Order;
 }
 
-std::string FamilyName(TWaveletFamily family)
-{
-    switch (family) {
-    case TWaveletFamily::Daubechies:
-        return "db";
-    case TWaveletFamily::Symlet:
-        return "sym";
-    case TWaveletFamily::Coiflet:
-        return "coif";
-    }
-    return "unknown";
-}
-
 constexpr double kHalfUlp = 0x1p-53;
 
 std::vector<TFilterCase> FilterCases()
@@ -153,7 +140,7 @@ TEST_P(FamilyFilter, HasTheDefiningPropertiesOfItsFamily)
 
 INSTANTIATE_TEST_SUITE_P(EveryFilter, FamilyFilter, ::testing::ValuesIn(FilterCases()),
                          [](const ::testing::TestParamInfo<TFilterCase>& info) {
-                             return FamilyName(info.param.Family) + std::to_string(info.param.Order);
+                             return std::string(FamilyWord(info.param.Family)) + std::to_string(info.param.Order);
                          });
 
 // Two filters with closed forms, tap by tap, in the engine's order of taps:
@@ -200,7 +187,7 @@ TEST(FilterFor, RejectsOrdersOutsideTheFamilysRange)
     for (const auto& row : rows) {
         for (const std::int32_t order : row.Refused) {
             EXPECT_THAT([&] { FilterFor(row.Family, order); }, ThrowsMessage<Failure>(kInvalidWaveletOrder))
-                << FamilyName(row.Family) << order;
+                << FamilyWord(row.Family) << order;
         }
     }
     EXPECT_NO_THROW(FilterFor(TWaveletFamily::Symlet, 10));
@@ -224,7 +211,7 @@ TEST(FamilyDecomposition, IsTheChainOfStepsWithTheFamilysFilter)
         {TWaveletFamily::Coiflet, 1, 4, 96},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(FamilyName(row.Family) + std::to_string(row.Order));
+        SCOPED_TRACE(std::string(FamilyWord(row.Family)) + std::to_string(row.Order));
         const TVector& h = FilterFor(row.Family, row.Order);
         const TVector x = RandomSignal(row.Length, row.Length);
         TDecomposition record;
