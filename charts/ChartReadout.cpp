@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <qcustomplot.h>
 
@@ -107,6 +109,23 @@ bool TChartReadout::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseMove) {
         if (TMember* member = Find(watched))
             PointAt(member->Chart, static_cast<QMouseEvent*>(event)->position().x());
+    } else if ((event->type() == QEvent::Wheel || event->type() == QEvent::MouseButtonDblClick) && CursorSample &&
+               Find(watched) != nullptr) {
+        // A zoom or the full view moves the samples under a pointer that
+        // stays where it is: once the chart has handled the event, the cursor
+        // and the label go to the sample now under it, as a move would take
+        // them. The wheel with Shift scrolls the column instead, and the
+        // pointer's next move says where it is.
+        const bool scrolls =
+            event->type() == QEvent::Wheel && (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ShiftModifier);
+        if (!scrolls) {
+            auto* chart = static_cast<TChartPanel*>(watched);
+            const double x = static_cast<QSinglePointEvent*>(event)->position().x();
+            QTimer::singleShot(0, chart, [this, chart, x] {
+                if (CursorSample && Find(chart) != nullptr)
+                    PointAt(chart, x);
+            });
+        }
     } else if (event->type() == QEvent::Leave && Find(watched) != nullptr) {
         Hide();
     }

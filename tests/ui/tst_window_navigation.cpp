@@ -149,6 +149,21 @@ private slots:
         QVERIFY(!CursorItems(pointed).second->visible());
         QCOMPARE(fullReplots, 0);
 
+        // A zoom under a still pointer: the cursor and the label follow the
+        // sample now under it, as a move would take them (only the cursor
+        // layer redraws for that; the zoom itself redraws the charts).
+        const double still = charts[0]->xAxis->coordToPixel(900);
+        MoveMouse(charts[0], QPointF(still, middle));
+        QCOMPARE(CursorItems(charts[0]).second->text(), "sample 900\nvalue " + number(signal[900]));
+        Wheel(charts[0], 480, Qt::NoModifier, (still - charts[0]->axisRect()->left()) / charts[0]->axisRect()->width());
+        Wheel(charts[0], 480, Qt::NoModifier, 0.1);
+        const auto under =
+            static_cast<std::size_t>(std::round(charts[0]->xAxis->pixelToCoord(InPlot(charts[0], 0.1).x())));
+        QVERIFY(under != 900);
+        QTRY_COMPARE(CursorItems(charts[0]).second->text(),
+                     "sample " + QString::number(under) + "\nvalue " + number(signal[under]));
+        QCOMPARE(CursorItems(charts[0]).first->point1->key(), double(under));
+
         // Leaving the charts hides everything.
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(charts[0], &leave);
