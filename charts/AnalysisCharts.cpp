@@ -82,12 +82,8 @@ void WriteAnalysisPicture(TAnalysisContent content, QSize chartSize, const std::
     set.SetSampleRate(content.SampleRate);
     const auto take = [](TVector& values) { return std::make_shared<const TVector>(std::move(values)); };
     if (content.Components) {
-        TComponents components = LevelComponents(content.Analysis);
-        // A<L>, D<L>, ..., D1 as made; the set takes the details level 1 first.
-        std::vector<TSharedVector> details;
-        for (auto level = components.Signals.rbegin(); level + 1 != components.Signals.rend(); ++level)
-            details.push_back(take(*level));
-        set.ShowComponents(take(components.Signals.front()), std::move(details));
+        TSharedComponents components = ShareComponents(LevelComponents(content.Analysis));
+        set.ShowComponents(std::move(components.Approximation), std::move(components.Details));
     }
     set.ShowSignal(content.SignalTitle, std::move(content.Signal));
     std::vector<TSharedVector> details;

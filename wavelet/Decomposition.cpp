@@ -9,20 +9,12 @@
 // from, and hands it to `output` at the end, so `output` may be one of the
 // record's own vectors.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <limits>
 
 #include "wavelet/WavInternals.h"
 
 namespace {
-
-// Whether every value is +0.0 (SynthesisStep's test): such a level takes
-// the synthesis without its detail products, which gives the same bits.
-bool AllPositiveZero(const TVector& values)
-{
-    return std::all_of(values.begin(), values.end(), [](double d) { return std::bit_cast<std::uint64_t>(d) == 0; });
-}
 
 // With `detailsAreZero` the details count as +0.0 and only their lengths are
 // read. Otherwise a level whose details are all +0.0 (a record with levels
@@ -61,7 +53,7 @@ void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& 
                 const std::int64_t splitLength =
                     k > 0 ? static_cast<std::int64_t>(details[k - 1].size()) : decomposition.SignalLength;
                 const bool dropLast = splitLength % 2 != 0;
-                const bool zero = detailsAreZero || AllPositiveZero(details[k]);
+                const bool zero = detailsAreZero || wavelet_detail::AllPositiveZero(details[k]);
                 if (k == 0 && details.size() > 1) {
                     even = TVector();
                     wavelet_detail::SynthesizeInPlace(h, details[0], dropLast, zero, rebuilt);

@@ -306,8 +306,7 @@ void SynthesisStep(const TVector& filter, const TVector& approx, const TVector& 
     // Only a detail of +0.0 takes the shortcut, which takes the detail as +0.0
     // throughout; one holding -0.0 goes through the full formula, which gives
     // the same results.
-    const bool detailIsZero =
-        std::all_of(detail.begin(), detail.end(), [](double d) { return d == 0.0 && !std::signbit(d); });
+    const bool detailIsZero = wavelet_detail::AllPositiveZero(detail);
     // Built apart and handed over once both inputs have been read in full:
     // `approx` or `detail` may be the vector that `output` refers to.
     TVector rebuilt;

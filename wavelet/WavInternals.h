@@ -3,9 +3,12 @@
 // Engine internals shared by the engine's source files and its tests; the
 // window uses WavUtils.h only.
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <span>
@@ -38,6 +41,13 @@ inline void CheckFilterLength(const TVector& filter)
 // accumulator that once overflowed stays infinite (every later term is a
 // finite product), so checking an element's final value finds any overflow
 // of its partial sums as well.
+// Whether every value is +0.0: such a detail takes the synthesis without
+// its products, which gives the same bits (a -0.0 goes the full way).
+inline bool AllPositiveZero(const TVector& values)
+{
+    return std::all_of(values.begin(), values.end(), [](double d) { return std::bit_cast<std::uint64_t>(d) == 0; });
+}
+
 inline bool IsStorable(double value)
 {
     return std::fabs(value) <= std::numeric_limits<double>::max();

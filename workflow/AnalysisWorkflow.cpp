@@ -175,18 +175,10 @@ void TAnalysisWorkflow::SetSampleRate(std::optional<double> rate)
     UserRate = rate;
 }
 
-const TAnalysisWorkflow::TSharedComponents& TAnalysisWorkflow::SharedComponents()
+const TSharedComponents& TAnalysisWorkflow::SharedComponents()
 {
-    if (!Analyzed || Components.Approximation)
-        return Components;
-    TComponents made = LevelComponents(*Analysis);
-    const auto take = [](TVector& values) { return std::make_shared<const TVector>(std::move(values)); };
-    // A<L>, D<L>, ..., D1 as made; the details go level 1 first.
-    TSharedComponents shared;
-    shared.Approximation = take(made.Signals.front());
-    for (auto level = made.Signals.rbegin(); level + 1 != made.Signals.rend(); ++level)
-        shared.Details.push_back(take(*level));
-    Components = std::move(shared);
+    if (Analyzed && !Components.Approximation)
+        Components = ShareComponents(LevelComponents(*Analysis));
     return Components;
 }
 

@@ -38,6 +38,7 @@
 #include "signal_io/AudioFiles.h"
 #include "signal_io/SignalFiles.h"
 #include "wavelet/WavUtils.h"
+#include "workflow/Components.h"
 #include "workflow/Denoising.h"
 
 struct TWorkflowButtons {
@@ -161,10 +162,6 @@ public:
     // first call for that analysis and kept with it, so a view that never
     // asks pays nothing; empty while there is no analysis. Fails as the
     // rebuild would, leaving nothing kept.
-    struct TSharedComponents {
-        TSharedVector Approximation;
-        std::vector<TSharedVector> Details;  // level 1 first
-    };
     const TSharedComponents& SharedComponents();
     // The signal less the rebuilt signal (ResidualOf), made on the first
     // call for that rebuilt signal and kept with it; null while there is none.

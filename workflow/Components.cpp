@@ -1,7 +1,9 @@
 #include "workflow/Components.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 
 TComponents LevelComponents(const TDecomposition& analysis)
 {
@@ -33,4 +35,17 @@ TComponents LevelComponents(const TDecomposition& analysis)
         Reconstruct(single, components.Signals.back());
     }
     return components;
+}
+
+TSharedComponents ShareComponents(TComponents components)
+{
+    const auto take = [](TVector& values) { return std::make_shared<const TVector>(std::move(values)); };
+    TSharedComponents shared;
+    if (components.Signals.empty())
+        return shared;
+    shared.Approximation = take(components.Signals.front());
+    // A<L>, D<L>, ..., D1 as made: the details from the back.
+    for (auto level = components.Signals.rbegin(); level + 1 != components.Signals.rend(); ++level)
+        shared.Details.push_back(take(*level));
+    return shared;
 }

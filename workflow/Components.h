@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "chart_math/LinePoints.h"
 #include "wavelet/WavUtils.h"
 
 struct TComponents {
@@ -29,3 +30,11 @@ struct TComponents {
 // of level 0 has the approximation alone, which is the signal. Fails as the
 // rebuild of the analysis would.
 TComponents LevelComponents(const TDecomposition& analysis);
+
+// The same vectors, taken without a copy, as the charts take a level's
+// lines: the approximation's component, and the details' level 1 first.
+struct TSharedComponents {
+    TSharedVector Approximation;
+    std::vector<TSharedVector> Details;  // level 1 first
+};
+TSharedComponents ShareComponents(TComponents components);

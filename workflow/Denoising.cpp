@@ -323,6 +323,35 @@ std::size_t ShiftCount(const TDetailChoice& choice, std::size_t signalLength, st
 
 namespace {
 
+// Runs work(w) for w = 0 .. workers-1 side by side, one per core, and
+// rethrows the first failure, in order of w, once all have finished.
+template <typename TWork>
+void RunSideBySide(std::size_t workers, const TWork& work)
+{
+    std::vector<std::exception_ptr> failures(workers);
+    const auto guarded = [&](std::size_t w) {
+        try {
+            work(w);
+        } catch (...) {
+            failures[w] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t w = 1; w < workers; ++w) {
+        try {
+            threads.emplace_back(guarded, w);
+        } catch (const std::system_error&) {
+            guarded(w);
+        }
+    }
+    guarded(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
 // The mean of `shifts` rebuilds, shift s (from 0) rebuilding the signal
 // rotated left by s, given shift 0's result `unshifted` (rebuilt from the
 // record). The shifts are independent: a batch of them runs side by side, one
@@ -334,35 +363,16 @@ TVector MeanOverShifts(const TVector& signal, const TDecomposition& record, cons
     const std::size_t batch = std::max(1u, std::thread::hardware_concurrency());
     TShiftSum sum(std::move(unshifted));
     std::vector<TVector> results(batch);
-    std::vector<std::exception_ptr> failures(batch);
-    const auto rebuildShift = [&](std::size_t s, std::size_t slot) {
-        try {
-            TDecomposition shifted;
-            Decompose(RotatedLeft(signal, s), record.Family, record.Order,
-                      static_cast<std::int32_t>(record.Details.size()), shifted);
-            results[slot] = RebuildChangingRecord(shifted, choice).Signal;
-        } catch (...) {
-            failures[slot] = std::current_exception();
-        }
-    };
     for (std::size_t first = 1; first < shifts; first += batch) {
         const std::size_t count = std::min(batch, shifts - first);
-        std::vector<std::thread> workers;
-        for (std::size_t slot = 1; slot < count; ++slot) {
-            try {
-                workers.emplace_back(rebuildShift, first + slot, slot);
-            } catch (const std::system_error&) {
-                rebuildShift(first + slot, slot);
-            }
-        }
-        rebuildShift(first, 0);
-        for (std::thread& worker : workers)
-            worker.join();
-        for (std::size_t slot = 0; slot < count; ++slot) {
-            if (failures[slot])
-                std::rethrow_exception(failures[slot]);
+        RunSideBySide(count, [&](std::size_t slot) {
+            TDecomposition shifted;
+            Decompose(RotatedLeft(signal, first + slot), record.Family, record.Order,
+                      static_cast<std::int32_t>(record.Details.size()), shifted);
+            results[slot] = RebuildChangingRecord(shifted, choice).Signal;
+        });
+        for (std::size_t slot = 0; slot < count; ++slot)
             sum.AddRotatedRight(results[slot], first + slot);
-        }
     }
     return std::move(sum).Mean(shifts);
 }
@@ -449,35 +459,6 @@ void ApplyPhaseThresholds(TVector& details, const std::vector<double>& threshold
                 d[r] = SoftThresholded(d[r], thresholds[r]);
         }
     }
-}
-
-// Runs work(w) for w = 0 .. workers-1 side by side, one per core, and
-// rethrows the first failure, in order of w, once all have finished.
-template <typename TWork>
-void RunSideBySide(std::size_t workers, const TWork& work)
-{
-    std::vector<std::exception_ptr> failures(workers);
-    const auto guarded = [&](std::size_t w) {
-        try {
-            work(w);
-        } catch (...) {
-            failures[w] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    for (std::size_t w = 1; w < workers; ++w) {
-        try {
-            threads.emplace_back(guarded, w);
-        } catch (const std::system_error&) {
-            guarded(w);
-        }
-    }
-    guarded(0);
-    for (std::thread& thread : threads)
-        thread.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
 }
 
 // The levels below the undecimated ones, for a length n = 2^m * odd with m
