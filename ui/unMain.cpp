@@ -685,6 +685,8 @@ void TfmMain::LoadFile(const std::string& path)
                 throw;
             }
             Status->Flush();
+            // What fails from here on is the display's, not the file's.
+            FailureScene = {};
             return source;
         });
     });
