@@ -53,7 +53,9 @@ TAnalyzedWindow& AnalyzedWindow(bool aligned)
     TUserDialogs dialogs;
     dialogs.AskOpenFileName = [input](QWidget*) { return std::optional<std::string>(input); };
     dialogs.AskSaveFileName = [](QWidget*, const std::string&) { return std::optional<std::string>(); };
-    dialogs.ShowFailure = [&made](QWidget*, const QString&, const QString& text) { made.Error = text.toStdString(); };
+    dialogs.ShowFailure = [&made](QWidget*, const QString&, const QString& text, const QString&) {
+        made.Error = text.toStdString();
+    };
     made.Window = std::make_unique<TfmMain>(dialogs);
     made.Window->resize(1280, 1024);
     made.Window->show();

@@ -372,7 +372,9 @@ bool RunWindow(const std::string& input, const std::string& saved, TTimes& times
     };
     dialogs.AskOpenFileName = [answer](QWidget*) { return answer(); };
     dialogs.AskSaveFileName = [answer](QWidget*, const std::string&) { return answer(); };
-    dialogs.ShowFailure = [&failures](QWidget*, const QString&, const QString& text) { failures.push_back(text); };
+    dialogs.ShowFailure = [&failures](QWidget*, const QString&, const QString& text, const QString&) {
+        failures.push_back(text);
+    };
 
     TfmMain window(dialogs);
     window.resize(1024, 768);
@@ -607,7 +609,9 @@ void BM_ComponentsView(benchmark::State& state)
     std::vector<QString> failures;
     TUserDialogs dialogs;
     dialogs.AskOpenFileName = [&input](QWidget*) { return std::optional<std::string>(input); };
-    dialogs.ShowFailure = [&failures](QWidget*, const QString&, const QString& text) { failures.push_back(text); };
+    dialogs.ShowFailure = [&failures](QWidget*, const QString&, const QString& text, const QString&) {
+        failures.push_back(text);
+    };
     TfmMain window(dialogs);
     window.resize(1024, 768);
     window.show();

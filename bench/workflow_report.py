@@ -64,14 +64,19 @@ SMALL_STEP_LIMIT_S = 0.3                       # each window step at 10^6
 REDRAW_LIMIT_MS = 50                           # the longest replot of one chart while zooming and panning
 
 
+# The program holds other benchmarks with a sample count in their names
+# (BM_ComponentsView, BM_Denoise): only the workflow's are this report's.
+BENCHMARK = "BM_Workflow"
+
+
 def sizes(binary, include_1e8):
     command = [str(binary), "--benchmark_list_tests=true"] + (["--include_1e8"] if include_1e8 else [])
     listed = subprocess.run(command, check=True, capture_output=True, text=True).stdout
-    return sorted({int(m) for m in re.findall(r"/samples:(\d+)/", listed)})
+    return sorted({int(m) for m in re.findall(rf"^{BENCHMARK}/samples:(\d+)/", listed, re.MULTILINE)})
 
 
 def run_size(binary, size, include_1e8):
-    command = [str(binary), f"--benchmark_filter=/samples:{size}/", "--benchmark_format=json"]
+    command = [str(binary), f"--benchmark_filter=^{BENCHMARK}/samples:{size}/", "--benchmark_format=json"]
     if include_1e8:
         command.append("--include_1e8")
     result = subprocess.run(command, capture_output=True, text=True)

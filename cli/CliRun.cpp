@@ -5,7 +5,6 @@
 #include <optional>
 #include <unistd.h>
 
-#include "chart_math/PictureType.h"
 #include "command/CommandLine.h"
 #include "signal_io/AudioFiles.h"
 #include "signal_io/PosixFile.h"
@@ -13,8 +12,10 @@
 #include "workflow/CoefficientTable.h"
 #include "workflow/Components.h"
 #include "workflow/Denoising.h"
+#include "workflow/FailureExplanation.h"
 #include "workflow/FailureText.h"
 #include "workflow/LevelEnergy.h"
+#include "workflow/SignalSourceText.h"
 
 #ifndef WAVELET_DEMO_VERSION
 #define WAVELET_DEMO_VERSION "unknown"
@@ -63,12 +64,20 @@ private:
     std::chrono::steady_clock::time_point LastShown;
 };
 
+// The failure of a write to a stream of the process: the file message, and
+// for a descriptor that is not open the plain fact that the stream is closed
+// (a script that ran the program with ">&-").
+Failure StreamFailure(int errnoValue)
+{
+    return FileFailure(errnoValue, "", errnoValue == EBADF ? "standard output is closed" : "");
+}
+
 // CSV to a stream of the process, failing with the file message on a write error.
 TTextSink StreamSink(std::FILE* stream)
 {
     return [stream](std::string_view text) {
         if (std::fwrite(text.data(), 1, text.size(), stream) != text.size())
-            throw Failure(FileErrorMessage(FileErrorNumber(errno, "")));
+            throw StreamFailure(errno);
     };
 }
 
@@ -77,17 +86,29 @@ void WriteTable(const TCliRequest& request, std::FILE* output, const std::functi
     if (!request.Output) {
         table(StreamSink(output));
         if (std::fflush(output) != 0)
-            throw Failure(FileErrorMessage(FileErrorNumber(errno, "")));
+            throw StreamFailure(errno);
         return;
     }
     WriteTextFile(*request.Output, table);
 }
 
-// How far the work got, for the line that explains a failure.
+// How far the work got, for the line that explains a failure: the scene,
+// once past the check that plot can draw at all.
 struct TWorkStep {
-    enum { CheckingPicture, Reading, Working, Writing } Step = CheckingPicture;
-    std::size_t SignalLength = 0;
+    bool CheckingPlot = true;
+    TFailureScene Scene;
 };
+
+// A note on standard error when reading stopped before the end of the file,
+// as the window's tooltip says it: a script learns that the signal is
+// shorter than its file, while the output stays as it is.
+void NoteTextStop(const TSignalSource& source, std::FILE* errors)
+{
+    if (!source.TextStop)
+        return;
+    std::fprintf(errors, "Note: %s (%zu %s read)\n", TextStopText(*source.TextStop).c_str(), source.Count,
+                 source.Count == 1 ? "number" : "numbers");
+}
 
 // A note on standard error when padding inflated some shares, so that a
 // script's reader learns what the window's table marks with "*"; the table
@@ -111,28 +132,26 @@ void NoteInflatedShares(const std::vector<TEnergyShare>& shares, std::FILE* erro
 
 void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const TPlotDrawer& drawPlot, TWorkStep& step)
 {
-    // A picture that cannot be written fails before a long read.
-    if (request.Command == TCliCommand::Plot) {
-        PictureTypeOf(*request.Output);
-        if (!drawPlot)
-            throw Failure(kNoPlotDrawing);
-    }
-    step.Step = TWorkStep::Reading;
+    // A build that cannot draw says so before a long read.
+    if (request.Command == TCliCommand::Plot && !drawPlot)
+        throw Failure(kNoPlotDrawing);
+    step.CheckingPlot = false;
+    step.Scene = ReadingScene(request.Input);
     TVector signal;
     TSignalSource source;
     {
         TTerminalProgress progress(errors);
         source = ReadSignal(request.Input, signal, progress);
     }
-    step.Step = TWorkStep::Working;
-    step.SignalLength = signal.size();
+    step.Scene = WorkingScene(signal.size(), request.Family, request.Order, request.Level, source.TextStop);
+    const TFailureScene writing = WritingScene(request.Output.value_or(""), request.Command == TCliCommand::Plot);
     // The rate given on the command line, else an audio input's; 0 for none.
     const double rate = request.Rate ? *request.Rate : source.Audio ? source.Audio->SampleRate : 0;
     switch (request.Command) {
     case TCliCommand::Decompose: {
         TDecomposition record;
         Decompose(signal, request.Family, request.Order, request.Level, record);
-        step.Step = TWorkStep::Writing;
+        step.Scene = writing;
         WriteTable(request, output,
                    [&](const TTextSink& sink) { WriteCoefficientTable(record, request.Aligned, sink, rate); });
         break;
@@ -140,7 +159,7 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
     case TCliCommand::Energy: {
         TDecomposition record;
         Decompose(signal, request.Family, request.Order, request.Level, record);
-        step.Step = TWorkStep::Writing;
+        step.Scene = writing;
         WriteTable(request, output, [&](const TTextSink& sink) { WriteEnergyTable(signal, record, sink, rate); });
         NoteInflatedShares(EnergyShares(signal, record), errors);
         break;
@@ -149,14 +168,14 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
         TDecomposition record;
         Decompose(signal, request.Family, request.Order, request.Level, record);
         const TComponents components = LevelComponents(record);
-        step.Step = TWorkStep::Writing;
+        step.Scene = writing;
         WriteTable(request, output, [&](const TTextSink& sink) { WriteComponentTable(components, rate, sink); });
         break;
     }
     case TCliCommand::Synthesize: {
         const TVector rebuilt =
             RebuildSignal(signal, request.Family, request.Order, request.Level, request.Choice).Signal;
-        step.Step = TWorkStep::Writing;
+        step.Scene = writing;
         WriteSignal(*request.Output, rebuilt, SaveSampleRate(source));
         break;
     }
@@ -170,7 +189,7 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
             rebuilt = std::move(made.Signal);
             thresholds = std::move(made.Thresholds);
         }
-        step.Step = TWorkStep::Writing;
+        step.Scene = writing;
         drawPlot(TPlotContent{request, signal, record, rebuilt ? &*rebuilt : nullptr, rate, std::move(thresholds)});
         break;
     }
@@ -178,44 +197,7 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
     case TCliCommand::Version:
         break;
     }
-}
-
-// The English line under a failure's text: which file, or the numbers that
-// made the work fail.
-std::string FailureExplanation(const std::string& message, const TCliRequest& request, const TWorkStep& step)
-{
-    const bool plots = request.Command == TCliCommand::Plot;
-    switch (step.Step) {
-    case TWorkStep::CheckingPicture:
-        if (message == kNoPlotDrawing)
-            return kNoPlotDrawingExplained;
-        return "Nothing was read or written; the picture file was " + MessageQuoted(*request.Output) + ".";
-    case TWorkStep::Reading:
-        return "Reading the input file " + MessageQuoted(request.Input) + " failed.";
-    case TWorkStep::Working: {
-        const std::string signal = "The signal has " + std::to_string(step.SignalLength) + " samples";
-        const TOrderRange orders = OrderRange(request.Family);
-        const bool orderInRange = request.Order >= orders.Min && request.Order <= orders.Max;
-        // "order 8", or "order 8 of --family sym" beside the default family.
-        const std::string order =
-            "order " + std::to_string(request.Order) +
-            (request.Family == TWaveletFamily::Daubechies ? ""
-                                                          : std::string(" of --family ") + FamilyWord(request.Family));
-        if (message == kSignalShorterThanFilter && orderInRange) {
-            const std::int32_t deepest = DeepestLevel(step.SignalLength, request.Family, request.Order);
-            return signal + ", and level " + std::to_string(request.Level) + " was asked for: at " + order +
-                   (deepest == 0 ? " it is too short for any level."
-                                 : " the deepest level it allows is " + std::to_string(deepest) + ".");
-        }
-        return signal + "; the work at " + order + " and level " + std::to_string(request.Level) + " failed on it.";
-    }
-    case TWorkStep::Writing:
-        if (!request.Output)
-            return "Writing to standard output failed.";
-        return std::string(plots ? "Writing the picture " : "Writing the output file ") +
-               MessageQuoted(*request.Output) + " failed.";
-    }
-    return {};
+    NoteTextStop(source, errors);
 }
 
 }  // namespace
@@ -244,8 +226,9 @@ int RunWaveletCli(const std::vector<std::string>& arguments, std::FILE* output, 
         return 0;
     } catch (const std::exception& failure) {
         const std::string message = FailureMessage(failure);
-        std::fprintf(errors, "%s\n%s\n", FailureText(message).c_str(),
-                     FailureExplanation(message, request, step).c_str());
+        const std::string explanation =
+            step.CheckingPlot ? kNoPlotDrawingExplained : FailureExplanation(failure, step.Scene);
+        std::fprintf(errors, "%s\n%s\n", FailureText(message).c_str(), explanation.c_str());
         return 1;
     }
 }

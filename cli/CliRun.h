@@ -29,14 +29,19 @@ using TPlotDrawer = std::function<void(const TPlotContent&)>;
 
 // Runs wavelet-cli with argv[1 ..] and returns its exit status: 0 when the
 // work is done; 1 when it failed, with two lines on `errors`: the failure's
-// text as the window's failure box shows it (scripts may match it), then an
-// English line that explains it (the file's name for a file that failed; the
-// signal's length, the order, the level asked for and the deepest level the
-// signal allows when it is too short); 2 for a command line that cannot be
-// used, with one line saying why and one pointing to --help. CSV without -o
-// goes to `output`.
-// `plot` checks the picture's suffix before reading the input and then draws
-// with `drawPlot`; without one it fails with kNoPlotDrawing.
+// text as the window's failure box shows it (scripts may match it), then the
+// English line the window's box shows under it (FailureExplanation: the
+// file's name and the plain cause for a file that failed; the signal's
+// length, the order, the level asked for, the deepest level the signal
+// allows and where reading stopped short of the file's end, when it is too
+// short); 2 for a command line that cannot be used, with one line saying why
+// and one pointing to --help. CSV without -o goes to `output`.
+// Work done on a text input whose reading stopped before the end of its file
+// (a token that is not a number, the end-of-data mark) adds one line on
+// `errors`, as the window's tooltip says it: "Note: reading stopped at byte 6
+// of 20: 'nan' is not a number (3 numbers read)".
+// `plot` draws with `drawPlot`; without one it fails with kNoPlotDrawing
+// before reading the input.
 int RunWaveletCli(const std::vector<std::string>& arguments, std::FILE* output, std::FILE* errors,
                   const TPlotDrawer& drawPlot = {});
 

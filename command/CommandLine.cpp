@@ -8,42 +8,12 @@
 #include <limits>
 #include <map>
 
+#include "chart_math/PictureType.h"
+#include "common/Failure.h"
 #include "workflow/DetailChoiceText.h"
+#include "workflow/SampleRateText.h"
 
 namespace {
-
-// The length of the valid UTF-8 sequence that starts at text[at], or 0 when
-// none does there: a stray continuation byte, an overlong form, a surrogate,
-// a code point above U+10FFFF, or a sequence cut short.
-std::size_t Utf8SequenceLength(const std::string& text, std::size_t at)
-{
-    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char secondLeast = 0x80;
-    unsigned char secondGreatest = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        secondLeast = lead == 0xE0 ? 0xA0 : 0x80;
-        secondGreatest = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        secondLeast = lead == 0xF0 ? 0x90 : 0x80;
-        secondGreatest = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length || byte(at + 1) < secondLeast || byte(at + 1) > secondGreatest)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if ((byte(at + i) & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
 
 std::string OutOfRange(const std::string& option, std::int32_t least, std::int32_t greatest, const std::string& given)
 {
@@ -60,6 +30,47 @@ std::string OrderOutOfRange(TWaveletFamily family, const std::string& given)
         return OutOfRange("--order", range.Min, range.Max, given);
     return "--order takes a whole number from " + std::to_string(range.Min) + " to " + std::to_string(range.Max) +
            " with --family " + FamilyWord(family) + ", not " + MessageQuoted(given);
+}
+
+// A count, or "all" for every distinct shift.
+std::string ShiftsOutOfRange(const std::string& given)
+{
+    return "--shifts takes a whole number from " + std::to_string(kMinShifts) + " to " + std::to_string(kMaxShifts) +
+           " or all, not " + MessageQuoted(given);
+}
+
+std::string RateOutOfRange(const std::string& given)
+{
+    return std::string("--rate takes a number of samples a second ") + kSampleRateRange + ", not " + given;
+}
+
+// The picture plot draws: one chart of the size asked for per chart of the
+// column (the signal, the approximation, a detail chart per level), one
+// above the other. Its pixels are counted before anything is read, so that
+// a request for gigabytes fails as a command line that cannot be used.
+void CheckPicturePixels(const TCliRequest& request)
+{
+    const std::int64_t charts = std::int64_t{request.Level} + 2;
+    const std::int64_t height = std::int64_t{request.ChartHeight} * charts;
+    const std::int64_t pixels = std::int64_t{request.ChartWidth} * height;
+    if (pixels <= kMostPicturePixels)
+        return;
+    throw TUsageError("--size " + std::to_string(request.ChartWidth) + "x" + std::to_string(request.ChartHeight) +
+                      " at --level " + std::to_string(request.Level) + " makes a picture of " +
+                      std::to_string(request.ChartWidth) + "x" + std::to_string(height) + " pixels (" +
+                      std::to_string(charts) + " charts), more than the " +
+                      std::to_string(kMostPicturePixels / 1000000) + " megapixels a picture may have");
+}
+
+// plot tells the picture's type by the suffix of its -o.
+void CheckPictureName(const std::string& output)
+{
+    try {
+        PictureTypeOf(output);
+    } catch (const Failure&) {
+        throw TUsageError("-o takes a picture name ending in .png, .svg or .pdf with plot, not " +
+                          MessageQuoted(output));
+    }
 }
 
 std::string KeptLevelsOutOfRange(std::int32_t level, const std::string& given)
@@ -145,14 +156,14 @@ bool TakesRate(TCliCommand command)
            command == TCliCommand::Plot;
 }
 
-// A sample rate: a positive finite number of samples a second.
+// A sample rate: a number of samples a second that IsUsableSampleRate takes.
 double RateOption(const std::string& text)
 {
     double value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || ptr != end || !std::isfinite(value) || !(value > 0))
-        throw TUsageError("--rate takes a positive number of samples a second, not " + MessageQuoted(text));
+    if (text.empty() || error != std::errc() || ptr != end || !IsUsableSampleRate(value))
+        throw TUsageError(RateOutOfRange(MessageQuoted(text)));
     return value;
 }
 
@@ -257,29 +268,6 @@ std::string DetailChoiceOptions(const TDetailChoice& choice)
 
 }  // namespace
 
-std::string MessageQuoted(const std::string& text)
-{
-    static constexpr char kHexDigits[] = "0123456789abcdef";
-    std::string shown = "'";
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = Utf8SequenceLength(text, i);
-        if (c == '\\') {
-            shown += "\\\\";
-            ++i;
-        } else if (length == 0 || c < 0x20 || c == 0x7F) {
-            shown += "\\x";
-            shown += kHexDigits[c >> 4];
-            shown += kHexDigits[c & 0xF];
-            ++i;
-        } else {
-            shown.append(text, i, length);
-            i += length;
-        }
-    }
-    return shown + "'";
-}
-
 std::string UsageText()
 {
     return R"(Usage: wavelet-cli COMMAND [OPTION]... INPUT [-o OUTPUT]
@@ -332,8 +320,8 @@ Options:
                         the 2^L shifts (every rotation of a signal shorter
                         than that), fastest for a length that 2^L divides,
                         slowest for an odd one, rebuilt 2^L times
-      --rate HZ         the signal's sample rate, over an audio input's own:
-                        decompose adds each coefficient's time in seconds,
+      --rate HZ         the signal's sample rate, from 1e-12 to 1e12, over an
+                        audio input's own: decompose adds each coefficient's time in seconds,
                         energy each component's band in Hz (low_hz,high_hz:
                         D<k> from HZ/2^(k+1) to HZ/2^k, A<L> from 0 to
                         HZ/2^(L+1)), components the time of each sample,
@@ -343,7 +331,8 @@ Options:
                         signal of the input's length, not its coefficients
       --size WxH        plot: the size of each chart in pixels, 50 to 10000
                         a side (default 800x200); the picture is W wide and
-                        as high as all its charts together
+                        as high as all its charts together, at most 200
+                        megapixels
   -o, --output FILE     where to write; CSV goes to standard output without it
   -h, --help            show this help and exit
   -V, --version         show the version and exit
@@ -357,10 +346,11 @@ input's sample rate, 44100 Hz for a text input; FLAC holds only samples in
 [-1, 1] and rates up to 655350 Hz; Ogg names (.ogg, .oga, .opus) are refused.
 
 Exit status: 0 on success; 1 when the work fails, with the message the
-window's failure box shows and a line that explains it (the file's name, or
-the signal's length and the deepest level it allows at the order); 2 for a
-command line that cannot be used, with one line naming the option, its value
-and what it takes.
+window's failure box shows and a line that explains it (the file's name and
+the plain cause, or the signal's length and the deepest level it allows at
+the order); 2 for a command line that cannot be used, with one line naming
+the option, its value and what it takes. Reading that stops before the end
+of a text file (a word, the end-of-data mark) adds a note on standard error.
 )";
 }
 
@@ -466,7 +456,14 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
         case 's':
             synthesisOption = true;
             // "all", or a count; any other word gets the count's range message.
-            request.Choice.Shifts = value == "all" ? kAllShifts : ParseWhole("--shifts", value, kMinShifts, kMaxShifts);
+            if (value == "all") {
+                request.Choice.Shifts = kAllShifts;
+            } else {
+                const std::optional<std::int32_t> shifts = WholeInRange(value, kMinShifts, kMaxShifts);
+                if (!shifts)
+                    throw TUsageError(ShiftsOutOfRange(value));
+                request.Choice.Shifts = *shifts;
+            }
             break;
         case kSize:
             sizeGiven = true;
@@ -530,6 +527,8 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
     if (request.Command == TCliCommand::Plot) {
         if (!request.Output)
             throw TUsageError("plot draws a picture: give its file with -o");
+        CheckPictureName(*request.Output);
+        CheckPicturePixels(request);
         request.PlotRebuilt = synthesisOption;
     }
     if (keepLevels)
@@ -567,10 +566,14 @@ std::string CommandText(const TCliRequest& request)
         throw TUsageError("--size takes sides from " + std::to_string(kMinChartSide) + " to " +
                           std::to_string(kMaxChartSide) + ", not " + std::to_string(request.ChartWidth) + "x" +
                           std::to_string(request.ChartHeight));
+    if (plots) {
+        CheckPictureName(*request.Output);
+        CheckPicturePixels(request);
+    }
     if (synthesizes) {
         const TDetailChoice& choice = request.Choice;
         if (choice.Shifts != kAllShifts && (choice.Shifts < kMinShifts || choice.Shifts > kMaxShifts))
-            throw TUsageError(OutOfRange("--shifts", kMinShifts, kMaxShifts, std::to_string(choice.Shifts)));
+            throw TUsageError(ShiftsOutOfRange(std::to_string(choice.Shifts)));
         if (choice.Kept == TKeptDetails::Levels && choice.KeptLevels.size() > static_cast<std::size_t>(request.Level) &&
             std::find(choice.KeptLevels.begin() + request.Level, choice.KeptLevels.end(), true) !=
                 choice.KeptLevels.end())
@@ -599,8 +602,8 @@ std::string CommandText(const TCliRequest& request)
         text += plots && choiceWords.empty() ? " --keep none" : choiceWords;
     }
     if (TakesRate(request.Command) && request.Rate) {
-        if (!(std::isfinite(*request.Rate) && *request.Rate > 0))
-            throw TUsageError("--rate takes a positive number, not " + ShortestNumber(*request.Rate));
+        if (!IsUsableSampleRate(*request.Rate))
+            throw TUsageError(RateOutOfRange(ShortestNumber(*request.Rate)));
         text += " --rate " + ShortestNumber(*request.Rate);
     }
     if (plots && (request.ChartWidth != TCliRequest().ChartWidth || request.ChartHeight != TCliRequest().ChartHeight))

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "workflow/Denoising.h"
+#include "workflow/MessageQuoted.h"
 
 enum class TCliCommand { Decompose, Synthesize, Energy, Components, Plot, Help, Version };
 
@@ -31,9 +32,11 @@ struct TCliRequest {
     // plot: the level charts draw each level's component (--components).
     bool PlotComponents = false;
     // decompose, energy, components, plot: the signal's sample rate in Hz (--rate),
-    // over an audio input's own; none for a text input without it.
+    // over an audio input's own; none for a text input without it. The
+    // parser takes the rates IsUsableSampleRate takes.
     std::optional<double> Rate;
-    // plot: the size of each chart in pixels (--size WxH).
+    // plot: the size of each chart in pixels (--size WxH); the picture, as
+    // high as all its charts together, has at most kMostPicturePixels.
     std::int32_t ChartWidth = 800;
     std::int32_t ChartHeight = 200;
 };
@@ -51,6 +54,10 @@ inline constexpr std::int32_t kMaxShifts = 256;
 // The least and greatest chart side that --size takes, in pixels.
 inline constexpr std::int32_t kMinChartSide = 50;
 inline constexpr std::int32_t kMaxChartSide = 10000;
+// The most pixels a plot's picture may have: its width times the height of
+// all its charts (--level + 2 of them). 200 megapixels are 800 MB of image
+// in memory before a byte is written.
+inline constexpr std::int64_t kMostPicturePixels = 200'000'000;
 
 // A command line that cannot be used; the message says why on one line,
 // naming the option, the value given and what the option takes.
@@ -61,13 +68,6 @@ public:
 
 // Parses argv[1 ..]; throws TUsageError.
 TCliRequest ParseCommandLine(const std::vector<std::string>& arguments);
-
-// `text` in single quotes for one line of a message. A file name or an
-// argument is bytes, not always UTF-8, and may hold a line end: its valid
-// UTF-8 (Cyrillic included) shows as it is, while a control byte, a byte
-// that is not part of valid UTF-8 and the backslash show as \xHH (\\ for
-// the backslash), so the line stays one line and tells the bytes apart.
-std::string MessageQuoted(const std::string& text);
 
 // The text of --help.
 std::string UsageText();
@@ -105,8 +105,10 @@ std::string UsageText();
 // the three, a level out of range, synthesize or plot without an
 // output, shifts outside kMinShifts to kMaxShifts other than kAllShifts
 // (written as --shifts all), a kept level above the level, a Value rule in
-// use whose value is not a positive finite number, or a plot chart side
-// outside kMinChartSide to kMaxChartSide.
+// use whose value is not a positive finite number, a rate that
+// IsUsableSampleRate refuses, a plot chart side outside kMinChartSide to
+// kMaxChartSide, a plot picture of more than kMostPicturePixels, or a plot
+// output whose suffix names no picture type (PictureTypeOf).
 std::string CommandText(const TCliRequest& request);
 
 // Where a command reproducing the window writes the rebuilt signal: beside

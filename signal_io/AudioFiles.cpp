@@ -144,6 +144,9 @@ struct TWavLayout {
     std::uint64_t DataOffset = 0;  // of the data chunk's first byte of audio
     std::uint64_t DataSize = 0;    // the data chunk's size field (or ds64's)
     std::uint64_t BlockAlign = 0;  // bytes per frame from the format chunk, 0 when none came first
+    bool HasFormat = false;        // a format chunk came before the data chunk
+    std::uint64_t Channels = 0;    // the format chunk's fields
+    std::uint64_t SampleRate = 0;
 };
 
 TWavLayout WavLayoutOf(const TPosixFile& file, TSignature signature, std::int64_t fileSize)
@@ -166,6 +169,9 @@ TWavLayout WavLayoutOf(const TPosixFile& file, TSignature signature, std::int64_
             layout.RiffSize = Little(head + 8, 8);
             ds64Data = Little(head + 16, 8);
         } else if (std::memcmp(head, "fmt ", 4) == 0 && got >= 8 + 14) {
+            layout.HasFormat = true;
+            layout.Channels = field(head + 8 + 2, 2);
+            layout.SampleRate = field(head + 8 + 4, 4);
             layout.BlockAlign = field(head + 8 + 12, 2);
         } else if (std::memcmp(head, "data", 4) == 0) {
             layout.HasData = true;
@@ -211,6 +217,23 @@ void CheckWavLength(const TPosixFile& file, TSignature signature, std::int64_t f
         layout.HasData && riff == size - 7 && layout.DataSize % 2 == 1 && layout.DataOffset + layout.DataSize == size;
     if (!onlyThePadMissing)
         ThrowInvalidAudio("the file is shorter than its header says");
+}
+
+// What a WAV's format chunk states that no stream can be read with, in
+// plain words: libsndfile refuses such a file with a text about its own
+// structures ("Internal error : SF_INFO struct incomplete").
+std::optional<std::string> WavFormatProblem(const TPosixFile& file, TSignature signature, std::int64_t fileSize)
+{
+    if (signature != TSignature::Riff && signature != TSignature::Rifx && signature != TSignature::Rf64)
+        return std::nullopt;
+    const TWavLayout layout = WavLayoutOf(file, signature, fileSize);
+    if (!layout.HasFormat)
+        return std::nullopt;
+    if (layout.SampleRate == 0)
+        return "the sample rate is 0";
+    if (layout.Channels == 0)
+        return "the file states 0 channels";
+    return std::nullopt;
 }
 
 // Where the STREAMINFO block of a FLAC stream starts (its "fLaC" mark), or
@@ -406,6 +429,9 @@ std::optional<TAudioInfo> ReadAudio(TPosixFile& file, const struct stat& before,
     SF_VIRTUAL_IO viewCalls{FlacViewLength, FlacViewSeek, FlacViewRead, FlacViewWrite, FlacViewTell};
     const std::int64_t flacStart =
         signature == TSignature::Flac || signature == TSignature::Id3 ? FlacStreamStart(file, signature) : -1;
+    // Before libsndfile: a file it refuses may leave the descriptor closed.
+    if (const std::optional<std::string> problem = WavFormatProblem(file, signature, before.st_size))
+        ThrowInvalidAudio(*problem);
     SF_INFO info{};
     TSndfile sound;
     if (flacStart >= 0) {
@@ -426,6 +452,8 @@ std::optional<TAudioInfo> ReadAudio(TPosixFile& file, const struct stat& before,
             return std::nullopt;
         ThrowInvalidAudio(sound ? "not a WAV, FLAC or Ogg stream" : LibraryReason(nullptr));
     }
+    if (info.samplerate < 1)
+        ThrowInvalidAudio("the sample rate is 0");
     if (signature == TSignature::Riff || signature == TSignature::Rifx || signature == TSignature::Rf64)
         CheckWavLength(file, signature, before.st_size);
     // The length libsndfile found, or for FLAC the one STREAMINFO states;
@@ -613,10 +641,10 @@ TSignalSource ReadSignal(const std::string& fileName, TVector& target, TStatusSi
                 }
             } catch (const std::bad_alloc&) {
                 target.resize(startSize);
-                throw Failure(FileErrorMessage(kNotEnoughMemory));
+                throw FileNumberFailure(kNotEnoughMemory);
             } catch (const std::length_error&) {
                 target.resize(startSize);
-                throw Failure(FileErrorMessage(kNotEnoughMemory));
+                throw FileNumberFailure(kNotEnoughMemory);
             } catch (...) {
                 target.resize(startSize);
                 throw;

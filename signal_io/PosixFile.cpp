@@ -1,6 +1,7 @@
 #include "signal_io/PosixFile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -12,41 +13,75 @@
 
 namespace {
 
-// errno -> system error number. Numbers with their own message come first;
-// the rest keep their Windows system error numbers, as the messages use.
+// errno -> system error number and plain cause. Numbers with their own
+// message come first; the rest keep their Windows system error numbers, as
+// the messages use. The causes are the program's own words rather than
+// strerror's, which follow the user's locale and name the wrong thing
+// ("Permission denied" where the folder is the problem).
 struct TErrnoMapping {
     int ErrnoValue;
     int ErrorNumber;
+    const char* Cause;
 };
 
 constexpr TErrnoMapping kErrnoTable[] = {
-    {ENOENT, 2},                                        // file not found (3 when the folder is missing, see below)
-    {ENOTDIR, 3},                                       // a path component is not a folder
-    {ENAMETOOLONG, 3}, {ELOOP, 3},        {EMFILE, 4},  // too many open files
-    {ENFILE, 4},       {EACCES, 5},                     // access denied
-    {EPERM, 5},        {EISDIR, 5},       {EROFS, 5},  {ETXTBSY, 5}, {EBADF, 6},  // invalid handle
-    {ENOMEM, 8},                                                                  // not enough memory
-    {EXDEV, 17},                                                                  // not the same device
-    {ENXIO, 21},                                                                  // device not ready
-    {ENODEV, 21},      {EWOULDBLOCK, 32},                                         // flock conflict: sharing violation
-    {EBUSY, 32},       {EEXIST, 80},                                              // file exists
-    {EINVAL, 87},                                                                 // invalid parameter
-    {EPIPE, 109},                                                                 // broken pipe
-    {ENOSPC, 112},                                                                // disk full
-    {EDQUOT, 112},     {EFBIG, 223},                                              // file too large
-    {EIO, 1117},                                                                  // device I/O error
+    {ENOENT, 2, "the file does not exist"},  // 3 and the folder's cause when the folder is missing, see below
+    {ENOTDIR, 3, "a part of the path is not a folder"},
+    {ENAMETOOLONG, 3, "the name is too long"},
+    {ELOOP, 3, "the path has too many symbolic links"},
+    {EMFILE, 4, "the program has too many files open"},
+    {ENFILE, 4, "the system has too many files open"},
+    {EACCES, 5, "the file's permissions do not allow it"},  // the folder's cause where it is the folder's, see below
+    {EPERM, 5, "the file's permissions do not allow it"},
+    {EISDIR, 5, "it is a folder"},
+    {EROFS, 5, "the file system is read-only"},
+    {ETXTBSY, 5, "the file is a program that is running"},
+    {EBADF, 6, "the file is not open"},
+    {ENOMEM, 8, "the system is out of memory"},
+    {EXDEV, 17, "the file is on another file system"},
+    {ENXIO, 21, "no program has the other end open, or the device is missing"},
+    {ENODEV, 21, "the device does not exist"},
+    {EWOULDBLOCK, 32, "another program holds the file locked"},  // a flock conflict: sharing violation
+    {EBUSY, 32, "the file or device is busy"},
+    {EEXIST, 80, "the file exists"},
+    {EINVAL, 87, "the file or device does not allow it"},
+    {EPIPE, 109, "the reading program closed the pipe"},
+    {ENOSPC, 112, "no space left on device"},  // a full disk
+    {EDQUOT, 112, "the disk quota is used up"},
+    {EFBIG, 223, "the file is too large"},
+    {EIO, 1117, "the device reported an input/output error"},
 };
 
 // Any errno not in the table: "a device attached to the system is not functioning".
 constexpr int kGeneralFailure = 31;
 
-bool FolderOfPathExists(const std::string& path)
+std::string FolderOf(const std::string& path)
 {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (folder.empty())
-        return !path.empty();  // the current folder
+    return folder.empty() ? "." : folder.string();
+}
+
+bool FolderOfPathExists(const std::string& path)
+{
+    if (path.empty())
+        return false;
     struct stat info {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::stat(FolderOf(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+const TErrnoMapping* MappingOf(int errnoValue)
+{
+    for (const auto& mapping : kErrnoTable) {
+        if (mapping.ErrnoValue == errnoValue)
+            return &mapping;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -55,11 +90,8 @@ int FileErrorNumber(int errnoValue, const std::string& path)
 {
     if (errnoValue == ENOENT && !FolderOfPathExists(path))
         return 3;
-    for (const auto& mapping : kErrnoTable) {
-        if (mapping.ErrnoValue == errnoValue)
-            return mapping.ErrorNumber;
-    }
-    return kGeneralFailure;
+    const TErrnoMapping* mapping = MappingOf(errnoValue);
+    return mapping != nullptr ? mapping->ErrorNumber : kGeneralFailure;
 }
 
 std::string FileErrorMessage(int errorNumber)
@@ -78,9 +110,47 @@ std::string FileErrorMessage(int errorNumber)
     }
 }
 
+std::string FileErrorCause(int errnoValue, const std::string& path)
+{
+    if (errnoValue == ENOENT && !FolderOfPathExists(path))
+        return path.empty() ? "the name is empty" : "the folder does not exist";
+    if (errnoValue == EACCES || errnoValue == EPERM) {
+        // The folder decides whether a name may be looked up in it at all and
+        // whether a new one may be added; the file's own bits decide the rest.
+        const std::string folder = FolderOf(path);
+        if (::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0)
+            return "the folder may not be entered";
+        if (!Exists(path))
+            return "the folder is not writable";
+    }
+    if (const TErrnoMapping* mapping = MappingOf(errnoValue))
+        return mapping->Cause;
+    // strerrordesc_np: the system's English words, whatever the locale.
+    const char* words = ::strerrordesc_np(errnoValue);
+    std::string cause = words != nullptr ? words : "system error " + std::to_string(errnoValue);
+    if (!cause.empty() && cause[0] >= 'A' && cause[0] <= 'Z' &&
+        (cause.size() < 2 || !(cause[1] >= 'A' && cause[1] <= 'Z')))
+        cause[0] = static_cast<char>(cause[0] - 'A' + 'a');
+    return cause;
+}
+
+Failure FileFailure(int errnoValue, const std::string& path, const std::string& cause)
+{
+    return Failure(FileErrorMessage(FileErrorNumber(errnoValue, path)), TFailureKind::File,
+                   cause.empty() ? FileErrorCause(errnoValue, path) : cause);
+}
+
+Failure FileNumberFailure(int errorNumber)
+{
+    const char* cause = errorNumber == kNotEnoughMemory    ? "the signal does not fit in memory"
+                        : errorNumber == kSharingViolation ? "another program changed the file while it was read"
+                                                           : "";
+    return Failure(FileErrorMessage(errorNumber), TFailureKind::File, cause);
+}
+
 void ThrowFileError(int errnoValue, const std::string& path)
 {
-    throw Failure(FileErrorMessage(FileErrorNumber(errnoValue, path)));
+    throw FileFailure(errnoValue, path);
 }
 
 TPosixFile::TPosixFile(const std::string& path, int flags, unsigned mode)
@@ -196,7 +266,7 @@ void TPosixFile::CheckSameVersion(const struct stat& before) const
                       before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
                       before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
     if (!same)
-        throw Failure(FileErrorMessage(kSharingViolation));
+        throw FileNumberFailure(kSharingViolation);
 }
 
 void TPosixFile::WriteAll(const char* data, std::size_t size)

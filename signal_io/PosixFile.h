@@ -1,17 +1,21 @@
 #pragma once
 
 // A file descriptor owned by one object, and the one place where an errno
-// becomes the user's file message.
+// becomes the user's file message and its plain cause.
 //
 // Messages follow the system error numbers the file format was defined with:
 // 2 "File not found", 3 "Invalid filename", 4 "Too many open files",
 // 5 "File access denied", and "I/O error %d" for any other number (32 for a
-// file another instance holds locked, 112 for a full disk). The errno
-// translation table lives in PosixFile.cpp.
+// file another instance holds locked, 112 for a full disk). Those texts are
+// kept as they are; what they leave open ("I/O error 112") goes with them as
+// the failure's cause in plain English ("no space left on device"). The errno
+// translation table, numbers and causes, lives in PosixFile.cpp.
 
 #include <cstddef>
 #include <string>
 #include <sys/stat.h>
+
+#include "common/Failure.h"
 
 // The system error number for an errno raised while `path` was being opened
 // or used. ENOENT gives 3 rather than 2 when the folder of `path` is missing.
@@ -20,11 +24,28 @@ int FileErrorNumber(int errnoValue, const std::string& path);
 // The message shown for a system error number.
 std::string FileErrorMessage(int errorNumber);
 
+// Why an errno raised at `path` happened, in plain English words without a
+// full stop: "no space left on device", "the file does not exist", "the
+// folder does not exist" (ENOENT whose folder is missing), "the folder is
+// not writable" (EACCES or EPERM for a name not there yet in a folder that
+// may be entered), "the file system is read-only", ...; the system's own
+// words, untranslated, for an errno the table does not know.
+std::string FileErrorCause(int errnoValue, const std::string& path);
+
+// The failure for an errno raised at `path`: the file message, kind File, and
+// FileErrorCause, or `cause` when the caller knows better (a temporary file
+// refused in the target's folder is the folder's doing, whatever the name).
+Failure FileFailure(int errnoValue, const std::string& path, const std::string& cause = {});
+
 // System error numbers the file code raises without an errno of its own.
 inline constexpr int kNotEnoughMemory = 8;    // more numbers than memory holds
 inline constexpr int kSharingViolation = 32;  // another program is changing the file
 
-// Throws Failure with the message for `errnoValue`.
+// The failure of a system error number raised without an errno of its own
+// (kNotEnoughMemory, kSharingViolation), with its cause.
+Failure FileNumberFailure(int errorNumber);
+
+// Throws FileFailure(errnoValue, path).
 [[noreturn]] void ThrowFileError(int errnoValue, const std::string& path);
 
 class TPosixFile {

@@ -49,9 +49,10 @@ inline constexpr const char* kReadyText = "Ready";
 // Where reading a signal text file stopped short of the end of its bytes:
 // at a token that is not a number, or at the 0x1A end-of-data mark.
 struct TTextStop {
-    std::int64_t Offset = 0;  // bytes of the file before the token or the mark
-    bool EndMark = false;     // the 0x1A mark; otherwise `Token` is the word
-    std::string Token;        // the token's bytes as in the file (at most 64)
+    std::int64_t Offset = 0;     // bytes of the file before the token or the mark
+    bool EndMark = false;        // the 0x1A mark; otherwise `Token` is the word
+    std::string Token;           // the token's bytes as in the file (at most 64)
+    std::int64_t FileSize = -1;  // the file's bytes; -1 for a pipe or a device, whose end is never reached
 };
 
 // What one load of a signal text file took from it: the count of numbers

@@ -208,7 +208,7 @@ TTextReadResult ReadSignalStream(TByteSource& source, std::int64_t fileSize, con
         }
         if (p == end) {
             if (markSeen)
-                stop = TTextStop{offsetOf(end), true, {}};
+                stop = TTextStop{offsetOf(end), true, {}, fileSize};
             break;
         }
         while (end - p < static_cast<std::ptrdiff_t>(kMaxTokenBytes) && !atEnd)
@@ -218,7 +218,7 @@ TTextReadResult ReadSignalStream(TByteSource& source, std::int64_t fileSize, con
         const TScannedNumber number = ScanSignalNumber(p, limit);
         if (number.Outcome == TScanOutcome::NotANumber) {
             const char* tokenEnd = std::find_if(p, limit, IsSeparator);
-            stop = TTextStop{offsetOf(p), false, std::string(p, tokenEnd)};
+            stop = TTextStop{offsetOf(p), false, std::string(p, tokenEnd), fileSize};
             break;
         }
         if (number.Outcome == TScanOutcome::Overflow) {
@@ -272,8 +272,8 @@ TTextReadResult ReadSignalFile(const std::string& fileName, TVector& target, TSt
         return result;
     } catch (const std::bad_alloc&) {
         // More numbers than memory: the caller knows only Failure.
-        throw Failure(FileErrorMessage(kNotEnoughMemory));
+        throw FileNumberFailure(kNotEnoughMemory);
     } catch (const std::length_error&) {
-        throw Failure(FileErrorMessage(kNotEnoughMemory));
+        throw FileNumberFailure(kNotEnoughMemory);
     }
 }

@@ -130,7 +130,7 @@ public:
                 return;
             // A file system or kernel without unnamed files; anything else is the folder's answer.
             if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL)
-                ThrowFileError(error, (Folder / Stem).string());
+                throw FolderFailure(error);
         }
         int error = EEXIST;
         for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
@@ -140,7 +140,7 @@ public:
                 Name = candidate;
         }
         if (error != 0)
-            ThrowFileError(error, (Folder / Stem).string());
+            throw FolderFailure(error);
     }
     TTemporaryFile(const TTemporaryFile&) = delete;
     TTemporaryFile& operator=(const TTemporaryFile&) = delete;
@@ -159,12 +159,31 @@ public:
         if (Name.empty())
             LinkUnnamed();
         FFile.Close();
-        if (::rename(Name.c_str(), target.c_str()) != 0)
-            ThrowFileError(errno, fileName);
+        if (::rename(Name.c_str(), target.c_str()) != 0) {
+            const int error = errno;
+            // A folder with the sticky bit lets only a file's owner replace it.
+            struct stat folder {};
+            const bool sticky = ::stat(Folder.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0;
+            throw FileFailure(error, fileName,
+                              (error == EACCES || error == EPERM) && sticky
+                                  ? "the folder lets only the file's owner replace it"
+                                  : "");
+        }
         Name.clear();
     }
 
 private:
+    // A new file refused in the folder: whatever the target's name, it is the
+    // folder that said no.
+    Failure FolderFailure(int error) const
+    {
+        const char* cause = "";
+        if (error == EACCES || error == EPERM)
+            cause = ::faccessat(AT_FDCWD, Folder.c_str(), X_OK, AT_EACCESS) != 0 ? "the folder may not be entered"
+                                                                                 : "the folder is not writable";
+        return FileFailure(error, (Folder / Stem).string(), cause);
+    }
+
     // An unnamed file gets a name beside the target for the rename.
     // Through /proc any user may link it; AT_EMPTY_PATH needs a privilege
     // but no /proc. Returns the errno of the link (0 on success).
@@ -189,7 +208,7 @@ private:
                 Name = candidate;
         }
         if (error != 0)
-            ThrowFileError(error, (Folder / Stem).string());
+            throw FolderFailure(error);
     }
 
     fs::path Folder;

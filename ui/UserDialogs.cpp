@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -205,10 +206,15 @@ TUserDialogs StandardUserDialogs()
             return std::nullopt;
         return text;
     };
-    dialogs.ShowFailure = [](QWidget* parent, const QString& caption, const QString& text) {
+    dialogs.ShowFailure = [](QWidget* parent, const QString& caption, const QString& text, const QString& explanation) {
         const auto reactivate = qScopeGuard([parent] { ReactivateOwner(parent); });
         QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
+        box.setInformativeText(explanation);
+        // The box's text format leaves the line under it to guess, and a
+        // file name with "<b>" in it must not read as markup.
+        if (auto* line = box.findChild<QLabel*>("qt_msgbox_informativelabel"))
+            line->setTextFormat(Qt::PlainText);
         box.exec();
     };
     return dialogs;

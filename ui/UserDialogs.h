@@ -27,8 +27,11 @@ struct TUserDialogs {
     // The signal's sample rate as typed (the text, blanks and all), starting
     // from `current`; nothing when the user cancels.
     std::function<std::optional<QString>(QWidget* parent, const QString& current)> AskSampleRate;
-    // A modal critical message box with one OK button.
-    std::function<void(QWidget* parent, const QString& caption, const QString& text)> ShowFailure;
+    // A modal critical message box with one OK button: `text` is the box's
+    // text, and `explanation`, when there is one, an English line under it
+    // that says what the failure was about (FailureExplanation).
+    std::function<void(QWidget* parent, const QString& caption, const QString& text, const QString& explanation)>
+        ShowFailure;
 };
 
 // The dialogs a user sees. The open dialog offers "Text files (*.txt)"

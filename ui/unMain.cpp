@@ -547,6 +547,7 @@ void TfmMain::ExportCoefficientsClick()
             Dialogs.AskCoefficientFileName(this, ProposedCoefficientName(Workflow.FileName()));
         if (!fileName)
             return;
+        FailureScene = WritingScene(*fileName);
         WriteTextFile(*fileName, [this](const TTextSink& sink) { Workflow.WriteCoefficients(LevelsAligned(), sink); });
     });
 }
@@ -563,6 +564,7 @@ void TfmMain::ExportPictureClick()
             return;
         // The read-out follows the pointer; it is no part of the charts.
         Readout->Hide();
+        FailureScene = WritingScene(*fileName, true);
         WriteColumnPicture(charts, *fileName);
     });
 }
@@ -632,19 +634,24 @@ void TfmMain::RunHandler(Body&& body)
     // such as the memory that millions of levels typed into the level control
     // would need: the user sees why, and the program goes on.
     std::optional<QString> failure;
+    QString explanation;
+    const TFailureScene outer = std::exchange(FailureScene, TFailureScene());
     try {
         body();
     } catch (const std::exception& e) {
         failure = QString::fromStdString(FailureMessage(e));
+        explanation = QString::fromStdString(FailureExplanation(e, FailureScene));
     }
+    FailureScene = outer;
     if (failure)
-        ShowFailure(*failure);
+        ShowFailure(*failure, explanation);
 }
 
-void TfmMain::ShowFailure(const QString& message)
+void TfmMain::ShowFailure(const QString& message, const QString& explanation)
 {
     QWidget* owner = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : this;
-    Dialogs.ShowFailure(owner, ApplicationTitle(QCoreApplication::applicationFilePath()), FailureText(message));
+    Dialogs.ShowFailure(owner, ApplicationTitle(QCoreApplication::applicationFilePath()), FailureText(message),
+                        explanation);
 }
 
 void TfmMain::FileOpenAccept()
@@ -668,6 +675,7 @@ void TfmMain::LoadFile(const std::string& path)
         const std::string fileName =
             path.empty() ? path : (std::filesystem::current_path() / path).lexically_normal().native();
         Workflow.Load(fileName, [this](const std::string& name, TVector& signal) {
+            FailureScene = ReadingScene(name);
             TSignalSource source;
             try {
                 source = ReadSignal(name, signal, *Status);
@@ -677,6 +685,8 @@ void TfmMain::LoadFile(const std::string& path)
                 throw;
             }
             Status->Flush();
+            // What fails from here on is the display's, not the file's.
+            FailureScene = {};
             return source;
         });
     });
@@ -689,6 +699,7 @@ void TfmMain::FileSaveAsAccept()
             Dialogs.AskSaveFileName(this, ProposedRebuiltName(Workflow.FileName(), Workflow.Source()));
         if (!fileName)
             return;
+        FailureScene = WritingScene(*fileName);
         Workflow.Save(*fileName, [](const std::string& name, const TVector& values, int sampleRate) {
             WriteSignal(name, values, sampleRate);
         });
@@ -706,7 +717,11 @@ void TfmMain::AnalyzeClick()
                 Analyze->setFocus(Qt::OtherFocusReason);
         });
         PendingFailure.reset();
+        FailureScene =
+            WorkingScene(Signal().size(), Family(), OrderEdit->Value(), LevelEdit->Value(), Workflow.Source().TextStop);
         Workflow.Analyze(OrderEdit->Value(), LevelEdit->Value(), Family());
+        // A failure to show the analysis is the display's, not the analysis'.
+        FailureScene = {};
         if (PendingFailure)
             throw Failure(std::exchange(PendingFailure, std::nullopt)->toStdString());
     });
@@ -717,6 +732,8 @@ void TfmMain::SynthesizeClick()
     RunHandler([this] {
         if (!DetailsPanel->Choice())
             throw Failure(kThresholdValueInvalid);
+        FailureScene = WorkingScene(Signal().size(), Decomposition().Family, Decomposition().Order,
+                                    static_cast<std::int32_t>(Decomposition().Details.size()));
         Workflow.Synthesize();
     });
 }

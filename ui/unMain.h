@@ -36,6 +36,7 @@
 #include "ui/UserDialogs.h"
 #include "wavelet/WavUtils.h"
 #include "workflow/AnalysisWorkflow.h"
+#include "workflow/FailureExplanation.h"
 
 class QAction;
 class QComboBox;
@@ -160,7 +161,10 @@ private:
     // closing steps have run.
     template <typename Body>
     void RunHandler(Body&& body);
-    void ShowFailure(const QString& message);
+    void ShowFailure(const QString& message, const QString& explanation = {});
+    // What the running handler is doing, for the line under a failure's text:
+    // each handler sets it before a step that may fail.
+    TFailureScene FailureScene;
 
     void FormCreate();
     void FormDestroy();

@@ -118,7 +118,7 @@ void AnalysisStep(const TVector& signal, const TVector& filter, TVector& approx,
     const std::size_t n = signal.size();
     const std::size_t m = n + n % 2;
     if (!SplitsWithFilter(n, filter.size())) {
-        throw Failure(kSignalShorterThanFilter);
+        throw Failure(kSignalShorterThanFilter, TFailureKind::SignalTooShort);
     }
     // Built apart and handed over once the signal has been read in full: the
     // signal may be the very vector that `approx` or `detail` refers to.

@@ -121,7 +121,7 @@ void Decompose(const TVector& signal, TWaveletFamily family, std::int32_t order,
                 decomposition.Approximation = std::move(running[(k - 1) % 2]);
                 decomposition.Approximation.shrink_to_fit();
             }
-            throw Failure(kSignalShorterThanFilter);
+            throw Failure(kSignalShorterThanFilter, TFailureKind::SignalTooShort);
         }
         TVector& next = running[k % 2];
         next.resize(half);

@@ -222,7 +222,7 @@ TTaps StepTaps(const TVector& filter, double scale, std::size_t step, bool backw
 {
     wavelet_detail::CheckFilterLength(filter);
     if (filter.size() > kMostTaps)
-        throw Failure(kInvalidWaveletOrder);
+        throw Failure(kInvalidWaveletOrder, TFailureKind::InvalidOrder);
     const std::size_t L = filter.size();
     TTaps taps;
     taps.Count = L;

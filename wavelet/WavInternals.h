@@ -33,7 +33,7 @@ namespace wavelet_detail {
 inline void CheckFilterLength(const TVector& filter)
 {
     if (filter.size() < 2 || filter.size() % 2 != 0) {
-        throw Failure(kInvalidWaveletOrder);
+        throw Failure(kInvalidWaveletOrder, TFailureKind::InvalidOrder);
     }
 }
 

@@ -200,7 +200,7 @@ const std::array<TVector, kMaxWaveletOrder + 1>& WaveletFilters = FilterTable();
 const TVector& FilterForOrder(std::int32_t order)
 {
     if (order < kMinWaveletOrder || order > kMaxWaveletOrder) {
-        throw Failure(kInvalidWaveletOrder);
+        throw Failure(kInvalidWaveletOrder, TFailureKind::InvalidOrder);
     }
     return FilterTable()[order];
 }
@@ -209,7 +209,7 @@ const TVector& FilterFor(TWaveletFamily family, std::int32_t order)
 {
     const TOrderRange range = OrderRange(family);
     if (order < range.Min || order > range.Max) {
-        throw Failure(kInvalidWaveletOrder);
+        throw Failure(kInvalidWaveletOrder, TFailureKind::InvalidOrder);
     }
     switch (family) {
     case TWaveletFamily::Symlet:

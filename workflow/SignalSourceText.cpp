@@ -98,6 +98,16 @@ std::string PrintableToken(std::string_view bytes, std::size_t most)
     return shown;
 }
 
+std::string TextStopText(const TTextStop& stop)
+{
+    std::string text = "reading stopped at byte " + std::to_string(stop.Offset);
+    if (stop.FileSize >= 0)
+        text += " of " + std::to_string(stop.FileSize);
+    return text + ": " +
+           (stop.EndMark ? std::string("the end-of-data mark 0x1A")
+                         : "'" + PrintableToken(stop.Token, 16) + "' is not a number");
+}
+
 std::string SignalSourceText(const std::string& fileName, const TSignalSource& source)
 {
     std::string text = fileName + "\n";

@@ -19,6 +19,13 @@
 // load, and this is where it shows.
 std::string SignalSourceText(const std::string& fileName, const TSignalSource& source);
 
+// Where a text load stopped short of its file's end, for a line of English
+// without its full stop: "reading stopped at byte 6 of 20: 'abc' is not a
+// number" (" of 20" only where the file's size is known, not for a pipe),
+// or "reading stopped at byte 6 of 20: the end-of-data mark 0x1A". The token
+// shows as PrintableToken gives its first 16 characters.
+std::string TextStopText(const TTextStop& stop);
+
 // At most `most` characters of `bytes` as text that can be shown: printable
 // ASCII and whole UTF-8 characters as they are, every other byte as \xNN,
 // and "…" when characters are left out.

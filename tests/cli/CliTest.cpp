@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,9 +51,16 @@ struct TProgramRun {
     std::string Said;  // standard output and standard error together
 };
 
+// Where the program's standard output goes: with its standard error, or
+// nowhere (closed, as a script's ">&-" leaves it), or to a file.
+struct TStandardOutput {
+    bool Closed = false;
+    std::string File;  // "": with standard error
+};
+
 // Runs the built wavelet-cli with these arguments, given to it as they are
 // (no shell between), so that every byte of a name arrives.
-TProgramRun RunProgram(const std::vector<std::string>& arguments)
+TProgramRun RunProgram(const std::vector<std::string>& arguments, const TStandardOutput& standardOutput = {})
 {
     TProgramRun run;
     int pipeEnds[2];
@@ -67,7 +75,12 @@ TProgramRun RunProgram(const std::vector<std::string>& arguments)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    if (standardOutput.Closed)
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else if (!standardOutput.File.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, standardOutput.File.c_str(), O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     pid_t child = -1;
@@ -280,7 +293,7 @@ TEST_F(WaveletCli, SynthesizeReadsAudioAndWritesBySuffixAtTheInputRate)
     EXPECT_EQ(Run({"synthesize", Folder / "cut.wav", "-o", Folder / "never.wav"}), 1);
     EXPECT_EQ(Err, std::string(kInvalidAudioFile) +
                        ": the file is shorter than its header says.\n"
-                       "Reading the input file '" +
+                       "Reading the file '" +
                        (Folder / "cut.wav").string() + "' failed.\n");
     EXPECT_FALSE(fs::exists(Folder / "never.wav"));
 }
@@ -363,10 +376,16 @@ TEST_F(WaveletCli, RateAddsTimesAndBands)
     ASSERT_EQ(Run({"energy", "-n", "2", "-l", "1", "--rate", "100", audio}), 0) << Err;
     EXPECT_NE(Out.find(",25,50\r\n"), std::string::npos) << Out;
 
-    for (const char* bad : {"0", "-360", "abc", "inf", "nan", "", "360Hz"}) {
+    // A rate from 1e-12 to 1e12 Hz: the last sample's time stays finite
+    // (1e-320 made it inf) and ticks stay distinct (1e308 made each "0").
+    for (const char* bad : {"0", "-360", "abc", "inf", "nan", "", "360Hz", "1e-320", "9e-13", "1e308", "2e12"}) {
         EXPECT_EQ(Run({"energy", "--rate", bad, input}), 2) << bad;
-        EXPECT_NE(Err.find("--rate takes a positive number of samples a second"), std::string::npos) << Err;
+        EXPECT_EQ(Err, "wavelet-cli: --rate takes a number of samples a second from 1e-12 to 1e12 (Hz), not '" +
+                           std::string(bad) + "'\nTry 'wavelet-cli --help' for more information.\n");
     }
+    for (const char* edge : {"1e-12", "1e12"})
+        EXPECT_EQ(Run({"components", "--order=1", "--level=1", "--rate", edge, input}), 0) << edge << Err;
+    EXPECT_NE(Out.find("\r\n3,3e-12,"), std::string::npos) << Out;
     EXPECT_EQ(Run({"synthesize", "--rate", "360", input, "-o", (Folder / "x.txt").string()}), 2);
     EXPECT_NE(Err.find("--rate goes with decompose, energy, components or plot"), std::string::npos) << Err;
 }
@@ -381,29 +400,39 @@ TEST_F(WaveletCli, FailuresSayWhatTheWindowSaysThenExplainAndExitOne)
     const fs::path enough = Write("enough.txt", SignalText(64));
     const std::string missing = (Folder / "missing.txt").string();
     const std::string noFolder = (Folder / "no folder" / "x.txt").string();
+    // A header line ends the reading before the first number.
+    const fs::path header = Write("header.txt", "time,value\n0,1\n");
     const struct {
         std::vector<std::string> Arguments;
         std::string Error;
     } cases[] = {
-        {{"decompose", missing}, "File not found.\nReading the input file '" + missing + "' failed.\n"},
-        {{"energy", enough, "-o", noFolder}, "Invalid filename.\nWriting the output file '" + noFolder + "' failed.\n"},
+        {{"decompose", missing},
+         "File not found.\nReading the file '" + missing + "' failed: the file does not exist.\n"},
+        {{"energy", enough, "-o", noFolder},
+         "Invalid filename.\nWriting the file '" + noFolder + "' failed: the folder does not exist.\n"},
         {{"synthesize", enough, "-o", noFolder},
-         "Invalid filename.\nWriting the output file '" + noFolder + "' failed.\n"},
+         "Invalid filename.\nWriting the file '" + noFolder + "' failed: the folder does not exist.\n"},
+        {{"decompose", enough, "-o", "/dev/full"},
+         "I/O error 112.\nWriting the file '/dev/full' failed: no space left on device.\n"},
         // 10 samples: order 2 splits 10, 5 (padded to 6) and 3 (padded to
         // 4), not 2; order 3 splits 10 and 5 (padded to 6) only.
         {{"decompose", "--order", "2", "--level", "4", input},
-         shorter +
-             "The signal has 10 samples, and level 4 was asked for: at order 2 the deepest level it allows is 3.\n"},
+         shorter + "The signal has 10 samples, and level 4 was asked for: at order 2 (db2, 4 taps) the deepest level "
+                   "it allows is 3; level 4 needs at least 17 samples.\n"},
         {{"synthesize", "--level", "3", input, "-o", (Folder / "x.txt").string()},
-         shorter +
-             "The signal has 10 samples, and level 3 was asked for: at order 3 the deepest level it allows is 2.\n"},
+         shorter + "The signal has 10 samples, and level 3 was asked for: at order 3 (db3, 6 taps) the deepest level "
+                   "it allows is 2; level 3 needs at least 17 samples.\n"},
         {{"energy", "--order", "10", "--level", "1", input},
-         shorter +
-             "The signal has 10 samples, and level 1 was asked for: at order 10 it is too short for any level.\n"},
+         shorter + "The signal has 10 samples, and level 1 was asked for: at order 10 (db10, 20 taps) it is too "
+                   "short for any level; level 1 needs at least 19 samples.\n"},
         // Coiflet 1 has 6 taps: 10 and 5 (padded to 6) split, 3 does not.
         {{"decompose", "--family", "coif", "--order", "1", "--level", "3", input},
-         shorter + "The signal has 10 samples, and level 3 was asked for: at order 1 of --family coif the deepest "
-                   "level it allows is 2.\n"},
+         shorter + "The signal has 10 samples, and level 3 was asked for: at order 1 (coif1, 6 taps) the deepest "
+                   "level it allows is 2; level 3 needs at least 17 samples.\n"},
+        {{"energy", header},
+         shorter + "The signal has 0 samples, and level 3 was asked for: at order 3 (db3, 6 taps) it is too short "
+                   "for any level; level 3 needs at least 17 samples. Reading stopped at byte 0 of 15: "
+                   "'time,value' is not a number.\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.Arguments), 1) << testing::PrintToString(c.Arguments);
@@ -486,10 +515,10 @@ TEST_F(WaveletCli, OptionValuesOutsideTheirRangesAreUsageErrors)
          "--keep takes none, all or a list of levels from 1 to 3 (the --level), not '2147483647'"},
         {{"--keep", "0"}, "--keep takes none, all or a list of levels from 1 to 3 (the --level), not '0'"},
         {{"--keep", "1,,2"}, "--keep takes none, all or a list of levels from 1 to 3 (the --level), not '1,,2'"},
-        {{"--shifts", "0"}, "--shifts takes a whole number from 1 to 256, not '0'"},
-        {{"--shifts", "257"}, "--shifts takes a whole number from 1 to 256, not '257'"},
-        {{"-s", "2147483647"}, "--shifts takes a whole number from 1 to 256, not '2147483647'"},
-        {{"--shifts", "All"}, "--shifts takes a whole number from 1 to 256, not 'All'"},
+        {{"--shifts", "0"}, "--shifts takes a whole number from 1 to 256 or all, not '0'"},
+        {{"--shifts", "257"}, "--shifts takes a whole number from 1 to 256 or all, not '257'"},
+        {{"-s", "2147483647"}, "--shifts takes a whole number from 1 to 256 or all, not '2147483647'"},
+        {{"--shifts", "All"}, "--shifts takes a whole number from 1 to 256 or all, not 'All'"},
         {{"--shifts", "all", "-t", "soft", "-r", "bayes"}, ""},
         {{"--aligned=1"}, "--aligned takes no value, not '--aligned=1'"},
         {{"--help=yes"}, "--help takes no value, not '--help=yes'"},
@@ -524,19 +553,99 @@ TEST_F(WaveletCli, OptionValuesOutsideTheirRangesAreUsageErrors)
     }
 }
 
-// The picture's type is checked before the input is read, so a long read is
-// never wasted on a name that cannot be written, and an existing file stays.
-TEST_F(WaveletCli, PlotRefusesAnUnknownPictureTypeAndExitsOne)
+// The picture's type and size are options like any other: a name plot
+// cannot write, or a picture too large to make, is a command line that
+// cannot be used, found before the input is read, and an existing file stays.
+TEST_F(WaveletCli, PlotRefusesAPictureItCannotMakeAsAUsageError)
 {
     const fs::path existing = Write("charts.jpg", "a picture");
+    const std::string pointer = "\nTry 'wavelet-cli --help' for more information.\n";
     for (const fs::path& output : {existing, Folder / "charts", Folder / "charts.png.txt", Folder / "charts.svg\xff"}) {
-        EXPECT_EQ(Run({"plot", (Folder / "missing.txt").string(), "-o", output.string()}), 1) << output;
-        EXPECT_EQ(Err, "Unknown picture type: use .png, .svg or .pdf.\n"
-                       "Nothing was read or written; the picture file was " +
-                           MessageQuoted(output) + ".\n");
+        EXPECT_EQ(Run({"plot", (Folder / "missing.txt").string(), "-o", output.string()}), 2) << output;
+        EXPECT_EQ(Err, "wavelet-cli: -o takes a picture name ending in .png, .svg or .pdf with plot, not " +
+                           MessageQuoted(output) + pointer);
         EXPECT_EQ(Out, "");
     }
     EXPECT_EQ(Slurp(existing), "a picture");
+
+    // Each side is bounded, and so is the whole: the charts stand one above
+    // another, --level + 2 of them, 200 megapixels at most.
+    const std::string picture = (Folder / "big.png").string();
+    const struct {
+        std::vector<std::string> Options;
+        const char* Why;  // empty: the size is taken
+    } sizes[] = {
+        {{"--size", "10000x10000", "--level", "9"},
+         "--size 10000x10000 at --level 9 makes a picture of 10000x110000 pixels (11 charts), more than the 200 "
+         "megapixels a picture may have"},
+        {{"--level", "1", "--size", "10000x6667"},
+         "--size 10000x6667 at --level 1 makes a picture of 10000x20001 pixels (3 charts), more than the 200 "
+         "megapixels a picture may have"},
+        {{"--level", "1", "--size", "10000x6666"}, ""},
+        {{"--level", "9", "--size", "10000x1818"}, ""},
+    };
+    for (const auto& c : sizes) {
+        std::vector<std::string> arguments{"plot"};
+        arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
+        arguments.insert(arguments.end(), {(Folder / "missing.txt").string(), "-o", picture});
+        if (*c.Why == '\0') {
+            // Taken: the work then finds no input.
+            EXPECT_EQ(Run(arguments), 1) << testing::PrintToString(arguments) << Err;
+            continue;
+        }
+        EXPECT_EQ(Run(arguments), 2) << testing::PrintToString(arguments);
+        EXPECT_EQ(Err, std::string("wavelet-cli: ") + c.Why + pointer);
+    }
+}
+
+// Reading that stopped before the end of the file is no failure, and the
+// output is the same; standard error says where and why, as the window's
+// tooltip does, with the count of numbers read.
+TEST_F(WaveletCli, EveryCommandNotesWhereReadingStoppedShort)
+{
+    const struct {
+        const char* Text;
+        std::string Note;  // empty: read to the end
+    } files[] = {
+        {"1 2 3 4 5 6 7 8 nan 9", "Note: reading stopped at byte 16 of 21: 'nan' is not a number (8 numbers read)\n"},
+        {"1 2 3 4 5 6 7 8\x1A 9",
+         "Note: reading stopped at byte 15 of 18: the end-of-data mark 0x1A (8 numbers read)\n"},
+        // A lone point and an exponent alone read as zero, and reading goes on.
+        {"1 2 3 4 5 6 . e5", ""},
+    };
+    const std::string output = (Folder / "out.txt").string();
+    for (const auto& file : files) {
+        const fs::path input = Write("input.txt", file.Text);
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"decompose", "-n", "1", "-l", "1", input},
+              std::vector<std::string>{"energy", "-n", "1", "-l", "1", input},
+              std::vector<std::string>{"components", "-n", "1", "-l", "1", input},
+              std::vector<std::string>{"synthesize", "-n", "1", "-l", "1", input, "-o", output}}) {
+            EXPECT_EQ(Run(arguments), 0) << file.Text << " " << arguments[0] << Err;
+            EXPECT_EQ(Err, file.Note) << arguments[0];
+        }
+    }
+    // One number read: the note says "number".
+    const fs::path one = Write("one.txt", "5 x");
+    EXPECT_EQ(Run({"decompose", "-n", "1", "-l", "1", one}), 0) << Err;
+    EXPECT_EQ(Err, "Note: reading stopped at byte 2 of 3: 'x' is not a number (1 number read)\n");
+}
+
+// Standard output that cannot be written fails the work with the file
+// message and a plain cause: closed (">&-"), or a full device.
+TEST_F(WaveletCli, StandardOutputThatCannotBeWrittenSaysWhy)
+{
+    const fs::path input = Write("signal.txt", SignalText(64));
+    TStandardOutput closed;
+    closed.Closed = true;
+    TProgramRun run = RunProgram({"decompose", input}, closed);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Said, "I/O error 6.\nWriting to standard output failed: standard output is closed.\n");
+    TStandardOutput full;
+    full.File = "/dev/full";
+    run = RunProgram({"energy", input}, full);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Said, "I/O error 112.\nWriting to standard output failed: no space left on device.\n");
 }
 
 // The drawing itself comes from wavelet-cli-plot, which wavelet-cli starts for
@@ -638,7 +747,8 @@ TEST_F(WaveletCli, EveryCommandKeepsTheBytesOfItsFileNames)
         // A failing name is shown, on one line, as its bytes.
         const fs::path missing = row / (name.Name + "-missing.txt");
         EXPECT_EQ(Run({"energy", "--", missing}), 1);
-        EXPECT_EQ(Err, "File not found.\nReading the input file " + MessageQuoted(missing) + " failed.\n");
+        EXPECT_EQ(Err, "File not found.\nReading the file " + MessageQuoted(missing) +
+                           " failed: the file does not exist.\n");
         EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 2) << Err;
     }
 }

@@ -21,6 +21,7 @@
 #include "signal_io/SignalFiles.h"
 #include "wavelet/WavUtils.h"
 #include "workflow/Denoising.h"
+#include "workflow/SampleRateText.h"
 
 namespace {
 
@@ -144,7 +145,14 @@ std::vector<TRoundTrip> RoundTrips()
     add("ComponentsToAFile", Request(Components, "in.txt", "parts.csv"), [](TCliRequest& r) { r.Level = kMaxLevel; });
     add("EnergyWithARate", Request(Energy, "in.txt"), [](TCliRequest& r) { r.Rate = 360; });
     add("DecomposeWithAFractionalRate", Request(Decompose, "in.txt"), [](TCliRequest& r) { r.Rate = 0.1; });
-    add("ComponentsWithAHugeRate", Request(Components, "in.txt", "parts.csv"), [](TCliRequest& r) { r.Rate = 1e300; });
+    add("ComponentsWithTheGreatestRate", Request(Components, "in.txt", "parts.csv"),
+        [](TCliRequest& r) { r.Rate = kGreatestSampleRate; });
+    add("EnergyWithTheLeastRate", Request(Energy, "in.txt"), [](TCliRequest& r) { r.Rate = kLeastSampleRate; });
+    add("PlotOfTheMostPixels", Request(Plot, "in.txt", "charts.png"), [](TCliRequest& r) {
+        r.Level = 1;
+        r.ChartWidth = 10000;
+        r.ChartHeight = 6666;
+    });
     add("PlotComponentsInTime", Request(Plot, "in.txt", "charts.png"), [](TCliRequest& r) {
         r.PlotComponents = true;
         r.Rate = 360;
@@ -373,7 +381,15 @@ TEST(CommandText, RefusesARequestNoCommandLineMakes)
     narrowPlot.ChartWidth = kMinChartSide - 1;
     TCliRequest tallPlot = Request(TCliCommand::Plot, "in.txt", "c.png");
     tallPlot.ChartHeight = kMaxChartSide + 1;
-    std::vector<TCliRequest> refused = {noOutput, noShift, plotWithoutOutput, narrowPlot, tallPlot};
+    TCliRequest hugePlot = Request(TCliCommand::Plot, "in.txt", "c.png");
+    hugePlot.ChartWidth = hugePlot.ChartHeight = kMaxChartSide;
+    TCliRequest jpegPlot = Request(TCliCommand::Plot, "in.txt", "c.jpg");
+    std::vector<TCliRequest> refused = {noOutput, noShift, plotWithoutOutput, narrowPlot, tallPlot, hugePlot, jpegPlot};
+    // Rates whose times or ticks cannot be shown.
+    for (const double rate : {0.0, -1.0, 1e-320, 1e308, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        refused.push_back(Request(TCliCommand::Decompose, "in.txt"));
+        refused.back().Rate = rate;
+    }
     // What the parser now refuses: orders and levels outside the window's
     // ranges, too many shifts, a kept level the analysis does not have.
     for (const std::int32_t order : {-2, 0, kMaxWaveletOrder + 1}) {

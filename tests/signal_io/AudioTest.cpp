@@ -243,6 +243,11 @@ INSTANTIATE_TEST_SUITE_P(
         TDamageCase{"WavCutInItsHeader", SF_FORMAT_WAV | SF_FORMAT_PCM_16, [](std::string& b) { b.resize(20); }, ""},
         TDamageCase{"WavFormatChunkOverwritten", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
                     [](std::string& b) { std::memset(b.data() + 12, 0x55, 24); }, ""},
+        // libsndfile's own words for these name its structures, not the file's fault.
+        TDamageCase{"WavRateZero", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                    [](std::string& b) { std::memset(b.data() + 24, 0, 4); }, "the sample rate is 0"},
+        TDamageCase{"WavNoChannels", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                    [](std::string& b) { std::memset(b.data() + 22, 0, 2); }, "the file states 0 channels"},
         TDamageCase{"FlacCutInHalf", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, CutInHalf,
                     "the audio data ends before its stated length"},
         TDamageCase{"FlacHeaderOnly", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, [](std::string& b) { b.resize(40); }, ""},
@@ -639,8 +644,10 @@ TEST_P(FullDeviceTest, IsError112)
 {
     const std::string path = PathOf(std::string("full") + GetParam());
     ASSERT_EQ(::symlink("/dev/full", path.c_str()), 0);
-    for (const std::size_t count : {std::size_t{1}, std::size_t{100000}})
+    for (const std::size_t count : {std::size_t{1}, std::size_t{100000}}) {
         EXPECT_THAT([&] { WriteSignal(path, TVector(count, 0.5), 8000); }, FailsWith("I/O error 112")) << count;
+        EXPECT_EQ(CauseOf([&] { WriteSignal(path, TVector(count, 0.5), 8000); }), "no space left on device") << count;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FullDeviceTest, ::testing::Values(".txt", ".wav", ".flac"),

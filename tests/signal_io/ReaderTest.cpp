@@ -153,11 +153,15 @@ TEST(LoadingProgressText, FillsTheFormat)
 // A failure to open leaves the target empty and shows no text.
 class OpenFailureTest : public TScratchFolderTest {
 protected:
-    void ExpectOpenFailure(const std::string& path, const std::string& message)
+    // The message, and the plain cause that goes with it.
+    void ExpectOpenFailure(const std::string& path, const std::string& message, const std::string& cause = "")
     {
         TVector target;
         TRecordingSink sink;
         EXPECT_THAT([&] { ReadSignalFile(path, target, sink); }, FailsWith(message)) << path;
+        if (!cause.empty()) {
+            EXPECT_EQ(CauseOf([&] { ReadSignalFile(path, target, sink); }), cause) << path;
+        }
         EXPECT_TRUE(target.empty());
         EXPECT_TRUE(sink.Texts.empty());
     }
@@ -165,11 +169,11 @@ protected:
 
 TEST_F(OpenFailureTest, MissingFileOrFolderOrAFolder)
 {
-    ExpectOpenFailure(PathOf("missing.txt"), "File not found");
-    ExpectOpenFailure(PathOf("no-folder/missing.txt"), "Invalid filename");
+    ExpectOpenFailure(PathOf("missing.txt"), "File not found", "the file does not exist");
+    ExpectOpenFailure(PathOf("no-folder/missing.txt"), "Invalid filename", "the folder does not exist");
     WriteBytes(PathOf("plain"), "1");
-    ExpectOpenFailure(PathOf("plain/missing.txt"), "Invalid filename");
-    ExpectOpenFailure(Folder(), "File access denied");
+    ExpectOpenFailure(PathOf("plain/missing.txt"), "Invalid filename", "a part of the path is not a folder");
+    ExpectOpenFailure(Folder(), "File access denied", "it is a folder");
 }
 
 TEST_F(OpenFailureTest, FileLockedForWritingIsError32)
@@ -179,7 +183,7 @@ TEST_F(OpenFailureTest, FileLockedForWritingIsError32)
     const int writer = ::open(path.c_str(), O_WRONLY);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
-    ExpectOpenFailure(path, "I/O error 32");
+    ExpectOpenFailure(path, "I/O error 32", "another program holds the file locked");
     ::close(writer);
 
     // Other readers do not stand in the way.
@@ -203,6 +207,7 @@ TEST_F(OpenFailureTest, UnreadableFileIsAccessDenied)
     if (failure == kNoUnprivilegedUser)
         GTEST_SKIP() << failure;
     EXPECT_EQ(failure, "File access denied");
+    EXPECT_EQ(CauseAsNobody([&] { ReadSignalFile(path, target, sink); }), "the file's permissions do not allow it");
 }
 
 // A FIFO whose writer, a child process, writes the numbers in small pieces

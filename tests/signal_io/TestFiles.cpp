@@ -55,6 +55,16 @@ std::string FailureOf(const std::function<void()>& action)
     return {};
 }
 
+std::string CauseOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Failure& failure) {
+        return failure.Cause();
+    }
+    return {};
+}
+
 bool RunningAsRoot()
 {
     return ::geteuid() == 0;
@@ -100,18 +110,32 @@ std::string RunInChild(const std::function<std::string()>& action, unsigned seco
     return result;
 }
 
-std::string FailureAsNobody(const std::function<void()>& action)
+namespace {
+
+std::string AsNobody(const std::function<std::string()>& action)
 {
     if (!RunningAsRoot())
-        return FailureOf(action);
+        return action();
     return RunInChild(
         [&] {
             if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
                 ::setresuid(65534, 65534, 65534) != 0)
                 return std::string(kNoUnprivilegedUser);
-            return FailureOf(action);
+            return action();
         },
         60);
+}
+
+}  // namespace
+
+std::string FailureAsNobody(const std::function<void()>& action)
+{
+    return AsNobody([&] { return FailureOf(action); });
+}
+
+std::string CauseAsNobody(const std::function<void()>& action)
+{
+    return AsNobody([&] { return CauseOf(action); });
 }
 
 THeldFifo MakeHeldFifo(const std::string& path)

@@ -65,6 +65,10 @@ inline auto FailsWith(const std::string& message)
 // child process sends back to the test.
 std::string FailureOf(const std::function<void()>& action);
 
+// The plain cause (Failure::Cause) of the Failure `action` throws, or ""
+// when it returns normally.
+std::string CauseOf(const std::function<void()>& action);
+
 // Runs `action` in a child process and returns the text it returned, or
 // "killed by signal N" when the child died, for example by SIGALRM after
 // `seconds`. A nonzero `memoryLimit` caps the child's address space, except
@@ -78,4 +82,6 @@ bool AddressSpaceCanBeLimited();
 // the child cannot drop its privileges (the caller skips then).
 bool RunningAsRoot();
 std::string FailureAsNobody(const std::function<void()>& action);
+// The same with the failure's CauseOf() text.
+std::string CauseAsNobody(const std::function<void()>& action);
 inline constexpr const char* kNoUnprivilegedUser = "cannot switch to an unprivileged user";

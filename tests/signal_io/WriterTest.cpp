@@ -144,7 +144,9 @@ TEST_P(SaveTest, ReplacingKeepsPermissionsAndSymbolicLinks)
 TEST_P(SaveTest, RefusalsLeaveTheOldFile)
 {
     EXPECT_THAT([&] { Save(Folder(), {1.0}); }, FailsWith("File access denied"));
+    EXPECT_EQ(CauseOf([&] { Save(Folder(), {1.0}); }), "it is a folder");
     EXPECT_THAT([&] { Save(PathOf("no-folder/out.txt"), {1.0}); }, FailsWith("Invalid filename"));
+    EXPECT_EQ(CauseOf([&] { Save(PathOf("no-folder/out.txt"), {1.0}); }), "the folder does not exist");
 
     // Another instance reading the file: error 32, nothing changes.
     const std::string path = PathOf("busy.txt");
@@ -176,6 +178,7 @@ struct TLockedFolderCase {
     mode_t FolderMode;
     const char* Message;
     const char* NewFileMessage;  // saving a name not there yet
+    const char* Cause;           // the plain cause beside both messages
 };
 
 void PrintTo(const TLockedFolderCase& c, std::ostream* out)
@@ -202,17 +205,22 @@ TEST_P(LockedFolderTest, FailsKeepingTheOldFile)
     if (failure == kNoUnprivilegedUser)
         GTEST_SKIP() << failure;
     EXPECT_EQ(failure, folderCase.Message);
+    EXPECT_EQ(CauseAsNobody([&] { WriteSignalFile(path, {1.0}, kind); }), folderCase.Cause);
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"shared.txt"});
     EXPECT_EQ(FailureAsNobody([&] { WriteSignalFile(folder + "/new.txt", {1.0}, kind); }), folderCase.NewFileMessage);
+    if (*folderCase.NewFileMessage != '\0') {
+        EXPECT_EQ(CauseAsNobody([&] { WriteSignalFile(folder + "/new.txt", {1.0}, kind); }), folderCase.Cause);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, LockedFolderTest,
-    ::testing::Combine(::testing::Values(TLockedFolderCase{"ReadOnly", 0555, "File access denied",
-                                                           "File access denied"},
+    ::testing::Combine(::testing::Values(TLockedFolderCase{"ReadOnly", 0555, "File access denied", "File access denied",
+                                                           "the folder is not writable"},
                                          // Anyone may add a name, but only the owner (root) replace one.
-                                         TLockedFolderCase{"Sticky", 01777, "File access denied", ""}),
+                                         TLockedFolderCase{"Sticky", 01777, "File access denied", "",
+                                                           "the folder lets only the file's owner replace it"}),
                        ::testing::Values(TSaveTemporary::Unnamed, TSaveTemporary::Named)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).Name) +
@@ -222,6 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WriterDevices, FullDeviceIsError112)
 {
     EXPECT_THAT([] { WriteSignalFile("/dev/full", {1.0}); }, FailsWith("I/O error 112"));
+    EXPECT_EQ(CauseOf([] { WriteSignalFile("/dev/full", {1.0}); }), "no space left on device");
     EXPECT_NO_THROW(WriteSignalFile("/dev/full", {}));
     EXPECT_NO_THROW(WriteSignalFile("/dev/null", {1.0, 2.0}));
 }
@@ -370,6 +379,7 @@ TEST_P(FullDiskSaveTest, FailedSaveLeavesTheOldFileWhole)
 
     const TVector large(10000, 0.5);
     EXPECT_THAT([&] { WriteSignalFile(path, large, kind); }, FailsWith("I/O error 112"));
+    EXPECT_EQ(CauseOf([&] { WriteSignalFile(path, large, kind); }), "no space left on device");
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(FolderEntries(MountPoint), std::vector<std::string>{name});
 

@@ -37,8 +37,8 @@ TUserDialogs TWindowFixture::AnsweredDialogs()
             return std::nullopt;
         return RateAnswers.takeFirst();
     };
-    dialogs.ShowFailure = [this](QWidget*, const QString& caption, const QString& text) {
-        Failures.push_back({caption, text, AnalyzeButton()->isEnabled(), SynthesizeButton()->isEnabled()});
+    dialogs.ShowFailure = [this](QWidget*, const QString& caption, const QString& text, const QString& explanation) {
+        Failures.push_back({caption, text, explanation, AnalyzeButton()->isEnabled(), SynthesizeButton()->isEnabled()});
     };
     return dialogs;
 }

@@ -49,6 +49,7 @@ inline const QString kInvalidOrder = QString::fromUtf8("Недопустимый
 struct TShownFailure {
     QString Caption;
     QString Text;
+    QString Explanation;  // the English line under the text
     bool AnalyzeEnabled;
     bool SynthesizeEnabled;
 };

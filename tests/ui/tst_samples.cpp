@@ -68,7 +68,7 @@ private slots:
         dialogs.AskSaveFileName = [&](QWidget*, const std::string&) {
             return std::optional<std::string>(FileName(saved));
         };
-        dialogs.ShowFailure = [&](QWidget*, const QString&, const QString& text) { failures << text; };
+        dialogs.ShowFailure = [&](QWidget*, const QString&, const QString& text, const QString&) { failures << text; };
         TfmMain window(dialogs);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -222,6 +222,38 @@ private slots:
         QVERIFY(!SynthesizeButton()->isEnabled());
     }
 
+    // The failure's own text stays the box's text; the line under it says
+    // what it was about, with the numbers: here a header line that ended
+    // the reading before the first number, so the load said "Ready".
+    void failureBoxExplainsUnderItsText()
+    {
+        const QString path = WriteFile("header.txt", "time value\n0 1\n1 2\n");
+        Load(path);
+        QVERIFY(Failures.empty());
+        QCOMPARE(StatusText(), "Ready");
+        OrderEdit()->SetValue(4);
+        LevelEdit()->SetValue(2);
+        ClickAnalyze();
+        QCOMPARE(Failures.size(), std::size_t{1});
+        QCOMPARE(Failures[0].Text, kShorterThanFilter);
+        QCOMPARE(Failures[0].Explanation,
+                 "The signal has 0 samples, and level 2 was asked for: at order 4 (db4, 8 taps) it is too short for "
+                 "any level; level 2 needs at least 13 samples. Reading stopped at byte 0 of 19: 'time' is not a "
+                 "number.");
+
+        // A rebuilt signal saved into a folder that is not there.
+        LoadNumbers("sixteen.txt", NumbersText(16, [](int i) { return double(i % 5); }));
+        OrderEdit()->SetValue(1);
+        ClickAnalyze();
+        ClickSynthesize();
+        const QString nowhere = Folder->filePath("no such folder/out.txt");
+        SaveAnswers = {nowhere};
+        Trigger("mniSave");
+        QCOMPARE(Failures.size(), std::size_t{2});
+        QCOMPARE(Failures[1].Text, "Invalid filename.");
+        QCOMPARE(Failures[1].Explanation, "Writing the file '" + nowhere + "' failed: the folder does not exist.");
+    }
+
     void synthesizeDrawsRebuiltSignalAndSaveWritesIt()
     {
         const TVector signal = LoadNumbers("ramp.txt", NumbersText(16, [](int i) { return double(i * i % 11); }));
@@ -567,6 +599,7 @@ private slots:
         QTest::mouseClick(SynthesizeButton(), Qt::LeftButton);
         QCOMPARE(Failures.size(), std::size_t{1});
         QCOMPARE(Failures[0].Text, "The threshold value must be a positive number.");
+        QCOMPARE(Failures[0].Explanation, QString());  // the text says it all
         QCOMPARE(Charts()[0]->graphCount(), 1);
         QCOMPARE(Charts().size(), std::size_t{5});
     }

@@ -215,13 +215,16 @@ private slots:
         // A window with the real failure box; the box is read and closed from
         // inside its own modal loop.
         TUserDialogs dialogs = StandardUserDialogs();
-        const QString missing = Folder->filePath("missing.txt");
+        // Markup in a name stays text in the line under the box's text.
+        const QString missing = Folder->filePath("missing <b>x<i>.txt");
         dialogs.AskOpenFileName = [missing](QWidget*) { return std::optional<std::string>(FileName(missing)); };
         TfmMain window(dialogs);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QString caption;
         QString text;
+        QString explanation;
+        Qt::TextFormat explanationFormat = Qt::AutoText;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         qsizetype buttons = 0;
         bool modal = false;
@@ -232,6 +235,9 @@ private slots:
                 return;
             caption = box->windowTitle();
             text = box->text();
+            explanation = box->informativeText();
+            if (auto* label = box->findChild<QLabel*>("qt_msgbox_informativelabel"))
+                explanationFormat = label->textFormat();
             icon = box->icon();
             buttons = box->buttons().size();
             modal = box->isModal();
@@ -241,6 +247,8 @@ private slots:
         window.findChild<QAction*>("mniLoad")->trigger();
         QCOMPARE(caption, "tst_window_start");
         QCOMPARE(text, "File not found.");
+        QCOMPARE(explanation, "Reading the file '" + missing + "' failed: the file does not exist.");
+        QCOMPARE(explanationFormat, Qt::PlainText);
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, 1);
         QVERIFY(modal);

@@ -118,11 +118,16 @@ private slots:
         auto* table = Window->findChild<QTableWidget*>("EnergyTable");
         QVERIFY(table->item(0, TEnergyTable::kBandColumn)->text().isEmpty());
 
-        // A typo is refused and changes nothing; a rate gives time and bands.
-        RateAnswers = QStringList{"36O", " 360 "};
+        // A typo, or a rate whose times cannot be shown, is refused and
+        // changes nothing; a rate gives time and bands.
+        RateAnswers = QStringList{"36O", "1e-320", " 360 "};
         Trigger("mniSampleRate");
         QCOMPARE(Failures.size(), std::size_t{1});
         QVERIFY2(Failures[0].Text.contains("'36O'"), qPrintable(Failures[0].Text));
+        Trigger("mniSampleRate");
+        QCOMPARE(Failures.size(), std::size_t{2});
+        QCOMPARE(Failures[1].Text,
+                 "The sample rate must be a number of samples a second from 1e-12 to 1e12 (Hz), not '1e-320'");
         QCOMPARE(Charts()[0]->xAxis->label(), QString("sample"));
         Trigger("mniSampleRate");
         std::vector<QCustomPlot*> charts = Charts();
@@ -160,7 +165,7 @@ private slots:
         Trigger("mniSampleRate");
         LoadNumbers("other.txt", NoisySignalText(100));
         QCOMPARE(Charts()[0]->xAxis->label(), QString("sample"));
-        QCOMPARE(Failures.size(), std::size_t{1});
+        QCOMPARE(Failures.size(), std::size_t{2});
     }
 
     void denoisingShowsItsThresholdsZeroedLevelsAndResidual()

@@ -57,24 +57,31 @@ TEST(Residual, IsTheSignalLessTheRebuiltOneRoundingEach)
     EXPECT_TRUE(ResidualOf({}, {}).empty());
 }
 
-TEST(SampleRateText, ParsesAPositiveRateOrNothing)
+TEST(SampleRateText, ParsesARateInItsRangeOrNothing)
 {
     EXPECT_EQ(ParseSampleRate("360"), 360.0);
     EXPECT_EQ(ParseSampleRate("  44100.5\t"), 44100.5);
     EXPECT_EQ(ParseSampleRate("1e3"), 1000.0);
+    EXPECT_EQ(ParseSampleRate("1e-12"), 1e-12);
+    EXPECT_EQ(ParseSampleRate("1e12"), 1e12);
     EXPECT_FALSE(ParseSampleRate(""));
     EXPECT_FALSE(ParseSampleRate("   "));
-    for (const std::string bad : {"0", "-360", "abc", "360 Hz", "inf", "nan", "1e999", "0x10", "3,5"}) {
+    // A subnormal rate puts every time but the first at infinity, and 1e308
+    // every tick at "0"; the message names the range.
+    for (const std::string bad : {"0", "-360", "abc", "360 Hz", "inf", "nan", "1e999", "0x10", "3,5", "1e-320",
+                                  "9.9e-13", "1e308", "1.0000001e12"}) {
         try {
             ParseSampleRate(bad);
             ADD_FAILURE() << bad;
         } catch (const Failure& failure) {
-            EXPECT_NE(std::string(failure.what()).find("'" + bad + "'"), std::string::npos) << failure.what();
+            EXPECT_EQ(failure.what(), "The sample rate must be a number of samples a second from 1e-12 to 1e12 (Hz), "
+                                      "not '" +
+                                          bad + "'");
         }
     }
 }
 
-TEST(SampleRateText, BandsReadInHertzOrKilohertz)
+TEST(SampleRateText, BandsReadWithAtMostThreeWholeDigits)
 {
     // The bands of the ECG's rate at level 4 and of CD audio, as the
     // formula gives them: D_k from fs / 2^(k+1) to fs / 2^k, A_L from 0.
@@ -86,11 +93,17 @@ TEST(SampleRateText, BandsReadInHertzOrKilohertz)
         {ApproximationBand(4, 360), "0\u201311 Hz"},   {DetailBand(1, 44100), "11\u201322 kHz"},
         {DetailBand(2, 44100), "5.5\u201311 kHz"},     {DetailBand(6, 44100), "345\u2013689 Hz"},
         {DetailBand(9, 44100), "43\u201386 Hz"},       {DetailBand(1, 2000), "0.5\u20131 kHz"},
-        {ApproximationBand(9, 360), "0\u20130.35 Hz"}, {DetailBand(1, 9e8), "225000\u2013450000 kHz"},
+        {ApproximationBand(9, 360), "0\u20130.35 Hz"}, {DetailBand(1, 9e8), "225\u2013450 MHz"},
+        {DetailBand(1, 1e12), "250\u2013500 GHz"},     {DetailBand(1, 1e-12), "2.5e-13\u20135e-13 Hz"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BandText(c.Band), c.Text);
     EXPECT_EQ(BandText(DetailBand(4, 360), 6), "11.25\u201322.5 Hz");
+    // The tooltip's six digits at the ends of the rates a signal may have,
+    // and never hundreds of digits even beyond them.
+    EXPECT_EQ(BandText(DetailBand(9, 1e12), 6), "0.976562\u20131.95312 GHz");
+    EXPECT_EQ(BandText(ApproximationBand(1, 1e-12), 6), "0\u20132.5e-13 Hz");
+    EXPECT_EQ(BandText(DetailBand(1, 1e308), 6), "2.5e+298\u20135e+298 GHz");
     EXPECT_EQ(SampleRateText(360), "360 Hz");
     EXPECT_EQ(SampleRateText(12.5), "12.5 Hz");
 }
