@@ -202,6 +202,7 @@ private slots:
         QCOMPARE(zoomedOut, first);
 
         // A chart that is destroyed leaves; the others line up without it.
+        const int departedLeft = OwnEdges(values[1], column.Charts[1]->yAxis->range()).first;
         delete column.Charts[1];
         column.Charts.erase(column.Charts.begin() + 1);
         const std::vector<TVector> rest{values[0], values[2]};
@@ -210,7 +211,10 @@ private slots:
         ExpectLinedUp(column, rest, left);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(left < first);  // the widest labels went with it
+        // The room its labels took goes with it, where they were the widest
+        // (which of the charts has the widest labels depends on the font).
+        if (departedLeft > left)
+            QVERIFY(left < first);
         // The large values are drawn divided by 1e300.
         column.Charts[1]->yAxis->setRange(1, 1.00001);
         column.Charts[1]->replot();
