@@ -218,16 +218,28 @@ QCPScatterStyle TChartLine::MarkStyle(const QPen& pen)
     return QCPScatterStyle(QCPScatterStyle::ssDisc, pen.color(), 5);
 }
 
+QPen TChartLine::DrawnPen() const
+{
+    if (!Background)
+        return mPen;
+    QPen pale = mPen;
+    const QColor colour = mPen.color();
+    const auto paler = [](int channel) { return 255 - (255 - channel) / 3; };
+    pale.setColor(QColor(paler(colour.red()), paler(colour.green()), paler(colour.blue()), colour.alpha()));
+    return pale;
+}
+
 void TChartLine::draw(QCPPainter* painter)
 {
     const bool drawable = !mKeyAxis.isNull() && !mValueAxis.isNull() && mKeyAxis->range().size() > 0 &&
                           Line.Count() != 0 && mLineStyle != lsNone;
+    const QPen pen = DrawnPen();
     const QVector<QPointF> marks = drawable ? PixelMarks() : QVector<QPointF>();
-    mScatterStyle = marks.isEmpty() ? QCPScatterStyle() : MarkStyle(mPen);
+    mScatterStyle = marks.isEmpty() ? QCPScatterStyle() : MarkStyle(pen);
     if (!drawable)
         return;
     const QVector<QPointF> lines = PixelLine();
-    painter->setPen(mPen);
+    painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
     if (mLineStyle == lsImpulse)
         drawImpulsePlot(painter, lines);

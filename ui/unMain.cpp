@@ -402,6 +402,15 @@ void TfmMain::RebuiltShown()
     if (mniShowResidual->isChecked())
         Charts->ShowResidual(Workflow.SharedResidual());
     Charts->ShowMarks(ThresholdMarks(Workflow.DetailChoice(), Workflow.Thresholds(), Decomposition().Details.size()));
+    if (mniLevelComponents->isChecked() && Charts->ShowsComponents()) {
+        // The rebuilt signal stands without them; a failure to make them is
+        // shown once the step is done.
+        try {
+            Charts->ShowKeptComponents(Workflow.SharedKeptComponents());
+        } catch (const std::exception& e) {
+            PendingFailure = QString::fromStdString(FailureMessage(e));
+        }
+    }
     DetailsPanel->ShowThresholds(
         Workflow.Thresholds(), ShiftsSummary(Workflow.DetailChoice(), Signal().size(), Decomposition().Details.size()));
     ArrangeControls();
@@ -568,7 +577,11 @@ void TfmMain::ShowLevelView()
         Charts->ShowCoefficients();
         return;
     }
+    // Both made before either shows, so a failure changes nothing drawn.
     const auto& components = Workflow.SharedComponents();
+    const std::vector<TSharedVector> kept =
+        Workflow.HasRebuilt() ? Workflow.SharedKeptComponents() : std::vector<TSharedVector>();
+    Charts->ShowKeptComponents(kept);
     Charts->ShowComponents(components.Approximation, components.Details);
 }
 
@@ -706,7 +719,10 @@ void TfmMain::SynthesizeClick()
     RunHandler([this] {
         if (!DetailsPanel->Choice())
             throw Failure(kThresholdValueInvalid);
+        PendingFailure.reset();
         Workflow.Synthesize();
+        if (PendingFailure)
+            throw Failure(std::exchange(PendingFailure, std::nullopt)->toStdString());
     });
 }
 
