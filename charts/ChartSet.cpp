@@ -296,7 +296,7 @@ void TChartSet::DrawMarks()
             text->setText("level set to zero");
             text->setColor(Qt::darkGray);
             MarkItems.push_back(text);
-        } else if (!DrawsComponents() && std::isfinite(mark.Threshold) && mark.Threshold > 0) {
+        } else if (!DrawsComponents() && std::isfinite(mark.Threshold) && mark.Threshold >= 0) {
             // +-t as the chart draws the coefficients: scaled by the level,
             // the product rounded once, as each coefficient's.
             const TThresholdLabels labels = ThresholdLabels(mark.Threshold, level);

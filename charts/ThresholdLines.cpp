@@ -2,6 +2,8 @@
 
 #include <QFontMetricsF>
 
+#include <utility>
+
 namespace {
 
 // Pixels between a label and its line, and between a label and the plot

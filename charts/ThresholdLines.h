@@ -28,7 +28,7 @@ public:
     static constexpr double kRoom = 1.125;
 
     // Lines at +drawn and -drawn (drawn: the threshold at the level's scale,
-    // positive and finite) labelled `upper` and `lower`. The plot owns them,
+    // finite and not negative) labelled `upper` and `lower`. The plot owns them,
     // as any plottable.
     TThresholdLines(QCPAxis* keyAxis, QCPAxis* valueAxis, double drawn, const QString& upper, const QString& lower);
 
