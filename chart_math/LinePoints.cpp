@@ -7,11 +7,22 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "common/Failure.h"
 #include "common/HugePages.h"
 
 namespace {
+
+// The extremes of no finite value: neutral to std::min and std::max.
+constexpr double kNoLeast = std::numeric_limits<double>::infinity();
+constexpr double kNoGreatest = -std::numeric_limits<double>::infinity();
+
+// A value as the drawn line takes it: NaN, a gap, for one that is not finite.
+double Drawable(double value)
+{
+    return std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
+}
 
 const TSharedVector& NoValues()
 {
@@ -155,10 +166,15 @@ std::pair<double, double> TLinePoints::RunExtremes(std::size_t begin, std::size_
     // Four running pairs side by side hide each comparison's latency, which
     // otherwise bounds a pass over millions of points. Equal values compare
     // equal whichever pair keeps them (only the sign of a zero may differ).
+    // The pairs start empty, at (+infinity, -infinity): NaN then never
+    // enters, as every comparison with it is false, and an infinity shows in
+    // the result, which sends the rare run that holds one to a second pass
+    // that skips it.
     const double* values = Values->data();
     std::array<double, 4> low;
-    low.fill(values[begin] * Factor);
-    std::array<double, 4> high = low;
+    low.fill(kNoLeast);
+    std::array<double, 4> high;
+    high.fill(kNoGreatest);
     std::size_t i = begin;
     for (; i + 4 <= end; i += 4) {
         for (std::size_t k = 0; k < 4; ++k) {
@@ -172,7 +188,19 @@ std::pair<double, double> TLinePoints::RunExtremes(std::size_t begin, std::size_
         low[0] = value < low[0] ? value : low[0];
         high[0] = high[0] < value ? value : high[0];
     }
-    return {std::min({low[0], low[1], low[2], low[3]}), std::max({high[0], high[1], high[2], high[3]})};
+    std::pair<double, double> extremes{std::min({low[0], low[1], low[2], low[3]}),
+                                       std::max({high[0], high[1], high[2], high[3]})};
+    if (extremes.first != kNoGreatest && extremes.second != kNoLeast)
+        return extremes;
+    extremes = {kNoLeast, kNoGreatest};
+    for (i = begin; i < end; ++i) {
+        const double value = values[i] * Factor;
+        if (std::isfinite(value)) {
+            extremes.first = std::min(extremes.first, value);
+            extremes.second = std::max(extremes.second, value);
+        }
+    }
+    return extremes;
 }
 
 std::pair<double, double> TLinePoints::Extremes(std::size_t first, std::size_t last) const
@@ -246,7 +274,7 @@ void TLinePoints::Sample(std::size_t begin, std::size_t end, const TKeyAxisPixel
         maxCount = static_cast<int>(2 * keyPixelSpan + 2);
     if (static_cast<int>(end - begin) < maxCount) {
         for (std::size_t i = begin; i < end; ++i)
-            out.push_back({Key(i), Value(i)});
+            out.push_back({Key(i), Drawable(Value(i))});
         return;
     }
 
@@ -271,14 +299,18 @@ void TLinePoints::Sample(std::size_t begin, std::size_t end, const TKeyAxisPixel
         const bool finalColumn = last + 1 == end;
         if (last > first) {
             const auto [low, high] = Extremes(first, last);
-            if (lastColumnEndKey < start - epsilon)
-                out.push_back({start + epsilon * 0.2, Value(first)});
-            out.push_back({start + epsilon * 0.25, low});
-            out.push_back({start + epsilon * 0.75, high});
-            if (!finalColumn && Key(last + 1) > start + epsilon * 2)
-                out.push_back({start + epsilon * 0.8, Value(last)});
+            if (!(low <= high)) {
+                out.push_back({start + epsilon * 0.5, Drawable(kNoLeast)});
+            } else {
+                if (lastColumnEndKey < start - epsilon)
+                    out.push_back({start + epsilon * 0.2, Drawable(Value(first))});
+                out.push_back({start + epsilon * 0.25, low});
+                out.push_back({start + epsilon * 0.75, high});
+                if (!finalColumn && Key(last + 1) > start + epsilon * 2)
+                    out.push_back({start + epsilon * 0.8, Drawable(Value(last))});
+            }
         } else {
-            out.push_back({Key(first), Value(first)});
+            out.push_back({Key(first), Drawable(Value(first))});
         }
         if (finalColumn)
             return;

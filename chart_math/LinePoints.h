@@ -20,6 +20,11 @@
 // columns can show. It is the chart library's adaptive sampling, cluster for
 // cluster and bit for bit (each column's first, least, greatest and last
 // value, at the same keys), with the column extremes taken from the blocks.
+//
+// A value that is not finite (an infinity where a difference left the double
+// range, NaN) has its key but no place on a value axis: the extremes leave it
+// out, and sampling hands it on as NaN, which the chart library draws as a gap
+// in the line. So a line draws its finite points and its axes fit them.
 
 #include <cstddef>
 #include <memory>
@@ -147,9 +152,10 @@ public:
     double Value(std::size_t j) const { return (*Values)[ValueIndex(j)] * Factor; }
     const TSharedVector& SharedValues() const { return Values; }
 
-    // The least and greatest value of the drawn points first..last
+    // The least and greatest finite value of the drawn points first..last
     // (inclusive; first <= last < Count()), exactly as reading every point
-    // would find them (between +0 and -0 either may be answered).
+    // would find them (between +0 and -0 either may be answered); (+infinity,
+    // -infinity), least above greatest, when none of them is finite.
     std::pair<double, double> Extremes(std::size_t first, std::size_t last) const;
 
     // The chart library's search for the first drawn point with key >= `key`
@@ -165,10 +171,13 @@ public:
     // Appends to `out` the points the chart library's adaptive sampling draws
     // for the drawn points [begin, end) (begin < end <= Count()): one to one
     // while there are fewer than two points per pixel column, clusters beyond.
+    // A value that is not finite comes out as NaN (a gap), and so does a
+    // column without a finite value, at the middle of the column.
     void Sample(std::size_t begin, std::size_t end, const TKeyAxisPixels& axis, std::vector<TLinePoint>& out) const;
 
 private:
-    // The least and greatest value of the value indices [begin, end), begin < end.
+    // The least and greatest finite value of the value indices [begin, end),
+    // begin < end; (+infinity, -infinity) when none is finite.
     std::pair<double, double> RunExtremes(std::size_t begin, std::size_t end) const;
     // The same for the value indices first..last, from the blocks.
     std::pair<double, double> IndexExtremes(std::size_t first, std::size_t last) const;

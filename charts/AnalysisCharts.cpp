@@ -30,6 +30,16 @@ QString DetailsTitle(std::int32_t level)
     return "Details on level " + QString::number(level);
 }
 
+QString ApproximationComponentTitle(std::int32_t levels)
+{
+    return "Component of the approximation on level " + QString::number(levels);
+}
+
+QString DetailsComponentTitle(std::int32_t level)
+{
+    return "Component of the details on level " + QString::number(level);
+}
+
 TChartPanel* MakeAnalysisChart(QWidget* parent, const QString& title, TMarginLink& margins)
 {
     TChartPanel* chart = MakeChartPanel(parent, title);
@@ -83,6 +93,12 @@ void WriteAnalysisPicture(TAnalysisContent content, QSize chartSize, const std::
     const auto take = [](TVector& values) { return std::make_shared<const TVector>(std::move(values)); };
     if (content.Components) {
         TSharedComponents components = ShareComponents(LevelComponents(content.Analysis));
+        if (content.Rebuilt) {
+            std::vector<TSharedVector> kept;
+            for (TVector& part : KeptDetailComponents(content.Analysis, content.RebuiltWith))
+                kept.push_back(take(part));
+            set.ShowKeptComponents(std::move(kept));
+        }
         set.ShowComponents(std::move(components.Approximation), std::move(components.Details));
     }
     set.ShowSignal(content.SignalTitle, std::move(content.Signal));

@@ -31,6 +31,10 @@ QFont FormFont(const QFont& base);
 
 QString ApproximationTitle(std::int32_t levels);
 QString DetailsTitle(std::int32_t level);
+// The same charts while they show components: "Component of the
+// approximation on level 3", "Component of the details on level 3".
+QString ApproximationComponentTitle(std::int32_t levels);
+QString DetailsComponentTitle(std::int32_t level);
 
 // A chart panel titled `title`, with whole-number ticks on its time axis,
 // joined to the column's margin link.
@@ -60,12 +64,17 @@ struct TAnalysisContent {
     double SampleRate = 0;
     // The rebuilt signal's thresholds on the detail charts (ThresholdMarks).
     std::vector<TLevelMark> Marks;
+    // The choice the rebuilt signal was made with: with Components, each
+    // detail chart also draws the part of its component the choice kept
+    // (KeptDetailComponents), as the window does.
+    TDetailChoice RebuiltWith;
 };
 
 // Writes the column the window shows for `content` in its full view, each
 // chart `chartSize` pixels, top to bottom: the signal (with the rebuilt
 // signal over it), the approximation, the details from the deepest level up
-// to level 1, made by a TChartSet as the window's are; as WriteColumnPicture
+// to level 1 (with their marks, or their kept parts among components), made
+// by a TChartSet as the window's are; as WriteColumnPicture
 // writes it, and with its failures. Needs a QApplication; shows no window.
 // `fileName` is bytes, as WriteColumnPicture takes it.
 // The charts share the content's vectors, taken without a copy.

@@ -1,6 +1,7 @@
 #include "charts/ChartLine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "common/Failure.h"
@@ -123,9 +124,10 @@ QCPRange TChartLine::getValueRange(bool& foundRange, QCP::SignDomain inSignDomai
     if (begin >= end)
         return QCPRange();
     if (inSignDomain == QCP::sdBoth) {
-        foundRange = true;
+        // A stretch of values none of which is finite has no range.
         const auto [low, high] = Line.Extremes(begin, end - 1);
-        return QCPRange(Scale.ToPlot(low), Scale.ToPlot(high));
+        foundRange = low <= high;
+        return foundRange ? QCPRange(Scale.ToPlot(low), Scale.ToPlot(high)) : QCPRange();
     }
     // One sign only (logarithmic value axes): read every point.
     bool haveRange = false;
@@ -133,7 +135,7 @@ QCPRange TChartLine::getValueRange(bool& foundRange, QCP::SignDomain inSignDomai
     double high = 0;
     for (std::size_t i = begin; i < end; ++i) {
         const double value = Line.Value(i);
-        if (inSignDomain == QCP::sdNegative ? !(value < 0) : !(value > 0))
+        if (!std::isfinite(value) || (inSignDomain == QCP::sdNegative ? !(value < 0) : !(value > 0)))
             continue;
         low = haveRange ? std::min(low, value) : value;
         high = haveRange ? std::max(high, value) : value;
@@ -206,7 +208,8 @@ QVector<QPointF> TChartLine::PixelMarks() const
     const std::size_t end = Line.FindEnd(keys.upper, true);
     QVector<QPointF> marks;
     for (std::size_t j = Line.FindBegin(keys.lower, true); j < end; ++j)
-        marks.append(coordsToPixels(Line.Key(j), Scale.ToPlot(Line.Value(j))));
+        if (std::isfinite(Line.Value(j)))
+            marks.append(coordsToPixels(Line.Key(j), Scale.ToPlot(Line.Value(j))));
     return marks;
 }
 
@@ -215,16 +218,28 @@ QCPScatterStyle TChartLine::MarkStyle(const QPen& pen)
     return QCPScatterStyle(QCPScatterStyle::ssDisc, pen.color(), 5);
 }
 
+QPen TChartLine::DrawnPen() const
+{
+    if (!Background)
+        return mPen;
+    QPen pale = mPen;
+    const QColor colour = mPen.color();
+    const auto paler = [](int channel) { return 255 - (255 - channel) / 3; };
+    pale.setColor(QColor(paler(colour.red()), paler(colour.green()), paler(colour.blue()), colour.alpha()));
+    return pale;
+}
+
 void TChartLine::draw(QCPPainter* painter)
 {
     const bool drawable = !mKeyAxis.isNull() && !mValueAxis.isNull() && mKeyAxis->range().size() > 0 &&
                           Line.Count() != 0 && mLineStyle != lsNone;
+    const QPen pen = DrawnPen();
     const QVector<QPointF> marks = drawable ? PixelMarks() : QVector<QPointF>();
-    mScatterStyle = marks.isEmpty() ? QCPScatterStyle() : MarkStyle(mPen);
+    mScatterStyle = marks.isEmpty() ? QCPScatterStyle() : MarkStyle(pen);
     if (!drawable)
         return;
     const QVector<QPointF> lines = PixelLine();
-    painter->setPen(mPen);
+    painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
     if (mLineStyle == lsImpulse)
         drawImpulsePlot(painter, lines);

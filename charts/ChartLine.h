@@ -39,6 +39,14 @@ public:
     TChartLine(QCPAxis* keyAxis, QCPAxis* valueAxis, TSharedVector values, double factor, const TKeyLayout& layout);
 
     const TLinePoints& Points() const { return Line; }
+    // Drawn as the ground that another line of the chart is read against (a
+    // level's whole component under the part a synthesis kept of it): in a
+    // pale shade of its pen's colour, a third of the colour on white. The
+    // pen itself stays as set, so the chart's palette still counts it.
+    void SetBackground(bool background) { Background = background; }
+    bool IsBackground() const { return Background; }
+    // The pen a replot draws the line (and its point marks) with.
+    QPen DrawnPen() const;
     // How values map to the value axis; the identity unless set.
     void SetValueScale(const TValueScale& scale) { Scale = scale; }
     const TValueScale& ValueScale() const { return Scale; }
@@ -76,4 +84,5 @@ protected:
 private:
     TLinePoints Line;
     TValueScale Scale;
+    bool Background = false;
 };

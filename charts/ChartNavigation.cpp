@@ -10,9 +10,10 @@ namespace {
 void FitValueAxisToView(QCustomPlot* chart)
 {
     // Only points inside the key range count; with no point in view the value
-    // axis stays where it was.
-    for (int i = 0; i < chart->graphCount(); ++i)
-        chart->graph(i)->rescaleValueAxis(i > 0, true);
+    // axis stays where it was. Every plottable counts, a chart's threshold
+    // lines too.
+    for (int i = 0; i < chart->plottableCount(); ++i)
+        chart->plottable(i)->rescaleValueAxis(i > 0, true);
 }
 
 }  // namespace

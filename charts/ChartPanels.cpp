@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 
+#include "charts/ThresholdLines.h"
+
 TChartPanel::TChartPanel(QWidget* parent) : QCustomPlot(parent)
 {
     // Only the time axis moves; the value axis follows the points in view.
@@ -83,6 +85,12 @@ int TChartTitle::LineHeight() const
     return QFontMetrics(mFont).boundingRect(0, 0, 0, 0, Qt::TextDontClip, Full).height();
 }
 
+void TChartTitle::SetFullText(const QString& title)
+{
+    Full = title;
+    mText = title;
+}
+
 QSize TChartTitle::minimumOuterSizeHint() const
 {
     return QSize(mMargins.left() + mMargins.right(), LineHeight() + mMargins.top() + mMargins.bottom());
@@ -111,19 +119,38 @@ QString ChartTitle(const QCustomPlot* chart)
     return title != nullptr ? title->FullText() : QString();
 }
 
+void SetChartTitle(QCustomPlot* chart, const QString& title)
+{
+    auto* element = qobject_cast<TChartTitle*>(chart->plotLayout()->element(0, 0));
+    if (element == nullptr || element->FullText() == title)
+        return;
+    element->SetFullText(title);
+    chart->replot(QCustomPlot::rpQueuedReplot);
+}
+
 TValueScale ChartValueScale(const QCustomPlot* chart)
 {
     bool found = false;
     double low = 0;
     double high = 0;
-    for (int i = 0; i < chart->graphCount(); ++i) {
-        const auto* line = qobject_cast<const TChartLine*>(chart->graph(i));
-        if (line == nullptr || line->Points().Count() == 0)
-            continue;
-        const auto [lineLow, lineHigh] = line->Points().Extremes(0, line->Points().Count() - 1);
-        low = found ? std::min(low, lineLow) : lineLow;
-        high = found ? std::max(high, lineHigh) : lineHigh;
+    const auto take = [&](double least, double greatest) {
+        low = found ? std::min(low, least) : least;
+        high = found ? std::max(high, greatest) : greatest;
         found = true;
+    };
+    for (int i = 0; i < chart->plottableCount(); ++i) {
+        // The library offers no const access to its plottables; nothing is changed.
+        const QCPAbstractPlottable* plottable = const_cast<QCustomPlot*>(chart)->plottable(i);
+        if (const auto* line = qobject_cast<const TChartLine*>(plottable)) {
+            if (line->Points().Count() == 0)
+                continue;
+            const auto [lineLow, lineHigh] = line->Points().Extremes(0, line->Points().Count() - 1);
+            if (lineLow <= lineHigh)
+                take(lineLow, lineHigh);
+        } else if (const auto* marks = qobject_cast<const TThresholdLines*>(plottable)) {
+            const double reach = marks->Drawn() * TThresholdLines::kRoom;
+            take(-reach, reach);
+        }
     }
     // A constant line is centred on the axis's current width, which the
     // library accepts up to about half its limit.
@@ -132,22 +159,19 @@ TValueScale ChartValueScale(const QCustomPlot* chart)
     return TValueScale::ForMagnitude(std::max(std::abs(low), std::abs(high)));
 }
 
-namespace {
-
-// Gives every line of the chart the chart's value scale and names it on the
-// value axis, then fits the axes to the lines.
-void FitChart(QCustomPlot* chart)
+void FitChartToLines(QCustomPlot* chart)
 {
     const TValueScale scale = ChartValueScale(chart);
-    for (int i = 0; i < chart->graphCount(); ++i)
-        if (auto* line = qobject_cast<TChartLine*>(chart->graph(i)))
+    for (int i = 0; i < chart->plottableCount(); ++i) {
+        if (auto* line = qobject_cast<TChartLine*>(chart->plottable(i)))
             line->SetValueScale(scale);
+        else if (auto* marks = qobject_cast<TThresholdLines*>(chart->plottable(i)))
+            marks->SetValueScale(scale);
+    }
     chart->yAxis->setLabel(QString::fromStdString(scale.AxisText()));
     chart->rescaleAxes();
     chart->replot(QCustomPlot::rpQueuedReplot);
 }
-
-}  // namespace
 
 TChartLine* AddLine(QCustomPlot* chart, TSharedVector values, std::int32_t level)
 {
@@ -183,7 +207,7 @@ TChartLine* AddLine(QCustomPlot* chart, TSharedVector values, std::int32_t level
     auto* line = new TChartLine(chart->xAxis, chart->yAxis, std::move(values), LevelScale(level), layout);
     line->setPen(QPen(colour, 1));
     line->setAdaptiveSampling(true);
-    FitChart(chart);
+    FitChartToLines(chart);
     return line;
 }
 
@@ -191,5 +215,5 @@ void RemoveLine(QCPGraph* line)
 {
     QCustomPlot* chart = line->parentPlot();
     chart->removeGraph(line);
-    FitChart(chart);
+    FitChartToLines(chart);
 }

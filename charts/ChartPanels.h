@@ -58,6 +58,8 @@ public:
     TChartTitle(QCustomPlot* chart, const QString& title, const QFont& font);
     // The whole title; text() is what the chart's last layout shows of it.
     const QString& FullText() const { return Full; }
+    // Another whole title, shown from the chart's next layout.
+    void SetFullText(const QString& title);
 
 protected:
     void update(UpdatePhase phase) override;
@@ -77,6 +79,8 @@ TChartPanel* MakeChartPanel(QWidget* parent, const QString& title);
 // The title of a panel made by MakeChartPanel, whole, however much of it
 // shows (TChartTitle).
 QString ChartTitle(const QCustomPlot* chart);
+// Gives such a panel another title (queues a replot when it changes).
+void SetChartTitle(QCustomPlot* chart, const QString& title);
 
 // Appends a line to `chart` with the points (i, values[i] * LevelScale(level)),
 // in the first palette colour (red, green, yellow, blue) that no other line of
@@ -94,9 +98,16 @@ TChartLine* AddLine(QCustomPlot* chart, TSharedVector values, std::int32_t level
 TChartLine* AddLine(QCustomPlot* chart, const TVector& values, std::int32_t level, const TKeyLayout& layout);
 
 // How `chart` draws its values: unscaled while the chart library can hold the
-// extent of all its lines on an axis (every chart of ordinary values), and
-// otherwise divided by the power of ten of the largest magnitude (TValueScale).
+// extent of all its lines' finite values and of its threshold lines
+// (TThresholdLines, with their room) on an axis (every chart of ordinary
+// values), and otherwise divided by the power of ten of the largest magnitude
+// (TValueScale).
 TValueScale ChartValueScale(const QCustomPlot* chart);
+
+// Gives every line of `chart` (threshold lines too) the chart's value scale,
+// names it on the value axis and fits the axes to them: what adding or
+// removing a line does, for a chart whose other plottables changed.
+void FitChartToLines(QCustomPlot* chart);
 
 // Removes a line from its chart and fits the axes to what remains.
 void RemoveLine(QCPGraph* line);

@@ -7,12 +7,22 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
 
+#include "chart_math/ChartTexts.h"
 #include "chart_math/LevelCharts.h"
 #include "charts/AnalysisCharts.h"
 #include "charts/ChartAxes.h"
 #include "charts/ChartNavigation.h"
+#include "charts/ThresholdLines.h"
+
+namespace {
+
+// Pixels: wide enough to show over a dense signal drawn one pixel wide.
+constexpr int kRebuiltLineWidth = 2;
+
+}  // namespace
 
 TChartSet::TChartSet(QWidget* parent, TChartNavigator& navigator, TMarginLink& margins, TChartSetHooks hooks)
     : Parent(parent), Navigator(navigator), Margins(margins), Hooks(std::move(hooks))
@@ -91,12 +101,15 @@ void TChartSet::ShowAnalysis(std::int32_t order, TSharedVector approximation, co
         Hooks.Placed(SignalPanel, TChartPlace::SignalOnTop);
     }
     const auto levels = static_cast<std::int32_t>(details.size());
-    ApproximationPanel = MakeChart(ApproximationTitle(levels), TChartPlace::Approximation);
+    const bool components = ShowsComponents() && ComponentDetails.size() == details.size();
+    ApproximationPanel = MakeChart(components ? ApproximationComponentTitle(levels) : ApproximationTitle(levels),
+                                   TChartPlace::Approximation);
     DetailPanels.assign(details.size(), nullptr);
     DetailLines.assign(details.size(), nullptr);
+    KeptLines.assign(details.size(), nullptr);
     for (std::int32_t k = 1; k <= levels; ++k)
-        DetailPanels[static_cast<std::size_t>(k - 1)] = MakeChart(DetailsTitle(k), TChartPlace::Details);
-    const bool components = ShowsComponents() && ComponentDetails.size() == details.size();
+        DetailPanels[static_cast<std::size_t>(k - 1)] =
+            MakeChart(components ? DetailsComponentTitle(k) : DetailsTitle(k), TChartPlace::Details);
     ApproximationLine = AddLine(ApproximationPanel, components ? ComponentApproximation : CoefficientApproximation,
                                 ShownLevelKeys(levels, TLevelComponent::Approximation));
     for (std::int32_t k = 1; k <= levels; ++k) {
@@ -104,26 +117,74 @@ void TChartSet::ShowAnalysis(std::int32_t order, TSharedVector approximation, co
         DetailLines[index] = AddLine(DetailPanels[index], components ? ComponentDetails[index] : details[index],
                                      ShownLevelKeys(k, TLevelComponent::Details));
     }
+    DrawKeptLines();
+}
+
+bool TChartSet::DrawsComponents() const
+{
+    return ShowsComponents() && ComponentDetails.size() == DetailPanels.size();
 }
 
 void TChartSet::RedrawLevelLines()
 {
-    const bool components = ShowsComponents() && ComponentDetails.size() == DetailPanels.size();
+    RemoveKeptLines();
+    const bool components = DrawsComponents();
     const auto redraw = [this](TChartPanel* chart, TChartLine*& line, TSharedVector values, const TChartKeys& keys) {
         FreeLine(line);
         line = AddLine(chart, std::move(values), keys);
     };
     const auto levels = static_cast<std::int32_t>(DetailPanels.size());
-    if (ApproximationPanel != nullptr)
+    if (ApproximationPanel != nullptr) {
+        SetChartTitle(ApproximationPanel,
+                      components ? ApproximationComponentTitle(levels) : ApproximationTitle(levels));
         redraw(ApproximationPanel, ApproximationLine, components ? ComponentApproximation : CoefficientApproximation,
                ShownLevelKeys(levels, TLevelComponent::Approximation));
+    }
     for (std::int32_t k = 1; k <= levels; ++k) {
         const auto index = static_cast<std::size_t>(k - 1);
+        SetChartTitle(DetailPanels[index], components ? DetailsComponentTitle(k) : DetailsTitle(k));
         redraw(DetailPanels[index], DetailLines[index],
                components ? ComponentDetails[index] : CoefficientDetails[index],
                ShownLevelKeys(k, TLevelComponent::Details));
     }
+    DrawKeptLines();
     DrawMarks();
+}
+
+void TChartSet::ShowKeptComponents(std::vector<TSharedVector> details)
+{
+    RemoveKeptLines();
+    KeptDetails = std::move(details);
+    DrawKeptLines();
+}
+
+void TChartSet::RemoveKeptLines()
+{
+    for (std::size_t index = 0; index < KeptLines.size(); ++index) {
+        if (KeptLines[index] == nullptr)
+            continue;
+        FreeLine(KeptLines[index]);
+        if (index < DetailLines.size() && DetailLines[index] != nullptr)
+            DetailLines[index]->SetBackground(false);
+    }
+}
+
+void TChartSet::DrawKeptLines()
+{
+    if (!DrawsComponents() || KeptDetails.size() != DetailPanels.size())
+        return;
+    KeptLines.resize(DetailPanels.size(), nullptr);
+    for (std::size_t index = 0; index < DetailPanels.size(); ++index) {
+        TChartLine* whole = DetailLines[index];
+        if (whole == nullptr || KeptLines[index] != nullptr)
+            continue;
+        // Drawn after the whole component, so on top of it, in its colour.
+        TChartLine* kept =
+            AddLine(DetailPanels[index], KeptDetails[index], LevelKeys(0, TLevelComponent::Approximation));
+        kept->setPen(whole->pen());
+        whole->SetBackground(true);
+        KeptLines[index] = kept;
+    }
 }
 
 void TChartSet::SetAligned(bool aligned)
@@ -173,8 +234,23 @@ void TChartSet::ShowResidual(TSharedVector residual)
     ClearResidual();
     if (SignalPanel == nullptr)
         return;
+    const std::string overflow = residual ? ResidualOverflowText(*residual) : std::string();
     ResidualPanel = MakeChart("Residual", TChartPlace::Residual);
     ResidualLine = AddLine(ResidualPanel, std::move(residual), LevelKeys(0, TLevelComponent::Approximation));
+    if (!overflow.empty()) {
+        // At the top, over the line's gaps rather than its middle; it goes
+        // with its chart.
+        auto* text = new QCPItemText(ResidualPanel);
+        text->setClipToAxisRect(true);
+        text->position->setType(QCPItemPosition::ptAxisRectRatio);
+        text->position->setCoords(0.5, 0);
+        text->setPositionAlignment(Qt::AlignTop | Qt::AlignHCenter);
+        text->setPadding(QMargins(3, 1, 3, 1));
+        text->setBrush(QColor(255, 255, 255, 210));
+        text->setText(QString::fromStdString(overflow));
+        text->setColor(Qt::darkRed);
+        ResidualPanel->replot(QCustomPlot::rpQueuedReplot);
+    }
 }
 
 void TChartSet::ClearResidual()
@@ -194,6 +270,14 @@ void TChartSet::RemoveMarks()
     for (QCPAbstractItem* item : MarkItems)
         item->parentPlot()->removeItem(item);
     MarkItems.clear();
+    // The lines held the value axis open: it fits what remains.
+    for (QCPAbstractPlottable* lines : MarkLines) {
+        auto* chart = static_cast<TChartPanel*>(lines->parentPlot());
+        chart->removePlottable(lines);
+        FitChartToLines(chart);
+        Navigator.Refit(chart);
+    }
+    MarkLines.clear();
 }
 
 void TChartSet::DrawMarks()
@@ -202,6 +286,7 @@ void TChartSet::DrawMarks()
     for (std::size_t index = 0; index < std::min(Marks.size(), DetailPanels.size()); ++index) {
         TChartPanel* chart = DetailPanels[index];
         const TLevelMark& mark = Marks[index];
+        const auto level = static_cast<std::int32_t>(index + 1);
         if (mark.Zeroed) {
             auto* text = new QCPItemText(chart);
             text->setClipToAxisRect(true);
@@ -211,16 +296,15 @@ void TChartSet::DrawMarks()
             text->setText("level set to zero");
             text->setColor(Qt::darkGray);
             MarkItems.push_back(text);
-        } else if (!ShowsComponents() && std::isfinite(mark.Threshold)) {
-            // +-t as the chart draws the coefficients: scaled by the level.
-            const double drawn = mark.Threshold * LevelScale(static_cast<std::int32_t>(index + 1));
-            for (const double value : {drawn, -drawn}) {
-                auto* line = new QCPItemStraightLine(chart);
-                line->setPen(QPen(Qt::darkRed, 1, Qt::DashLine));
-                line->point1->setCoords(0, value);
-                line->point2->setCoords(1, value);
-                MarkItems.push_back(line);
-            }
+        } else if (!DrawsComponents() && std::isfinite(mark.Threshold) && mark.Threshold >= 0) {
+            // +-t as the chart draws the coefficients: scaled by the level,
+            // the product rounded once, as each coefficient's.
+            const TThresholdLabels labels = ThresholdLabels(mark.Threshold, level);
+            MarkLines.push_back(new TThresholdLines(chart->xAxis, chart->yAxis, mark.Threshold * LevelScale(level),
+                                                    QString::fromStdString(labels.Upper),
+                                                    QString::fromStdString(labels.Lower)));
+            FitChartToLines(chart);
+            Navigator.Refit(chart);
         }
         chart->replot(QCustomPlot::rpQueuedReplot);
     }
@@ -228,8 +312,13 @@ void TChartSet::DrawMarks()
 
 void TChartSet::ShowRebuilt(TSharedVector rebuilt)
 {
-    if (SignalPanel != nullptr)
-        RebuiltLine = AddLine(SignalPanel, std::move(rebuilt), LevelKeys(0, TLevelComponent::Approximation));
+    if (SignalPanel == nullptr)
+        return;
+    // Added after the signal's line, so drawn after it: on top.
+    RebuiltLine = AddLine(SignalPanel, std::move(rebuilt), LevelKeys(0, TLevelComponent::Approximation));
+    QPen pen = RebuiltLine->pen();
+    pen.setWidth(kRebuiltLineWidth);
+    RebuiltLine->setPen(pen);
 }
 
 void TChartSet::ClearRebuilt()
@@ -237,19 +326,25 @@ void TChartSet::ClearRebuilt()
     FreeLine(RebuiltLine);
     ClearResidual();
     ShowMarks({});
+    ShowKeptComponents({});
 }
 
 void TChartSet::ClearAnalysis()
 {
     for (std::size_t k = 0; k < std::max(DetailPanels.size(), DetailLines.size()); ++k) {
+        if (k < KeptLines.size())
+            FreeLine(KeptLines[k]);
         if (k < DetailLines.size())
             FreeLine(DetailLines[k]);
         if (k < DetailPanels.size())
             FreeChart(DetailPanels[k]);
     }
-    // The mark items went with their charts.
+    // The marks went with their charts.
     MarkItems.clear();
+    MarkLines.clear();
     Marks.clear();
+    KeptDetails.clear();
+    KeptLines.clear();
     DetailLines.clear();
     DetailPanels.clear();
     FreeLine(ApproximationLine);

@@ -27,6 +27,7 @@
 #include "workflow/DenoiserView.h"
 
 class QCPAbstractItem;
+class QCPAbstractPlottable;
 class QCustomPlot;
 class QWidget;
 class TChartNavigator;
@@ -72,28 +73,41 @@ public:
     void ShowAnalysis(std::int32_t order, TSharedVector approximation, const std::vector<TSharedVector>& details,
                       TWaveletFamily family = TWaveletFamily::Daubechies);
     // The rebuilt line over the signal (shared, no copy), when there is a
-    // signal chart.
+    // signal chart: on top of the signal's line and twice as wide, so that it
+    // shows over a dense signal.
     void ShowRebuilt(TSharedVector rebuilt);
-    // The rebuilt line goes, and with it the residual chart and the marks.
+    // The rebuilt line goes, and with it the residual chart, the marks and
+    // the kept parts.
     void ClearRebuilt();
     // A chart titled "Residual" under the signal chart with the line of
     // `residual` (shared, no copy), keyed like the signal; replaces the one
-    // there is.
+    // there is. Where the residual overflows (not finite) the line has a gap,
+    // and the chart says at how many samples (ResidualOverflowText).
     void ShowResidual(TSharedVector residual);
     void ClearResidual();
     TChartPanel* ResidualChart() const { return ResidualPanel; }
     // The marks of a denoising on the detail charts (`marks` level 1 first,
-    // as ThresholdMarks gives them; none clears them): dashed lines at +-t
-    // as drawn (the level's display scale applied) while the charts show
-    // coefficients, and "level set to zero" inside each zeroed level's chart.
-    // Kept until ClearRebuilt or another call; level charts made later (a
-    // change of view) take them too.
+    // as ThresholdMarks gives them; none clears them): while the charts show
+    // coefficients, dashed lines at +-t as drawn (the level's display scale
+    // applied), labelled with t in the coefficients' units and kept in view
+    // by the value axis (TThresholdLines); "level set to zero" inside each
+    // zeroed level's chart in either view. Kept until ClearRebuilt or another
+    // call; level charts made later (a change of view) take them too.
     void ShowMarks(std::vector<TLevelMark> marks);
+    // What a denoising kept of each detail level's component (level 1 first,
+    // as KeptDetailComponents gives them, shared; none clears them). While
+    // the charts show components, each detail chart draws its kept part in
+    // the line's own colour over the whole component in a pale shade: the
+    // part is what the rebuilt signal is made of, so it reads first, and the
+    // pale component around it shows what the threshold took. Kept until
+    // ClearRebuilt or another call, as the marks are.
+    void ShowKeptComponents(std::vector<TSharedVector> details);
 
     // The level charts show each level's component (each of the signal's
     // length, keyed like the signal, `details` level 1 first) in place of
-    // its coefficients; ShowCoefficients goes back. Given before ShowAnalysis,
-    // the charts are first drawn that way; ClearAnalysis forgets them.
+    // its coefficients, titled as components ("Component of the details on
+    // level 3"); ShowCoefficients goes back. Given before ShowAnalysis, the
+    // charts are first drawn that way; ClearAnalysis forgets them.
     void ShowComponents(TSharedVector approximation, std::vector<TSharedVector> details);
     void ShowCoefficients();
     bool ShowsComponents() const { return ComponentApproximation != nullptr; }
@@ -139,7 +153,10 @@ private:
     TSharedVector ComponentApproximation;
     std::vector<TSharedVector> ComponentDetails;  // level 1 first
     std::vector<TLevelMark> Marks;                // level 1 first
+    std::vector<TSharedVector> KeptDetails;       // level 1 first
+    // The marks drawn: texts and threshold lines, each on its own chart.
     std::vector<QCPAbstractItem*> MarkItems;
+    std::vector<QCPAbstractPlottable*> MarkLines;
 
     TChartPanel* SignalPanel = nullptr;
     TChartPanel* ResidualPanel = nullptr;
@@ -150,6 +167,7 @@ private:
     TChartLine* RebuiltLine = nullptr;
     TChartLine* ApproximationLine = nullptr;
     std::vector<TChartLine*> DetailLines;  // level 1 first
+    std::vector<TChartLine*> KeptLines;    // level 1 first, null where none
 
     TChartPanel* MakeChart(const QString& title, TChartPlace place);
     TChartLine* AddLine(TChartPanel* chart, TSharedVector values, const TChartKeys& keys);
@@ -159,7 +177,11 @@ private:
     // The keys of the level charts as they now draw (components: the
     // signal's keys).
     TChartKeys ShownLevelKeys(std::int32_t level, TLevelComponent component) const;
+    // Whether the level charts there are draw components.
+    bool DrawsComponents() const;
     void RedrawLevelLines();
     void RemoveMarks();
     void DrawMarks();
+    void RemoveKeptLines();
+    void DrawKeptLines();
 };

@@ -41,8 +41,10 @@ void DrawPlotPicture(const TPlotContent& plot)
     content.Aligned = plot.Request.Aligned;
     content.Components = plot.Request.PlotComponents;
     content.SampleRate = plot.SampleRate;
-    if (plot.Rebuilt != nullptr)
+    if (plot.Rebuilt != nullptr) {
         content.Marks = ThresholdMarks(plot.Request.Choice, plot.Thresholds, content.Analysis.Details.size());
+        content.RebuiltWith = plot.Request.Choice;
+    }
     try {
         WriteAnalysisPicture(std::move(content), QSize(plot.Request.ChartWidth, plot.Request.ChartHeight),
                              *plot.Request.Output);

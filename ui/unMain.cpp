@@ -28,7 +28,7 @@
 #include <optional>
 #include <utility>
 
-#include "chart_math/TimeAxis.h"
+#include "chart_math/ChartTexts.h"
 #include "charts/AnalysisCharts.h"
 #include "charts/ChartAxes.h"
 #include "charts/ChartNavigation.h"
@@ -402,6 +402,15 @@ void TfmMain::RebuiltShown()
     if (mniShowResidual->isChecked())
         Charts->ShowResidual(Workflow.SharedResidual());
     Charts->ShowMarks(ThresholdMarks(Workflow.DetailChoice(), Workflow.Thresholds(), Decomposition().Details.size()));
+    if (mniLevelComponents->isChecked() && Charts->ShowsComponents()) {
+        // The rebuilt signal stands without them; a failure to make them is
+        // shown once the step is done.
+        try {
+            Charts->ShowKeptComponents(Workflow.SharedKeptComponents());
+        } catch (const std::exception& e) {
+            PendingFailure = QString::fromStdString(FailureMessage(e));
+        }
+    }
     DetailsPanel->ShowThresholds(
         Workflow.Thresholds(), ShiftsSummary(Workflow.DetailChoice(), Signal().size(), Decomposition().Details.size()));
     ArrangeControls();
@@ -446,57 +455,46 @@ bool TfmMain::LevelsAligned() const
 
 void TfmMain::JoinReadout(TChartPanel* chart, const TChartKeys& keys)
 {
-    // What the label says: the time with a sample rate, the sample and the
-    // values drawn there; on a coefficient chart also the coefficient that
-    // describes the sample, unscaled.
+    // What the label says is ReadoutText's; here only what the chart draws
+    // at the sample, read from its lines when the label is asked for, so it
+    // follows a line drawn or taken away later (a kept part, the rebuilt line).
     const std::int32_t level = keys.Placement().Level();
-    const auto number = [](double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); };
-    // The time in the unit the chart's view reads in.
-    const auto place = [this, chart, keys](std::size_t sample) {
-        const double rate = Charts->SampleRate();
-        QString label;
-        if (rate > 0) {
-            const QCPRange view = chart->xAxis->range();
-            const double span = keys.PositionAt(view.upper) - keys.PositionAt(view.lower);
-            const TTimeUnit unit = TimeUnitFor(span / rate);
-            label = "time " + QString::fromStdString(TimeText(static_cast<double>(sample) / rate, unit, 9)) + " " +
-                    QString::fromUtf8(unit.Name) + "\n";
-        }
-        return label + "sample " + QString::number(sample);
+    const TReadoutChart kind = chart == Charts->SignalChart()     ? TReadoutChart::Signal
+                               : chart == Charts->ResidualChart() ? TReadoutChart::Residual
+                               : level == 0                       ? TReadoutChart::Component
+                                                                  : TReadoutChart::Coefficients;
+    const auto lineValues = [chart](int index) {
+        const auto* line = index < chart->graphCount() ? qobject_cast<const TChartLine*>(chart->graph(index)) : nullptr;
+        return line != nullptr ? line->Points().SharedValues() : TSharedVector();
     };
-    TChartReadout::TLabelText text;
-    std::size_t count = 0;
-    if (chart == Charts->SignalChart()) {
-        count = Signal().size();
-        text = [this, number, place](std::size_t sample) {
-            QString label = place(sample);
-            if (sample < Signal().size())
-                label += "\nvalue " + number(Signal()[sample]);
-            if (Charts->HasRebuilt() && sample < Restored().size())
-                label += "\nrebuilt " + number(Restored()[sample]);
-            return label;
-        };
-    } else {
-        const auto* series = qobject_cast<const TChartLine*>(chart->graph(0));
-        const TSharedVector values = series != nullptr ? series->Points().SharedValues() : TSharedVector();
-        count = values ? values->size() : 0;
-        const double scale = LevelScale(level);
-        // A chart keyed like the signal (a component, the residual) holds a
-        // value per sample; a level chart a coefficient per stretch.
-        const bool perSample = level == 0;
-        text = [keys, values, scale, number, place, perSample](std::size_t sample) {
-            QString label = place(sample);
-            if (values && !values->empty()) {
-                const std::size_t i = keys.CoefficientAt(static_cast<double>(sample), values->size());
-                const double value = (*values)[i];
-                label += "\nvalue " + number(value * scale);
-                if (!perSample)
-                    label += "\ncoefficient " + QString::number(i) + ": " + number(value);
-            }
-            return label;
-        };
-    }
-    Readout->Join(chart, keys, count, std::move(text));
+    const TSharedVector first = lineValues(0);
+    const std::size_t count = first ? first->size() : 0;
+    Readout->Join(chart, keys, count, [this, chart, keys, kind, lineValues](std::size_t sample) {
+        TReadoutPoint point;
+        point.Chart = kind;
+        point.Sample = sample;
+        point.Level = keys.Placement().Level();
+        point.SampleRate = Charts->SampleRate();
+        if (point.SampleRate > 0) {
+            const QCPRange view = chart->xAxis->range();
+            point.ViewSamples = keys.PositionAt(view.upper) - keys.PositionAt(view.lower);
+        }
+        const TSharedVector values = lineValues(0);
+        if (values && !values->empty()) {
+            // A chart keyed like the signal holds a value per sample; a level
+            // chart a coefficient per stretch.
+            const std::size_t i = kind == TReadoutChart::Coefficients
+                                      ? keys.CoefficientAt(static_cast<double>(sample), values->size())
+                                      : sample;
+            if (i < values->size())
+                point.Value = (*values)[i];
+            point.Coefficient = i;
+        }
+        const TSharedVector second = lineValues(1);
+        if (kind != TReadoutChart::Coefficients && second && sample < second->size())
+            point.Second = (*second)[sample];
+        return QString::fromStdString(ReadoutText(point));
+    });
 }
 
 void TfmMain::ShowChartMenu(TChartPanel*, const QPoint& globalPos)
@@ -581,7 +579,11 @@ void TfmMain::ShowLevelView()
         Charts->ShowCoefficients();
         return;
     }
+    // Both made before either shows, so a failure changes nothing drawn.
     const auto& components = Workflow.SharedComponents();
+    const std::vector<TSharedVector> kept =
+        Workflow.HasRebuilt() ? Workflow.SharedKeptComponents() : std::vector<TSharedVector>();
+    Charts->ShowKeptComponents(kept);
     Charts->ShowComponents(components.Approximation, components.Details);
 }
 
@@ -734,7 +736,12 @@ void TfmMain::SynthesizeClick()
             throw Failure(kThresholdValueInvalid);
         FailureScene = WorkingScene(Signal().size(), Decomposition().Family, Decomposition().Order,
                                     static_cast<std::int32_t>(Decomposition().Details.size()));
+        PendingFailure.reset();
         Workflow.Synthesize();
+        // A failure to show the rebuilt signal's parts is the display's.
+        FailureScene = {};
+        if (PendingFailure)
+            throw Failure(std::exchange(PendingFailure, std::nullopt)->toStdString());
     });
 }
 

@@ -29,7 +29,7 @@ void TAnalysisWorkflow::ClearAnalysis()
     RebuiltSamples = std::make_shared<const TVector>();
     UsedThresholds.clear();
     Components = {};
-    Residual.reset();
+    ForgetRebuiltViews();
     Analyzed = false;
     Rebuilt = false;
     Display.AnalysisCleared();
@@ -93,7 +93,7 @@ void TAnalysisWorkflow::Synthesize()
     try {
         TRebuilt rebuilt = RebuildFromRecord(*SignalSamples, *Analysis, DetailChoice());
         RebuiltSamples = std::make_shared<const TVector>(std::move(rebuilt.Signal));
-        Residual.reset();
+        ForgetRebuiltViews();
         UsedThresholds = std::move(rebuilt.Thresholds);
         Rebuilt = true;
         Display.RebuiltShown();
@@ -114,7 +114,7 @@ void TAnalysisWorkflow::SetDetailChoice(const TDetailChoice& choice)
     Choice = choice;
     if (Rebuilt) {
         RebuiltSamples = std::make_shared<const TVector>();
-        Residual.reset();
+        ForgetRebuiltViews();
         UsedThresholds.clear();
         Rebuilt = false;
         Display.RebuiltCleared();
@@ -187,4 +187,25 @@ TSharedVector TAnalysisWorkflow::SharedResidual()
     if (Rebuilt && !Residual)
         Residual = std::make_shared<const TVector>(ResidualOf(*SignalSamples, *RebuiltSamples));
     return Residual;
+}
+
+const std::vector<TSharedVector>& TAnalysisWorkflow::SharedKeptComponents()
+{
+    if (Rebuilt && !KeptComponentsMade) {
+        std::vector<TVector> parts = KeptDetailComponents(*Analysis, DetailChoice());
+        std::vector<TSharedVector> shared;
+        shared.reserve(parts.size());
+        for (TVector& part : parts)
+            shared.push_back(std::make_shared<const TVector>(std::move(part)));
+        KeptComponents = std::move(shared);
+        KeptComponentsMade = true;
+    }
+    return KeptComponents;
+}
+
+void TAnalysisWorkflow::ForgetRebuiltViews()
+{
+    Residual.reset();
+    KeptComponents.clear();
+    KeptComponentsMade = false;
 }

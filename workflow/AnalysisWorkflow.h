@@ -166,6 +166,12 @@ public:
     // The signal less the rebuilt signal (ResidualOf), made on the first
     // call for that rebuilt signal and kept with it; null while there is none.
     TSharedVector SharedResidual();
+    // What the synthesis on show kept of each detail level's component
+    // (KeptDetailComponents of the analysis with the choice it used; level 1
+    // first), made on the first call for that rebuilt signal and kept with
+    // it; empty while there is none or it thresholded nothing. Fails as the
+    // rebuild would, leaving nothing kept.
+    const std::vector<TSharedVector>& SharedKeptComponents();
     // The thresholds the last synthesis used, per level (NaN where none).
     const std::vector<double>& Thresholds() const { return UsedThresholds; }
     TWorkflowButtons Buttons() const { return CurrentButtons; }
@@ -175,6 +181,8 @@ public:
 
 private:
     void ClearAnalysis();
+    // The views made of the rebuilt signal go with it.
+    void ForgetRebuiltViews();
     void SetButtons(bool analyze, bool synthesize);
 
     TWorkflowDisplay& Display;
@@ -188,6 +196,8 @@ private:
     std::optional<double> UserRate;
     TSharedComponents Components;
     TSharedVector Residual;
+    std::vector<TSharedVector> KeptComponents;
+    bool KeptComponentsMade = false;
     TWorkflowButtons CurrentButtons;
     TSignalChartPlace ChartPlace = TSignalChartPlace::None;
     bool Analyzed = false;

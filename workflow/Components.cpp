@@ -1,18 +1,18 @@
 #include "workflow/Components.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
 
-TComponents LevelComponents(const TDecomposition& analysis)
+namespace {
+
+// Appends the component of each detail level of `analysis` to `components`,
+// the deepest level first.
+void AppendDetailComponents(const TDecomposition& analysis, TComponents& components)
 {
     const std::size_t levels = analysis.Details.size();
-    TComponents components;
-    components.Names.push_back("A" + std::to_string(levels));
-    components.Signals.emplace_back();
-    ReconstructFromApproximation(analysis, components.Signals.back());
-
     // One record of zeros, of the analysis' shape, takes each level's details
     // in turn, the deepest first. The levels above level k rebuild only
     // zeros (+0.0, whatever the taps' signs), so the record for level k ends
@@ -34,7 +34,36 @@ TComponents LevelComponents(const TDecomposition& analysis)
         components.Signals.emplace_back();
         Reconstruct(single, components.Signals.back());
     }
+}
+
+}  // namespace
+
+TComponents LevelComponents(const TDecomposition& analysis)
+{
+    TComponents components;
+    components.Names.push_back("A" + std::to_string(analysis.Details.size()));
+    components.Signals.emplace_back();
+    ReconstructFromApproximation(analysis, components.Signals.back());
+    AppendDetailComponents(analysis, components);
     return components;
+}
+
+std::vector<TVector> KeptDetailComponents(const TDecomposition& analysis, const TDetailChoice& choice)
+{
+    if (choice.Threshold == TThresholdKind::Off)
+        return {};
+    // The changed details alone: the approximation's part is never changed,
+    // so its copy is not needed.
+    TDecomposition kept;
+    kept.Order = analysis.Order;
+    kept.Family = analysis.Family;
+    kept.SignalLength = analysis.SignalLength;
+    kept.Approximation.assign(analysis.Approximation.size(), 0.0);
+    kept.Details = analysis.Details;
+    ChangeDetails(kept, choice);
+    TComponents parts;
+    AppendDetailComponents(kept, parts);
+    return {std::make_move_iterator(parts.Signals.rbegin()), std::make_move_iterator(parts.Signals.rend())};
 }
 
 TSharedComponents ShareComponents(TComponents components)

@@ -18,6 +18,7 @@
 
 #include "chart_math/LinePoints.h"
 #include "wavelet/WavUtils.h"
+#include "workflow/Denoising.h"
 
 struct TComponents {
     // "A<L>", "D<L>", ..., "D1", in the order of Signals.
@@ -38,3 +39,23 @@ struct TSharedComponents {
     std::vector<TSharedVector> Details;  // level 1 first
 };
 TSharedComponents ShareComponents(TComponents components);
+
+// The part of each detail level's component that a synthesis with `choice`
+// keeps (level 1 first, each of the signal's length): the component of the
+// level's details as the choice leaves them in `analysis` (ChangeDetails:
+// thresholded where it thresholds, zeros where it drops the level), the
+// rebuild of the record that holds those details alone. With one shift the
+// approximation's component and these parts add up to the rebuilt signal, as
+// the components add up to the signal.
+//
+// With several shifts the rebuilt signal is a mean over shifted analyses that
+// no chart shows; the parts stay those of `analysis` itself (shift 0), the
+// one whose coefficients the charts draw and whose thresholds the synthesis
+// reports and the detail charts mark, so a part reads against its own
+// coefficients and thresholds. Their sum is then the unshifted record's
+// rebuild, not the mean.
+//
+// None (empty) when the choice thresholds nothing: a level is then kept
+// whole or dropped whole, which its chart already says. Fails as
+// DetailThresholds and the rebuild would.
+std::vector<TVector> KeptDetailComponents(const TDecomposition& analysis, const TDetailChoice& choice);

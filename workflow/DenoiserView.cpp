@@ -27,3 +27,14 @@ TVector ResidualOf(const TVector& signal, const TVector& rebuilt)
         residual[i] = signal[i] - rebuilt[i];
     return residual;
 }
+
+std::string ResidualOverflowText(const TVector& residual)
+{
+    const auto overflowing = static_cast<std::size_t>(
+        std::count_if(residual.begin(), residual.end(), [](double value) { return !std::isfinite(value); }));
+    if (overflowing == 0)
+        return {};
+    if (overflowing == residual.size())
+        return "overflows at every sample";
+    return "overflows at " + std::to_string(overflowing) + (overflowing == 1 ? " sample" : " samples");
+}

@@ -5,6 +5,7 @@
 // residual, which shows what was taken out.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/TVector.h"
@@ -27,5 +28,11 @@ std::vector<TLevelMark> ThresholdMarks(const TDetailChoice& choice, const std::v
                                        std::size_t levels);
 
 // signal[i] - rebuilt[i] in double, one rounding each, over the shorter of
-// the two.
+// the two. Near the largest doubles a difference may leave the double range:
+// it is then an infinity, which the residual chart leaves out of its line.
 TVector ResidualOf(const TVector& signal, const TVector& rebuilt);
+
+// What the residual chart says of the samples where the residual overflows
+// (is not finite): "" for none, "overflows at 1 sample", "overflows at 3
+// samples", "overflows at every sample" when no sample is left to draw.
+std::string ResidualOverflowText(const TVector& residual);

@@ -209,6 +209,57 @@ TEST(LinePointsTest, ExtremesEqualReadingEveryPoint)
     }
 }
 
+// A residual near the largest doubles holds infinities: they are gaps, never
+// extremes, wherever they fall in a block (its first value seeds the block's
+// extremes) and when a whole block holds nothing finite.
+TEST(LinePointsTest, ValuesThatAreNotFiniteAreGapsNotExtremes)
+{
+    constexpr std::size_t B = TLinePoints::kBlock;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    TVector values = *NoisySine(5 * B + 9, 7);
+    values[0] = inf;
+    values[B] = nan;
+    values[B + 3] = -inf;
+    for (std::size_t i = 2 * B; i < 3 * B; ++i)
+        values[i] = i % 2 == 0 ? inf : nan;
+    values[4 * B + 1] = -inf;
+    const TLinePoints line(std::make_shared<const TVector>(values), 0.5);
+
+    const auto finiteExtremes = [&](std::size_t first, std::size_t last) {
+        std::pair<double, double> extremes{inf, -inf};
+        for (std::size_t i = first; i <= last; ++i)
+            if (std::isfinite(line.Value(i)))
+                extremes = {std::min(extremes.first, line.Value(i)), std::max(extremes.second, line.Value(i))};
+        return extremes;
+    };
+    for (const auto& [first, last] : std::vector<std::pair<std::size_t, std::size_t>>{{0, values.size() - 1},
+                                                                                      {0, 0},
+                                                                                      {0, B},
+                                                                                      {B, B + 3},
+                                                                                      {B - 5, 3 * B + 2},
+                                                                                      {2 * B, 3 * B - 1},
+                                                                                      {4 * B, 4 * B + 1}})
+        EXPECT_EQ(line.Extremes(first, last), finiteExtremes(first, last)) << first << ".." << last;
+    EXPECT_EQ(line.Extremes(2 * B + 4, 2 * B + 9), std::make_pair(inf, -inf));
+
+    // Point by point and in clusters: each value not finite, and each
+    // column with nothing finite, is NaN; nothing infinite is drawn.
+    for (const int width : {4000, 40}) {
+        std::vector<TLinePoint> sampled;
+        line.Sample(0, line.Count(), TTestAxis(0, static_cast<double>(line.Count() - 1), width), sampled);
+        bool gap = false;
+        for (const TLinePoint& point : sampled) {
+            EXPECT_FALSE(std::isinf(point.Value));
+            gap = gap || std::isnan(point.Value);
+            if (width == 4000) {
+                EXPECT_EQ(std::isnan(point.Value), !std::isfinite(line.Value(static_cast<std::size_t>(point.Key))));
+            }
+        }
+        EXPECT_TRUE(gap) << width;
+    }
+}
+
 TEST(LinePointsTest, SearchesAgreeWithBinarySearchOverTheKeys)
 {
     const std::size_t count = 10;

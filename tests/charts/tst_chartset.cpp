@@ -145,6 +145,27 @@ private slots:
         QVERIFY(fixture.Parent.findChildren<QCustomPlot*>().isEmpty());
     }
 
+    void rebuiltLineIsDrawnOverTheSignalAndWider()
+    {
+        TSetFixture fixture;
+        fixture.Set.ShowSignal("wave", std::make_shared<const TVector>(Wave()));
+        fixture.Set.ShowRebuilt(std::make_shared<const TVector>(kLength, 0.5));
+        QCustomPlot* chart = fixture.Set.SignalChart();
+        QCOMPARE(chart->graphCount(), 2);
+        const QCPGraph* signal = chart->graph(0);
+        const QCPGraph* rebuilt = chart->graph(1);
+        QCOMPARE(signal->pen().color(), QColor(255, 0, 0));
+        QCOMPARE(rebuilt->pen().color(), QColor(0, 128, 0));
+        QCOMPARE(signal->pen().width(), 1);
+        QCOMPARE(rebuilt->pen().width(), 2);
+        // One layer, drawn in the order of its children, on screen and in
+        // pictures alike: the rebuilt line comes after the signal's.
+        QCOMPARE(rebuilt->layer(), signal->layer());
+        const QList<QCPLayerable*> drawingOrder = signal->layer()->children();
+        QVERIFY(drawingOrder.indexOf(const_cast<QCPGraph*>(rebuilt)) >
+                drawingOrder.indexOf(const_cast<QCPGraph*>(signal)));
+    }
+
     void levelLinesShareTheWorkflowsVectorsAndShowTheAnalysisAfterASynthesis()
     {
         TSetFixture fixture;

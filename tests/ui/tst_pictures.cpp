@@ -47,6 +47,8 @@ private slots:
         QTest::newRow("rebuilt, then aligned in time") << false << true << true << false << false << 0.0 << 0;
         QTest::newRow("components with a time axis") << false << false << false << true << false << 360.0 << 0;
         QTest::newRow("thresholds marked, aligned in time") << false << true << true << false << true << 48000.0 << 0;
+        // Each level's kept part over its pale component, and the titles of components.
+        QTest::newRow("components with their kept parts") << false << true << false << true << true << 0.0 << 0;
         QTest::newRow("symlets aligned in time") << true << false << true << false << false << 0.0 << 1;
         QTest::newRow("coiflets, rebuilt") << false << true << false << false << false << 0.0 << 2;
     }
@@ -113,6 +115,7 @@ private slots:
             TRebuilt rebuilt = RebuildSignal(signal, families[family], kOrder, kLevel, choice);
             content.Rebuilt = std::make_shared<const TVector>(std::move(rebuilt.Signal));
             content.Marks = ThresholdMarks(choice, rebuilt.Thresholds, kLevel);
+            content.RebuiltWith = choice;
             QCOMPARE(content.Marks.empty(), !thresholds);
         }
         content.Aligned = alignedAfter;

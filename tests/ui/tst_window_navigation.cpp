@@ -134,9 +134,11 @@ private slots:
         const std::size_t coefficient = placement.NearestIndex(double(sample), expected.Details[1].size());
         QCOMPARE(coefficient, std::size_t{60});
         const auto number = [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); };
-        QCOMPARE(CursorItems(pointed).second->text(), "sample " + QString::number(sample) + "\nvalue " +
-                                                          number(expected.Details[1][60] * 0.5) +
-                                                          "\ncoefficient 60: " + number(expected.Details[1][60]));
+        // Both numbers named: the coefficient as drawn, at level 2's scale,
+        // which the value axis reads, and the coefficient itself.
+        QCOMPARE(CursorItems(pointed).second->text(),
+                 "sample " + QString::number(sample) + "\ndrawn " + number(expected.Details[1][60] * 0.5) +
+                     QString::fromUtf8(" (\u00d7 2^-1)\ncoefficient 60 = ") + number(expected.Details[1][60]));
         QVERIFY(pointed->axisRect()->rect().contains(CursorItems(pointed).second->position->pixelPosition().toPoint()));
 
         // Over the signal chart near its right edge the label turns to the

@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chart_math/ChartTexts.h"
 #include "chart_math/LevelCharts.h"
+#include "charts/ChartLine.h"
+#include "charts/ThresholdLines.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/EnergyTable.h"
 #include "ui/UserSettings.h"
@@ -37,14 +40,13 @@ QString NoisySignalText(int count)
     return text;
 }
 
-std::vector<QCPItemStraightLine*> MarkLines(QCustomPlot* chart)
+// A detail chart's threshold lines, if it has them.
+TThresholdLines* ThresholdLinesOf(QCustomPlot* chart)
 {
-    std::vector<QCPItemStraightLine*> lines;
-    for (int i = 0; i < chart->itemCount(); ++i)
-        if (auto* line = qobject_cast<QCPItemStraightLine*>(chart->item(i));
-            line && line->layer() == chart->layer("main"))
-            lines.push_back(line);
-    return lines;
+    for (int i = 0; i < chart->plottableCount(); ++i)
+        if (auto* lines = qobject_cast<TThresholdLines*>(chart->plottable(i)))
+            return lines;
+    return nullptr;
 }
 
 QStringList MarkTexts(QCustomPlot* chart)
@@ -75,9 +77,13 @@ private slots:
 
         Trigger("mniLevelComponents");
         QVERIFY(QSettings(kSettingsOrganization, kSettingsApplication).value(kLevelComponentsKey).toBool());
+        // The charts say what they show; the coefficients' titles come back with them.
+        const QStringList componentTitles{titles[0], "Component of the approximation on level 3",
+                                          "Component of the details on level 3", "Component of the details on level 2",
+                                          "Component of the details on level 1"};
         const auto verifyComponents = [&] {
             const std::vector<QCustomPlot*> charts = Charts();
-            QCOMPARE(Titles(), titles);
+            QCOMPARE(Titles(), componentTitles);
             QCOMPARE(charts.size(), std::size_t{5});
             for (std::size_t c = 0; c < 4; ++c) {
                 // Every sample at its own position, unscaled: the component itself.
@@ -96,7 +102,7 @@ private slots:
         const std::vector<QCustomPlot*> charts = Charts();
         MoveMouse(charts[4], InPlot(charts[4], 0.5));
         const QString label = CursorItems(charts[4]).second->text();
-        QVERIFY2(label.startsWith("sample ") && label.contains("\nvalue ") && !label.contains("coefficient"),
+        QVERIFY2(label.startsWith("sample ") && label.contains("\ncomponent ") && !label.contains("coefficient"),
                  qPrintable(label));
 
         // A new analysis is drawn as components from the first; turned off,
@@ -106,6 +112,7 @@ private slots:
         Trigger("mniLevelComponents");
         QCOMPARE(Points(Charts()[4]->graph(0)).size(), static_cast<int>(analysis.Details[0].size()));
         QCOMPARE(Charts()[4]->xAxis->label(), QString("coefficient"));
+        QCOMPARE(Titles(), titles);
         QVERIFY(Failures.empty());
     }
 
@@ -182,7 +189,7 @@ private slots:
         std::vector<QCustomPlot*> charts = Charts();
         QCOMPARE(Titles()[1], QString("Residual"));
         for (std::size_t c = 2; c < charts.size(); ++c) {
-            QVERIFY(MarkLines(charts[c]).empty());
+            QVERIFY(ThresholdLinesOf(charts[c]) == nullptr);
             QVERIFY(MarkTexts(charts[c]).isEmpty());
         }
 
@@ -206,17 +213,43 @@ private slots:
         for (int i = 0; i < residual.size(); ++i)
             QCOMPARE(residual[i].y(),
                      signal[static_cast<std::size_t>(i)] - rebuilt.Signal[static_cast<std::size_t>(i)]);
-        for (const int level : {1, 3}) {
-            QCustomPlot* chart = charts[static_cast<std::size_t>(6 - level)];
-            const std::vector<QCPItemStraightLine*> lines = MarkLines(chart);
-            QCOMPARE(lines.size(), std::size_t{2});
-            const double drawn = rebuilt.Thresholds[static_cast<std::size_t>(level - 1)] * LevelScale(level);
-            QCOMPARE(lines[0]->point1->value(), drawn);
-            QCOMPARE(lines[1]->point1->value(), -drawn);
-            QCOMPARE(lines[0]->pen().style(), Qt::DashLine);
-        }
+        // Each kept level's +-t, drawn at the level's scale, inside the
+        // value axis (on level 1 the noise lies within them, so the
+        // coefficients alone would leave them out), labelled at the right
+        // end with t itself, in the coefficients' units.
+        const auto verifyThresholdLines = [&] {
+            for (const int level : {1, 3}) {
+                QCustomPlot* chart = Charts()[static_cast<std::size_t>(6 - level)];
+                const TThresholdLines* lines = ThresholdLinesOf(chart);
+                QVERIFY(lines != nullptr);
+                const double t = rebuilt.Thresholds[static_cast<std::size_t>(level - 1)];
+                QCOMPARE(lines->Drawn(), t * LevelScale(level));
+                QCOMPARE(lines->pen().style(), Qt::DashLine);
+                const QCPRange values = chart->yAxis->range();
+                QVERIFY2(values.lower < -lines->Drawn() && lines->Drawn() < values.upper,
+                         qPrintable(QString("level %1: %2 .. %3").arg(level).arg(values.lower).arg(values.upper)));
+                const QString upper = lines->UpperLabel();
+                QVERIFY2(upper.startsWith("t = ") &&
+                             upper.endsWith(QString::fromStdString(", drawn " + LevelScaleText(level))),
+                         qPrintable(upper));
+                const double labelled = upper.mid(4, upper.indexOf(',') - 4).toDouble();
+                QVERIFY2(std::abs(labelled - t) <= 5e-4 * t, qPrintable(upper));
+                QVERIFY(lines->LowerLabel().startsWith("-t = -"));
+                chart->replot();
+                const QRect area = chart->axisRect()->rect();
+                for (const QRectF& label : {lines->UpperLabelRect(), lines->LowerLabelRect()}) {
+                    QVERIFY(QRectF(area).contains(label));
+                    QVERIFY(label.right() > area.right() - 8);
+                }
+            }
+        };
+        verifyThresholdLines();
+        // Zoomed, the value axes follow the points in view and the lines.
+        Wheel(charts[0], 480);
+        QVERIFY(charts[0]->xAxis->range().size() < 200);
+        verifyThresholdLines();
         QCOMPARE(MarkTexts(charts[4]), QStringList({"level set to zero"}));
-        QVERIFY(MarkLines(charts[4]).empty());
+        QVERIFY(ThresholdLinesOf(charts[4]) == nullptr);
 
         // The residual goes when turned off and comes back for the rebuilt
         // signal on show; the marks go with the rebuilt signal.
@@ -227,9 +260,110 @@ private slots:
         group->findChild<QComboBox*>("ThresholdKind")->setCurrentIndex(2);
         QCOMPARE(Titles().size(), 5);
         for (QCustomPlot* chart : Charts()) {
-            QVERIFY(MarkLines(chart).empty());
+            QVERIFY(ThresholdLinesOf(chart) == nullptr);
             QVERIFY(MarkTexts(chart).isEmpty());
         }
+    }
+
+    void componentsShowWhatEachLevelKept()
+    {
+        const TVector signal = LoadNumbers("noisy.txt", NoisySignalText(256));
+        SetText(OrderEdit(), "2");
+        SetText(LevelEdit(), "3");
+        ClickAnalyze();
+        auto* group = Window->findChild<QWidget*>("DetailsGroup");
+        ClickOption(group->findChild<QRadioButton*>("KeepLevels"));
+        group->findChild<QAbstractButton*>("KeepLevel2")->setChecked(false);
+        group->findChild<QComboBox*>("ThresholdKind")->setCurrentIndex(1);
+        ClickSynthesize();
+        TDecomposition analysis;
+        Decompose(signal, 2, 3, analysis);
+        const TComponents components = LevelComponents(analysis);  // A3, D3, D2, D1
+        TDetailChoice choice;
+        choice.Kept = TKeptDetails::Levels;
+        choice.KeptLevels = {true, false, true};
+        choice.Threshold = TThresholdKind::Hard;
+
+        // Each detail chart: the whole component pale, under the part kept
+        // in the line's own colour; level 2, dropped, kept nothing.
+        const auto verifyKeptParts = [&] {
+            const std::vector<TVector> kept = KeptDetailComponents(analysis, choice);
+            const std::vector<QCustomPlot*> charts = Charts();
+            QCOMPARE(charts.size(), std::size_t{5});
+            for (int level = 1; level <= 3; ++level) {
+                QCustomPlot* chart = charts[static_cast<std::size_t>(5 - level)];
+                QCOMPARE(chart->graphCount(), 2);
+                QVERIFY(ThresholdLinesOf(chart) == nullptr);
+                const auto* whole = qobject_cast<const TChartLine*>(chart->graph(0));
+                const auto* part = qobject_cast<const TChartLine*>(chart->graph(1));
+                QCOMPARE(*whole->Points().SharedValues(), components.Signals[static_cast<std::size_t>(4 - level)]);
+                QCOMPARE(*part->Points().SharedValues(), kept[static_cast<std::size_t>(level - 1)]);
+                QVERIFY(whole->IsBackground() && !part->IsBackground());
+                QCOMPARE(part->pen().color(), QColor(Qt::red));
+                QCOMPARE(whole->pen().color(), QColor(Qt::red));
+                QVERIFY(whole->DrawnPen().color().lightness() > part->DrawnPen().color().lightness());
+            }
+            QCOMPARE(MarkTexts(charts[3]), QStringList({"level set to zero"}));
+            QCOMPARE(ChartTitle(charts[4]), QString("Component of the details on level 1"));
+        };
+        Trigger("mniLevelComponents");
+        verifyKeptParts();
+        // The read-out gives both.
+        MoveMouse(Charts()[4], InPlot(Charts()[4], 0.5));
+        const QString label = CursorItems(Charts()[4]).second->text();
+        QVERIFY2(label.contains("\ncomponent ") && label.contains("\nkept "), qPrintable(label));
+
+        // They go with the rebuilt signal, and come with the next one drawn
+        // in this view; the coefficients' view has the lines at +-t instead.
+        group->findChild<QComboBox*>("ThresholdKind")->setCurrentIndex(2);
+        QCOMPARE(Charts()[4]->graphCount(), 1);
+        QVERIFY(!qobject_cast<const TChartLine*>(Charts()[4]->graph(0))->IsBackground());
+        MoveMouse(Charts()[4], InPlot(Charts()[4], 0.4));
+        QVERIFY(!CursorItems(Charts()[4]).second->text().contains("kept"));
+        ClickSynthesize();
+        choice.Threshold = TThresholdKind::Soft;
+        verifyKeptParts();
+        Trigger("mniLevelComponents");
+        QCOMPARE(Charts()[4]->graphCount(), 1);
+        QVERIFY(ThresholdLinesOf(Charts()[4]) != nullptr);
+        Trigger("mniLevelComponents");
+        verifyKeptParts();
+        QVERIFY(Failures.empty());
+    }
+
+    void residualBeyondTheDoublesDrawsItsFinitePoints()
+    {
+        // Order 2, level 2 rebuilds the lone negative sample of each period
+        // as a large positive one: signal less rebuilt leaves the doubles at
+        // samples 4 and 12.
+        QString text;
+        for (int i = 0; i < 16; ++i)
+            text += i % 8 == 4 ? "-1.05e308\n" : "1.05e308\n";
+        const TVector signal = LoadNumbers("large.txt", text);
+        SetText(OrderEdit(), "2");
+        SetText(LevelEdit(), "2");
+        ClickAnalyze();
+        Trigger("mniShowResidual");
+        ClickSynthesize();
+        QVERIFY(Failures.empty());
+        QCustomPlot* residual = Charts()[1];
+        QCOMPARE(ChartTitle(residual), QString("Residual"));
+        QCOMPARE(MarkTexts(residual), QStringList({"overflows at 2 samples"}));
+        // The value axis covers the finite points, at the chart's scale.
+        const auto* line = qobject_cast<const TChartLine*>(residual->graph(0));
+        const TVector& values = *line->Points().SharedValues();
+        QVERIFY(std::isinf(values[4]) && std::isinf(values[12]));
+        const QCPRange axis = residual->yAxis->range();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (std::isfinite(values[i])) {
+                const double drawn = line->ValueScale().ToPlot(values[i]);
+                QVERIFY2(axis.contains(drawn), qPrintable(QString::number(i)));
+            }
+        }
+        QVERIFY(std::isfinite(axis.lower) && std::isfinite(axis.upper) && axis.size() > 0);
+        // Over sample 4 the read-out says so.
+        MoveMouse(residual, QPointF(residual->xAxis->coordToPixel(4), InPlot(residual, 0.5).y()));
+        QCOMPARE(CursorItems(residual).second->text(), QString("sample 4\nresidual overflow"));
     }
 
     void allShiftsAverageEveryShiftOfTheAnalysis()

@@ -522,7 +522,7 @@ TEST(WorkflowViews, ComponentsAreMadeOnAskingAndGoWithTheAnalysis)
     EXPECT_FALSE(w.SharedComponents().Approximation);
 }
 
-TEST(WorkflowViews, ResidualFollowsTheRebuiltSignal)
+TEST(WorkflowViews, ResidualAndKeptPartsFollowTheRebuiltSignal)
 {
     TRecordingDisplay display;
     TAnalysisWorkflow w(display);
@@ -534,13 +534,23 @@ TEST(WorkflowViews, ResidualFollowsTheRebuiltSignal)
     const TSharedVector none = w.SharedResidual();
     ASSERT_TRUE(none);
     EXPECT_EQ(*none, ResidualOf(w.Signal(), w.Restored()));
+    EXPECT_TRUE(w.SharedKeptComponents().empty());  // nothing thresholded
 
     TDetailChoice hard = KeepAll();
     hard.Threshold = TThresholdKind::Hard;
     w.SetDetailChoice(hard);
     EXPECT_FALSE(w.SharedResidual());  // it goes with the rebuilt signal
+    EXPECT_TRUE(w.SharedKeptComponents().empty());
     w.Synthesize();
     ASSERT_TRUE(w.SharedResidual());
     EXPECT_NE(*w.SharedResidual(), *none);
     EXPECT_EQ(*w.SharedResidual(), ResidualOf(w.Signal(), w.Restored()));
+    const std::vector<TVector> kept = KeptDetailComponents(w.Decomposition(), hard);
+    const std::vector<TSharedVector> shared = w.SharedKeptComponents();
+    ASSERT_EQ(shared.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k)
+        EXPECT_EQ(*shared[k], kept[k]) << k;
+    EXPECT_EQ(w.SharedKeptComponents()[0], shared[0]);  // kept, not made again
+    w.SetDetailChoice(KeepAll());
+    EXPECT_TRUE(w.SharedKeptComponents().empty());
 }

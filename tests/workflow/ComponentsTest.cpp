@@ -160,3 +160,92 @@ TEST(LevelComponents, TableHasASampleColumnAndTheTimeWithARate)
 }
 
 }  // namespace
+
+namespace {
+
+TDetailChoice Thresholded(TKeptDetails kept, std::vector<bool> levels, TThresholdKind kind, TThresholdRule rule,
+                          double value = 0)
+{
+    TDetailChoice choice;
+    choice.Kept = kept;
+    choice.KeptLevels = std::move(levels);
+    choice.Threshold = kind;
+    choice.Rule = rule;
+    choice.Value = value;
+    return choice;
+}
+
+}  // namespace
+
+TEST(KeptDetailComponents, WithTheApproximationTheyAddUpToTheRebuiltSignal)
+{
+    // A level the choice drops keeps nothing (+0.0 everywhere), and so does
+    // one whose threshold exceeds every coefficient; otherwise the parts and
+    // the approximation's component add up to the rebuild within a few
+    // roundings, as the components add up to the rebuild of all details.
+    // Jumps, which every level sees, in a little noise, which the
+    // thresholds take.
+    TVector signal = RandomSignal(1000, 21);
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        signal[i] = 0.05 * signal[i] + ((i / 97) % 2 == 0 ? 1.0 : -1.0);
+    TDecomposition analysis;
+    Decompose(signal, 3, 4, analysis);
+    const TVector approximation = LevelComponents(analysis).Signals.front();
+    const struct {
+        const char* Name;
+        TDetailChoice Choice;
+        std::vector<bool> Nothing;  // level k - 1: nothing kept
+    } cases[] = {
+        {"hard universal, level 2 dropped",
+         Thresholded(TKeptDetails::Levels, {true, false, true, true}, TThresholdKind::Hard, TThresholdRule::Universal),
+         {false, true, false, false}},
+        {"soft BayesShrink",
+         Thresholded(TKeptDetails::All, {}, TThresholdKind::Soft, TThresholdRule::BayesShrink),
+         {false, false, false, false}},
+        {"a value above every coefficient",
+         Thresholded(TKeptDetails::All, {}, TThresholdKind::Hard, TThresholdRule::Value, 1e3),
+         {true, true, true, true}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<TVector> kept = KeptDetailComponents(analysis, c.Choice);
+        ASSERT_EQ(kept.size(), 4u) << c.Name;
+        const TVector rebuilt = RebuildFromRecord(signal, analysis, c.Choice).Signal;
+        double worst = 0;
+        for (std::size_t i = 0; i < signal.size(); ++i) {
+            double sum = approximation[i];
+            for (const TVector& part : kept)
+                sum += part[i];
+            worst = std::max(worst, std::fabs(sum - rebuilt[i]));
+        }
+        EXPECT_LE(worst, 4e-15) << c.Name;  // the signal's samples lie within +-1.1
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            ASSERT_EQ(kept[k].size(), signal.size());
+            if (c.Nothing[k])
+                EXPECT_TRUE(SameBits(kept[k], TVector(signal.size(), 0.0))) << c.Name << ", level " << k + 1;
+            else
+                EXPECT_TRUE(std::any_of(kept[k].begin(), kept[k].end(), [](double x) { return x != 0; }))
+                    << c.Name << ", level " << k + 1;
+        }
+    }
+}
+
+TEST(KeptDetailComponents, AreThoseOfTheAnalysisOnShowWhateverTheShifts)
+{
+    const TVector signal = RandomSignal(512, 5);
+    TDecomposition analysis;
+    Decompose(signal, 2, 3, analysis);
+    TDetailChoice choice = Thresholded(TKeptDetails::All, {}, TThresholdKind::Hard, TThresholdRule::BayesShrink);
+    const std::vector<TVector> unshifted = KeptDetailComponents(analysis, choice);
+    for (const std::int32_t shifts : {4, kAllShifts}) {
+        choice.Shifts = shifts;
+        const std::vector<TVector> kept = KeptDetailComponents(analysis, choice);
+        ASSERT_EQ(kept.size(), unshifted.size());
+        for (std::size_t k = 0; k < kept.size(); ++k)
+            EXPECT_TRUE(SameBits(kept[k], unshifted[k])) << shifts;
+    }
+    // Without a threshold a level is kept whole or dropped: nothing to show.
+    EXPECT_TRUE(KeptDetailComponents(analysis, TDetailChoice{}).empty());
+    EXPECT_TRUE(KeptDetailComponents(analysis,
+                                     Thresholded(TKeptDetails::All, {}, TThresholdKind::Off, TThresholdRule::Universal))
+                    .empty());
+}

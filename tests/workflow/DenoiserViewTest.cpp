@@ -57,6 +57,28 @@ TEST(Residual, IsTheSignalLessTheRebuiltOneRoundingEach)
     EXPECT_TRUE(ResidualOf({}, {}).empty());
 }
 
+TEST(Residual, SaysAtHowManySamplesItOverflows)
+{
+    // Samples near the largest doubles whose rebuild took the other sign.
+    const double big = 1.5e308;
+    const TVector signal{big, -big, 1.0, big};
+    const TVector rebuilt{-big, big, 0.5, -big};
+    const TVector residual = ResidualOf(signal, rebuilt);
+    EXPECT_TRUE(std::isinf(residual[0]) && std::isinf(residual[1]) && std::isinf(residual[3]));
+    const struct {
+        TVector Residual;
+        const char* Text;
+    } cases[] = {
+        {{0.5, -1.0}, ""},
+        {{}, ""},
+        {{kInf, 1.0, 2.0}, "overflows at 1 sample"},
+        {residual, "overflows at 3 samples"},
+        {{-kInf, kInf}, "overflows at every sample"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResidualOverflowText(c.Residual), c.Text);
+}
+
 TEST(SampleRateText, ParsesARateInItsRangeOrNothing)
 {
     EXPECT_EQ(ParseSampleRate("360"), 360.0);
