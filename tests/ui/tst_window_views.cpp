@@ -128,7 +128,7 @@ private slots:
         std::vector<QCustomPlot*> charts = Charts();
         QCOMPARE(charts[0]->xAxis->label(), QString("time (s)"));     // 720 samples: 2 s
         QCOMPARE(charts[1]->xAxis->label(), QString("coefficient"));  // unaligned levels count coefficients
-        QCOMPARE(table->item(0, TEnergyTable::kBandColumn)->text(), QString::fromUtf8("0\u201311 Hz"));
+        QCOMPARE(table->item(0, TEnergyTable::kBandColumn)->text(), QString::fromUtf8("0\u201311.2 Hz"));
         QCOMPARE(table->item(4, TEnergyTable::kBandColumn)->text(), QString::fromUtf8("90\u2013180 Hz"));
         QVERIFY(table->item(2, 0)->toolTip().startsWith(QString::fromUtf8("Band 22.5\u201345 Hz at 360 Hz")));
         QVERIFY(table->isColumnHidden(TEnergyTable::kBarColumn));
