@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTextDocumentFragment>
@@ -64,6 +65,8 @@ constexpr int kSpinLeft = 120;
 // The controls' least height: down to the buttons' bottom edge, and to the
 // energy table's, plus a gap, while it shows.
 constexpr int kControlsHeight = 89;
+// The right edge of the spin controls, the Synthesize button and all under them.
+constexpr int kControlsRight = 157;
 constexpr int kBelowButtonsLeft = 12;
 constexpr int kBelowButtonsWidth = 145;
 constexpr int kBelowButtonsGap = 8;
@@ -91,6 +94,22 @@ QLabel* MakeLabel(QWidget* parent, const QFont& font, const QString& underlinedT
     label->adjustSize();
     return label;
 }
+
+// The control panel's scroll bar, no wider than the room the controls leave
+// on their right: a style's wider bar would cover their right edges.
+class TPanelScrollBar : public QScrollBar {
+public:
+    explicit TPanelScrollBar(int widest) : QScrollBar(Qt::Vertical), Widest(widest) {}
+    QSize sizeHint() const override
+    {
+        QSize size = QScrollBar::sizeHint();
+        size.setWidth(std::min(size.width(), Widest));
+        return size;
+    }
+
+private:
+    int Widest;
+};
 
 QPushButton* MakeButton(QWidget* parent, const QString& caption, const QRect& bounds)
 {
@@ -142,9 +161,11 @@ void TfmMain::BuildComponents()
     ControlBox->setFocusPolicy(Qt::NoFocus);
     ControlBox->setWidgetResizable(true);
     // The controls scroll up and down once they no longer fit (a deep
-    // analysis' energy table); a vertical scroll bar must not bring a
-    // horizontal one for the pixel or two it takes.
+    // analysis' energy table), beside a scroll bar slim enough to leave them
+    // whole, so never sideways.
     ControlBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ControlBox->setVerticalScrollBar(
+        new TPanelScrollBar(kControlBoxWidth - 2 * ControlBox->frameWidth() - kControlsRight));
     auto* controls = new QWidget;
     controls->setObjectName("ControlPanel");
     WaveletOrderLabel = MakeLabel(controls, formFont, "Wavelet <u>O</u>rder", 12, 8);
@@ -429,7 +450,7 @@ void TfmMain::ArrangeControls()
         EnergyTable->move(kBelowButtonsLeft, bottom + kBelowButtonsGap);
         bottom = EnergyTable->geometry().bottom() + 1;
     }
-    ControlBox->widget()->setMinimumSize(157, bottom + kBelowButtonsGap);
+    ControlBox->widget()->setMinimumSize(kControlsRight, bottom + kBelowButtonsGap);
 }
 
 void TfmMain::DetailsChanged()

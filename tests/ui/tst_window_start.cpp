@@ -8,10 +8,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTimer>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 
@@ -63,6 +66,54 @@ private slots:
             QCOMPARE(statusBar->geometry().bottom(), Window->height() - 1);
             QCOMPARE(ChartBox()->width(), Window->width() - 172);
         }
+    }
+
+    // At the size the window opens at, a deep analysis' energy table goes
+    // below the panel's edge: the panel scrolls up and down to every control
+    // and to the table's last row, and no control is cut at the right.
+    void controlsScrollIntoViewAtTheOpeningSize()
+    {
+        auto* controlBox = Window->findChild<QScrollArea*>("ControlBox");
+        auto* table = Window->findChild<QTableWidget*>("EnergyTable");
+        QCOMPARE(Window->centralWidget()->size(), QSize(688, 415));
+        LoadNumbers("ramp.txt", NumbersText(4096, [](int i) { return std::sin(i * 0.01) + (i % 7) * 0.1; }));
+        SetText(LevelEdit(), "9");
+        ClickAnalyze();
+        QVERIFY(Failures.empty());
+        QVERIFY(table->isVisible());
+        QCoreApplication::processEvents();
+
+        QWidget* viewport = controlBox->viewport();
+        QScrollBar* scroll = controlBox->verticalScrollBar();
+        QVERIFY(scroll->isVisible());
+        QCOMPARE(controlBox->width(), 172);
+        for (QWidget* control : controlBox->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->isHidden())
+                continue;
+            const QRect place = control->geometry();
+            QVERIFY2(place.right() < viewport->width(),
+                     qPrintable(control->objectName() +
+                                QString(" ends at %1 of %2").arg(place.right()).arg(viewport->width())));
+            QVERIFY2(place.bottom() < viewport->height() + scroll->maximum(),
+                     qPrintable(control->objectName() + QString(" ends at %1").arg(place.bottom())));
+        }
+        // Scrolled to the end, the table's last row shows whole.
+        scroll->setValue(scroll->maximum());
+        QCoreApplication::processEvents();
+        const QRect lastRow = table->visualRect(table->model()->index(table->rowCount() - 1, 0));
+        const QRect inViewport(table->viewport()->mapTo(viewport, lastRow.topLeft()), lastRow.size());
+        QVERIFY2(
+            viewport->rect().contains(inViewport),
+            qPrintable(
+                QString("row at %1, %2 in %3").arg(inViewport.top()).arg(inViewport.bottom()).arg(viewport->height())));
+
+        // With the analysis gone the controls fit again: nothing to scroll.
+        SetText(LevelEdit(), "2");
+        QTest::keyClick(LevelEdit(), Qt::Key_Tab);
+        QVERIFY(!table->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(scroll->maximum(), 0);
+        QVERIFY(!scroll->isVisible());
     }
 
     void tabOrderRunsThroughTheControls()
