@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTextDocumentFragment>
 
@@ -75,8 +76,8 @@ const char* const kThresholdValueInvalid = "The threshold value must be a positi
 
 QLabel* MakeLabel(QWidget* parent, const QFont& font, const QString& underlinedText, int left, int top)
 {
-    // The labels show their underlined letter but lead to no control, so they
-    // carry no mnemonic of their own.
+    // The labels show their underlined letter as rich text; the window's
+    // shortcuts lead from it to the controls (FormCreate).
     auto* label = new QLabel(underlinedText, parent);
     label->setTextFormat(Qt::RichText);
     label->setFont(font);
@@ -202,6 +203,18 @@ void TfmMain::BuildComponents()
     ChartBox->setFocusPolicy(Qt::NoFocus);
     ChartColumn = ChartBox->Column();
     ChartColumn->setObjectName("ChartColumn");
+    // The charts' view from the keyboard, around the read-out's cursor while
+    // it shows; the read-out then follows the pointer, as after the wheel.
+    auto* chartKeys = new TChartNavigationKeys(ChartColumn, *Navigator, [this]() -> std::optional<double> {
+        const std::optional<std::size_t> sample = Readout->Sample();
+        return sample ? std::optional<double>(static_cast<double>(*sample)) : std::nullopt;
+    });
+    connect(chartKeys, &TChartNavigationKeys::Moved, this, [this] {
+        const QPoint pointer = QCursor::pos();
+        auto* chart = qobject_cast<TChartPanel*>(ChartColumn->ChartAt(pointer));
+        if (chart != nullptr && Readout->Sample())
+            Readout->PointAt(chart, chart->mapFromGlobal(pointer).x());
+    });
 
     row->addWidget(ChartBox, 1);
     row->addWidget(ControlBox, 0);
@@ -311,6 +324,18 @@ void TfmMain::FormCreate()
     setTabOrder(Synthesize, FamilyBox);
     setTabOrder(FamilyBox, DetailsPanel);
     OrderEdit->setFocus();
+    // The labels' underlined letters lead to their controls, as a buddy's
+    // would; the labels stay rich text, which a buddy's mnemonic cannot be.
+    const auto focusOnKeys = [this](const QKeySequence& keys, QWidget* control) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, control,
+                [control] { control->setFocus(Qt::ShortcutFocusReason); });
+    };
+    focusOnKeys(QKeySequence(Qt::ALT | Qt::Key_O), OrderEdit);
+    focusOnKeys(QKeySequence(Qt::ALT | Qt::Key_L), LevelEdit);
+    // Load and Save from the keyboard; the File menu's entries keep their
+    // texts, with no shortcut shown.
+    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this, &TfmMain::FileOpenAccept);
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, &TfmMain::FileSaveAsAccept);
     // Bound once the order control exists; the family starts as Daubechies.
     connect(FamilyBox, &QComboBox::currentIndexChanged, this, &TfmMain::FamilyChanged);
 

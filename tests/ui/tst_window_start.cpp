@@ -116,6 +116,41 @@ private slots:
         QVERIFY(!scroll->isVisible());
     }
 
+    // Alt with a label's underlined letter moves the focus to its control;
+    // Ctrl+O and Ctrl+S load and save, the File menu as it was.
+    void shortcutsReachTheControlsAndTheFiles()
+    {
+        QCOMPARE(Window->findChild<QLabel*>("WaveletOrderLabel")->text(), "Wavelet <u>O</u>rder");
+        QCOMPARE(Window->findChild<QLabel*>("DecompLevelLabel")->text(), "Decomposition <u>L</u>evel");
+        AnalyzeButton()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), LevelEdit());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), OrderEdit());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), LevelEdit());
+
+        const QString path = WriteFile("wave.txt", NumbersText(64, [](int i) { return std::sin(i * 0.3); }).toUtf8());
+        OpenAnswers.push_back(path);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(Titles(), QStringList({path}));
+        ClickAnalyze();
+        ClickSynthesize();
+        const QString saved = Folder->filePath("saved.txt");
+        SaveAnswers.push_back(saved);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(Failures.empty());
+        QCOMPARE(Proposed.size(), std::size_t{1});
+        QVERIFY(QFile::exists(saved));
+
+        QStringList menu;
+        for (QAction* action : Window->findChild<QMenu*>("mnuFile")->actions()) {
+            menu << action->text();
+            QVERIFY(action->shortcut().isEmpty());
+        }
+        QCOMPARE(menu, QStringList({"Load...", "Save...", "E&xit"}));
+    }
+
     void tabOrderRunsThroughTheControls()
     {
         LoadNumbers("four.txt", "1 2 3 4");
