@@ -47,6 +47,7 @@
 #include "ui/ProposedFileNames.h"
 #include "ui/SpinEdit.h"
 #include "ui/StatusBarSink.h"
+#include "ui/ToolTipWrapping.h"
 #include "ui/UserSettings.h"
 #include "workflow/DenoiserView.h"
 #include "workflow/DetailChoiceText.h"
@@ -284,6 +285,7 @@ void TfmMain::BuildComponents()
     connect(mniExportCoefficients, &QAction::triggered, this, &TfmMain::ExportCoefficientsClick);
     connect(mniExportPicture, &QAction::triggered, this, &TfmMain::ExportPictureClick);
     connect(new TChartMenuKeys(this), &TChartMenuKeys::Pressed, this, &TfmMain::ChartMenuKeyPressed);
+    new TToolTipWrapping(this);
 
     Charts = std::make_unique<TChartSet>(
         ChartColumn, *Navigator, *Margins,
