@@ -1,5 +1,7 @@
 #include "charts/ChartNavigation.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 #include <cmath>
 
@@ -129,4 +131,60 @@ void TChartNavigator::ShowAll()
     View.reset();
     for (const TMember& member : Members)
         Show(member);
+}
+
+void TChartNavigator::Zoom(double factor, std::optional<double> centre)
+{
+    const std::optional<QCPRange> extent = SignalExtent();
+    if (!extent)
+        return;
+    const QCPRange view = View.value_or(*extent);
+    const double middle = centre.value_or(view.center());
+    ShowSignalRange(QCPRange(middle + (view.lower - middle) * factor, middle + (view.upper - middle) * factor));
+}
+
+void TChartNavigator::Pan(double fraction)
+{
+    if (!View)
+        return;
+    const double shift = View->size() * fraction;
+    ShowSignalRange(QCPRange(View->lower + shift, View->upper + shift));
+}
+
+TChartNavigationKeys::TChartNavigationKeys(QWidget* target, TChartNavigator& navigator, TCentre centre)
+    : QObject(target), Navigator(navigator), Centre(std::move(centre))
+{
+    target->installEventFilter(this);
+}
+
+bool TChartNavigationKeys::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // Shift makes the + of most layouts; the keypad's keys count as the others.
+    if (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+        return QObject::eventFilter(watched, event);
+    switch (key->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        Navigator.Zoom(TChartPanel::kZoomStep, Centre());
+        break;
+    case Qt::Key_Minus:
+        Navigator.Zoom(1 / TChartPanel::kZoomStep, Centre());
+        break;
+    case Qt::Key_Left:
+        Navigator.Pan(-kPanStep);
+        break;
+    case Qt::Key_Right:
+        Navigator.Pan(kPanStep);
+        break;
+    case Qt::Key_Home:
+        Navigator.ShowAll();
+        break;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+    emit Moved();
+    return true;
 }

@@ -14,10 +14,14 @@
 // than a range: a chart that joins then, or gets a new line, shows all its data.
 // The navigator does not own the charts; a chart that is destroyed leaves by
 // itself.
+//
+// The keyboard moves the same view (TChartNavigationKeys): + and - zoom as a
+// notch of the wheel does, the arrows pan, Home is the double click.
 
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,6 +29,7 @@
 
 #include "chart_math/LevelGeometry.h"
 
+class QWidget;
 class TChartPanel;
 
 class TChartNavigator : public QObject {
@@ -44,6 +49,14 @@ public:
     // or wider is the full view.
     void ShowSignalRange(const QCPRange& range);
     void ShowAll();
+    // Narrows the view to `factor` of its width (widens it for a factor
+    // above 1) around the signal position `centre`, which stays where it is
+    // on every chart; around the view's middle without one. The full view
+    // is the widest.
+    void Zoom(double factor, std::optional<double> centre);
+    // Moves the view by `fraction` of its width, towards the signal's end for
+    // a positive one, up to the signal's ends. The full view stays.
+    void Pan(double fraction);
 
     // The signal indices in view, or nothing while the full view is shown.
     std::optional<QCPRange> SignalView() const { return View; }
@@ -63,4 +76,31 @@ private:
     // of all charts when there is none.
     std::optional<QCPRange> SignalExtent() const;
     void Show(const TMember& member) const;
+};
+
+// The charts from the keyboard, while `target` (the chart column) has the
+// focus: + (also =, without Shift on most layouts) and - zoom every chart in
+// and out by a notch of the wheel, around the sample `centre` gives (the
+// read-out's cursor) or the view's middle; Left and Right pan by a tenth of
+// the view; Home shows the full view. Moved is emitted after each. Any other
+// key, or one of these with Ctrl, Alt or Meta, goes on as if unseen (Up, Down
+// and the page keys scroll the column).
+class TChartNavigationKeys : public QObject {
+    Q_OBJECT
+public:
+    using TCentre = std::function<std::optional<double>()>;
+    TChartNavigationKeys(QWidget* target, TChartNavigator& navigator, TCentre centre);
+
+    // The share of the view's width an arrow key pans by.
+    static constexpr double kPanStep = 0.1;
+
+signals:
+    void Moved();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TChartNavigator& Navigator;
+    TCentre Centre;
 };

@@ -15,6 +15,7 @@ TChartPanel::TChartPanel(QWidget* parent) : QCustomPlot(parent)
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     axisRect()->setRangeDrag(Qt::Horizontal);
     axisRect()->setRangeZoom(Qt::Horizontal);
+    axisRect()->setRangeZoomFactor(kZoomStep);
     // Millions of points: skip antialiasing while the view is being dragged.
     setNoAntialiasingOnDrag(true);
 }

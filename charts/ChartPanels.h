@@ -23,6 +23,10 @@ class QWidget;
 class TChartPanel : public QCustomPlot {
     Q_OBJECT
 public:
+    // The width of the view after a notch of the wheel towards the user,
+    // as a fraction of the width before.
+    static constexpr double kZoomStep = 0.85;
+
     explicit TChartPanel(QWidget* parent = nullptr);
 
 signals:

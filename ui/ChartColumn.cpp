@@ -5,12 +5,42 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
 
-TChartColumn::TChartColumn(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+// A frame in the highlight colour around the widget's edge; the mouse goes
+// through it to what lies below.
+class TFocusFrame : public QWidget {
+public:
+    explicit TFocusFrame(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        // Only the frame itself covers the charts, so only it is redrawn.
+        setMask(QRegion(rect()).subtracted(QRegion(rect().adjusted(kWidth, kWidth, -kWidth, -kWidth))));
+    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), palette().color(QPalette::Highlight)); }
+
+private:
+    static constexpr int kWidth = 2;
+};
+
+}  // namespace
+
+TChartColumn::TChartColumn(QWidget* parent) : QWidget(parent), FocusFrame(new TFocusFrame(this))
+{
+    setAccessibleName("Charts");
+}
 
 void TChartColumn::Insert(QWidget* chart, TAlign align)
 {
@@ -115,6 +145,11 @@ QWidget* TChartColumn::ChartAt(const QPoint& globalPos) const
 
 void TChartColumn::Arrange()
 {
+    // A column without charts has nothing for the keys to move. Tab reaches
+    // it; a click on a chart leaves the focus where it was, so a value typed
+    // into a control stays as typed until the user leaves that control.
+    const bool holdsCharts = Filling != nullptr || !TopGroup.empty() || !BottomGroup.empty();
+    setFocusPolicy(holdsCharts ? Qt::TabFocus : Qt::NoFocus);
     int columnHeight = 0;
     for (const auto* group : {&TopGroup, &BottomGroup})
         for (const TPlacement& p : *group)
@@ -136,6 +171,50 @@ void TChartColumn::Arrange()
     }
     if (Filling != nullptr)
         Filling->setGeometry(0, top, width(), std::max(0, bottom - top));
+    PlaceFocusFrame();
+}
+
+QRect TChartColumn::VisiblePart() const
+{
+    // The column scrolls inside its box: the part in view is the box's.
+    return parentWidget() != nullptr ? QRect(mapFrom(parentWidget(), QPoint(0, 0)), parentWidget()->size()) & rect()
+                                     : rect();
+}
+
+void TChartColumn::PlaceFocusFrame()
+{
+    if (!hasFocus()) {
+        FocusFrame->hide();
+        return;
+    }
+    FocusFrame->setGeometry(VisiblePart());
+    FocusFrame->raise();
+    FocusFrame->show();
+}
+
+QVariant TChartColumn::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImCursorRectangle)
+        return VisiblePart();
+    return QWidget::inputMethodQuery(query);
+}
+
+void TChartColumn::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    PlaceFocusFrame();
+}
+
+void TChartColumn::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    PlaceFocusFrame();
+}
+
+void TChartColumn::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    PlaceFocusFrame();
 }
 
 void TChartColumn::resizeEvent(QResizeEvent* event)

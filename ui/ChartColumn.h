@@ -11,6 +11,10 @@
 //
 // Charts are the column's children; a chart that is deleted leaves the column
 // by itself. The wheel with Shift held over a chart scrolls the column.
+//
+// While it holds a chart the column takes the keyboard focus, from Tab or a
+// click on any chart (the charts themselves take none), for the keys that
+// move the charts' view; a frame around its visible part shows the focus.
 
 #include <QScrollArea>
 #include <QWidget>
@@ -48,8 +52,14 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void childEvent(QChildEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // The spot the focus is at, which the box brings into view when the focus
+    // comes or goes: the part already in view, so the column stays put.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     struct TPlacement {
@@ -61,6 +71,12 @@ private:
     std::vector<TPlacement> BottomGroup;  // bottom to top
     QWidget* Filling = nullptr;
     int AlignedHeight = 0;
+    QWidget* FocusFrame;
+
+    // The part of the column in its box's view.
+    QRect VisiblePart() const;
+    // The frame over the visible part of the column, above every chart.
+    void PlaceFocusFrame();
 
     TPlacement Take(QWidget* chart);
     void Place(TPlacement placement);

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -39,7 +40,35 @@ public:
     }
 };
 
+// Paints the share and, while the row has a band, the band on a second line
+// under it, each as the view paints a cell's text.
+class TShareAndBandDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QModelIndex band = index.siblingAtColumn(TEnergyTable::kBandColumn);
+        if (band.data().toString().isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const auto [shareLine, bandLine] = ShareAndBandRects(option.rect);
+        QStyleOptionViewItem line = option;
+        line.rect = shareLine;
+        QStyledItemDelegate::paint(painter, line, index);
+        line.rect = bandLine;
+        QStyledItemDelegate::paint(painter, line, band);
+    }
+};
+
 }  // namespace
+
+std::pair<QRect, QRect> ShareAndBandRects(const QRect& cell)
+{
+    const int half = cell.height() / 2;
+    return {QRect(cell.left(), cell.top(), cell.width(), half),
+            QRect(cell.left(), cell.top() + half, cell.width(), cell.height() - half)};
+}
 
 QRect ShareBarRect(const QRect& cell, double fraction)
 {
@@ -60,6 +89,8 @@ TEnergyTable::TEnergyTable(QWidget* parent) : QTableWidget(0, kColumnCount, pare
     setWordWrap(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Sideways by the pixel: a column wider than the view shows all of itself.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     horizontalHeader()->hide();
     verticalHeader()->hide();
 
@@ -69,15 +100,12 @@ TEnergyTable::TEnergyTable(QWidget* parent) : QTableWidget(0, kColumnCount, pare
     verticalHeader()->setDefaultSectionSize(kRowHeight);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
-    // Name and percent as wide as their widest usual texts ("D9*",
-    // "100.00 %"; Show widens the percent for larger shares), the bar takes
-    // the rest.
+    // Show sizes every column itself: the header is hidden, and a hidden
+    // header follows no resize of the table.
     horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->resizeSection(kComponentColumn, TextColumnWidth(QStringLiteral("D9*")));
-    horizontalHeader()->resizeSection(kPercentColumn, TextColumnWidth(QStringLiteral("100.00 %")));
-    horizontalHeader()->resizeSection(kBandColumn, 0);
-    horizontalHeader()->setStretchLastSection(true);
+    setColumnHidden(kBandColumn, true);
+    setItemDelegateForColumn(kPercentColumn, new TShareAndBandDelegate(this));
     setItemDelegateForColumn(kBarColumn, new TShareBarDelegate(this));
 
     setFixedHeight(HeightFor(0));
@@ -91,7 +119,9 @@ int TEnergyTable::TextColumnWidth(const QString& text) const
 
 int TEnergyTable::HeightFor(int rows) const
 {
-    return rows * kRowHeight + 2 * frameWidth();
+    const bool scrolls = horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+    return rows * verticalHeader()->defaultSectionSize() + 2 * frameWidth() +
+           (scrolls ? horizontalScrollBar()->sizeHint().height() : 0);
 }
 
 void TEnergyTable::SetSampleRate(double sampleRate)
@@ -117,10 +147,11 @@ void TEnergyTable::Show(const std::vector<TEnergyShare>& shares, double sampleRa
     const bool bands = sampleRate > 0;
     setToolTip(QString::fromStdString(head + EnergySharesToolTip(shares)));
     setRowCount(static_cast<int>(shares.size()));
-    // With bands the text columns fit their own texts, so the band has room.
+    // The text columns fit their texts; without bands at least the usual
+    // widest ones ("D9*", "100.00 %"), so the bar, which takes the rest,
+    // keeps its length from one analysis to the next.
     int percentWidth = bands ? 0 : TextColumnWidth(QStringLiteral("100.00 %"));
     int nameWidth = bands ? 0 : TextColumnWidth(QStringLiteral("D9*"));
-    int bandWidth = 0;
     for (int row = 0; row < rowCount(); ++row) {
         const TEnergyShare& share = shares[static_cast<std::size_t>(row)];
         // The view shows an item's own tooltip, not the table's, over a row.
@@ -137,25 +168,29 @@ void TEnergyTable::Show(const std::vector<TEnergyShare>& shares, double sampleRa
             return item;
         };
         const QString percent = QString::fromStdString(EnergyShareText(share.Percent));
-        percentWidth = std::max(percentWidth, TextColumnWidth(percent));
+        const QString band = bands ? QString::fromStdString(EnergyBandText(bandOf(row))) : QString();
+        percentWidth = std::max({percentWidth, TextColumnWidth(percent), TextColumnWidth(band)});
         const QString name = QString::fromStdString(EnergyComponentText(share));
         nameWidth = std::max(nameWidth, TextColumnWidth(name));
         setItem(row, kComponentColumn, cell(name, Qt::AlignLeft));
         setItem(row, kPercentColumn, cell(percent, Qt::AlignRight));
-        const QString band = bands ? QString::fromStdString(BandText(bandOf(row))) : QString();
-        bandWidth = std::max(bandWidth, band.isEmpty() ? 0 : TextColumnWidth(band));
         setItem(row, kBandColumn, cell(band, Qt::AlignRight));
         QTableWidgetItem* bar = cell(QString(), Qt::AlignLeft);
         bar->setData(kBarFractionRole, EnergyShareBarFraction(share.Percent));
         bar->setData(kInflatedRole, share.InflatedByPadding());
         setItem(row, kBarColumn, bar);
     }
-    horizontalHeader()->resizeSection(kComponentColumn, nameWidth);
-    horizontalHeader()->resizeSection(kPercentColumn, percentWidth);
-    // The band takes the bar's place: the column has room for one of them,
-    // and the percent tells the share already.
-    horizontalHeader()->resizeSection(kBandColumn, bandWidth);
+    // A band takes the bar's place, on a line of its own under the share
+    // (the narrow column has no room for both on one line), the two as wide
+    // as the row. A font too large even for that scrolls sideways.
+    const int room = width() - 2 * frameWidth() - nameWidth;
     setColumnHidden(kBarColumn, bands);
+    horizontalHeader()->resizeSection(kComponentColumn, nameWidth);
+    horizontalHeader()->resizeSection(kPercentColumn, bands ? std::max(percentWidth, room) : percentWidth);
+    horizontalHeader()->resizeSection(kBarColumn, bands ? 0 : std::max(0, room - percentWidth));
+    const int lineHeight = std::max(kRowHeight, fontMetrics().lineSpacing() + 3);
+    verticalHeader()->setDefaultSectionSize(bands ? 2 * lineHeight : kRowHeight);
+    setHorizontalScrollBarPolicy(bands && percentWidth > room ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setFixedHeight(HeightFor(rowCount()));
     updateGeometry();
     show();
@@ -165,6 +200,7 @@ void TEnergyTable::Clear()
 {
     Shares.clear();
     setRowCount(0);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setToolTip(QString());
     setFixedHeight(HeightFor(0));
     hide();

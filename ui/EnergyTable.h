@@ -7,11 +7,14 @@
 // to the share (EnergyShareBarFraction), hatched for a marked share. The
 // table's and each row's tooltips are those of EnergyShareText.h. Read only:
 // nothing is selected or edited and the table never takes the keyboard focus.
-// Its height fits its rows, so it never scrolls.
+// Its height fits its rows, so it never scrolls up and down, and every text
+// shows whole: it scrolls sideways only when a large font makes the texts
+// wider than the column.
 
 #include <QTableWidget>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "workflow/LevelEnergy.h"
@@ -19,8 +22,10 @@
 class TEnergyTable : public QTableWidget {
     Q_OBJECT
 public:
-    // With a sample rate, each component's band (BandText) shows in place
-    // of the bar.
+    // With a sample rate, each component's band (EnergyBandText) shows in
+    // place of the bar, under its share: the band column holds the text, the
+    // percent column shows it (ShareAndBandRects), and the rows are two
+    // lines high.
     enum TColumn { kComponentColumn, kPercentColumn, kBandColumn, kBarColumn, kColumnCount };
     // The bar column's items carry their fraction (0..1) under this role,
     // and whether padding inflated the share under the next.
@@ -54,6 +59,10 @@ private:
     int HeightFor(int rows) const;
     int TextColumnWidth(const QString& text) const;
 };
+
+// Where a row with a band shows its share and its band: the upper and the
+// lower half of the percent column's `cell`.
+std::pair<QRect, QRect> ShareAndBandRects(const QRect& cell);
 
 // The filled part of a share's bar drawn in `cell`: the cell less a small
 // inset, as wide as `fraction` (0..1) of that, rounded to whole pixels.

@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTextDocumentFragment>
 
@@ -45,6 +47,7 @@
 #include "ui/ProposedFileNames.h"
 #include "ui/SpinEdit.h"
 #include "ui/StatusBarSink.h"
+#include "ui/ToolTipWrapping.h"
 #include "ui/UserSettings.h"
 #include "workflow/DenoiserView.h"
 #include "workflow/DetailChoiceText.h"
@@ -64,6 +67,8 @@ constexpr int kSpinLeft = 120;
 // The controls' least height: down to the buttons' bottom edge, and to the
 // energy table's, plus a gap, while it shows.
 constexpr int kControlsHeight = 89;
+// The right edge of the spin controls, the Synthesize button and all under them.
+constexpr int kControlsRight = 157;
 constexpr int kBelowButtonsLeft = 12;
 constexpr int kBelowButtonsWidth = 145;
 constexpr int kBelowButtonsGap = 8;
@@ -72,8 +77,8 @@ const char* const kThresholdValueInvalid = "The threshold value must be a positi
 
 QLabel* MakeLabel(QWidget* parent, const QFont& font, const QString& underlinedText, int left, int top)
 {
-    // The labels show their underlined letter but lead to no control, so they
-    // carry no mnemonic of their own.
+    // The labels show their underlined letter as rich text; the window's
+    // shortcuts lead from it to the controls (FormCreate).
     auto* label = new QLabel(underlinedText, parent);
     label->setTextFormat(Qt::RichText);
     label->setFont(font);
@@ -91,6 +96,22 @@ QLabel* MakeLabel(QWidget* parent, const QFont& font, const QString& underlinedT
     label->adjustSize();
     return label;
 }
+
+// The control panel's scroll bar, no wider than the room the controls leave
+// on their right: a style's wider bar would cover their right edges.
+class TPanelScrollBar : public QScrollBar {
+public:
+    explicit TPanelScrollBar(int widest) : QScrollBar(Qt::Vertical), Widest(widest) {}
+    QSize sizeHint() const override
+    {
+        QSize size = QScrollBar::sizeHint();
+        size.setWidth(std::min(size.width(), Widest));
+        return size;
+    }
+
+private:
+    int Widest;
+};
 
 QPushButton* MakeButton(QWidget* parent, const QString& caption, const QRect& bounds)
 {
@@ -142,9 +163,11 @@ void TfmMain::BuildComponents()
     ControlBox->setFocusPolicy(Qt::NoFocus);
     ControlBox->setWidgetResizable(true);
     // The controls scroll up and down once they no longer fit (a deep
-    // analysis' energy table); a vertical scroll bar must not bring a
-    // horizontal one for the pixel or two it takes.
+    // analysis' energy table), beside a scroll bar slim enough to leave them
+    // whole, so never sideways.
     ControlBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ControlBox->setVerticalScrollBar(
+        new TPanelScrollBar(kControlBoxWidth - 2 * ControlBox->frameWidth() - kControlsRight));
     auto* controls = new QWidget;
     controls->setObjectName("ControlPanel");
     WaveletOrderLabel = MakeLabel(controls, formFont, "Wavelet <u>O</u>rder", 12, 8);
@@ -181,6 +204,18 @@ void TfmMain::BuildComponents()
     ChartBox->setFocusPolicy(Qt::NoFocus);
     ChartColumn = ChartBox->Column();
     ChartColumn->setObjectName("ChartColumn");
+    // The charts' view from the keyboard, around the read-out's cursor while
+    // it shows; the read-out then follows the pointer, as after the wheel.
+    auto* chartKeys = new TChartNavigationKeys(ChartColumn, *Navigator, [this]() -> std::optional<double> {
+        const std::optional<std::size_t> sample = Readout->Sample();
+        return sample ? std::optional<double>(static_cast<double>(*sample)) : std::nullopt;
+    });
+    connect(chartKeys, &TChartNavigationKeys::Moved, this, [this] {
+        const QPoint pointer = QCursor::pos();
+        auto* chart = qobject_cast<TChartPanel*>(ChartColumn->ChartAt(pointer));
+        if (chart != nullptr && Readout->Sample())
+            Readout->PointAt(chart, chart->mapFromGlobal(pointer).x());
+    });
 
     row->addWidget(ChartBox, 1);
     row->addWidget(ControlBox, 0);
@@ -250,6 +285,7 @@ void TfmMain::BuildComponents()
     connect(mniExportCoefficients, &QAction::triggered, this, &TfmMain::ExportCoefficientsClick);
     connect(mniExportPicture, &QAction::triggered, this, &TfmMain::ExportPictureClick);
     connect(new TChartMenuKeys(this), &TChartMenuKeys::Pressed, this, &TfmMain::ChartMenuKeyPressed);
+    new TToolTipWrapping(this);
 
     Charts = std::make_unique<TChartSet>(
         ChartColumn, *Navigator, *Margins,
@@ -290,6 +326,18 @@ void TfmMain::FormCreate()
     setTabOrder(Synthesize, FamilyBox);
     setTabOrder(FamilyBox, DetailsPanel);
     OrderEdit->setFocus();
+    // The labels' underlined letters lead to their controls, as a buddy's
+    // would; the labels stay rich text, which a buddy's mnemonic cannot be.
+    const auto focusOnKeys = [this](const QKeySequence& keys, QWidget* control) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, control,
+                [control] { control->setFocus(Qt::ShortcutFocusReason); });
+    };
+    focusOnKeys(QKeySequence(Qt::ALT | Qt::Key_O), OrderEdit);
+    focusOnKeys(QKeySequence(Qt::ALT | Qt::Key_L), LevelEdit);
+    // Load and Save from the keyboard; the File menu's entries keep their
+    // texts, with no shortcut shown.
+    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this, &TfmMain::FileOpenAccept);
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, &TfmMain::FileSaveAsAccept);
     // Bound once the order control exists; the family starts as Daubechies.
     connect(FamilyBox, &QComboBox::currentIndexChanged, this, &TfmMain::FamilyChanged);
 
@@ -438,7 +486,7 @@ void TfmMain::ArrangeControls()
         EnergyTable->move(kBelowButtonsLeft, bottom + kBelowButtonsGap);
         bottom = EnergyTable->geometry().bottom() + 1;
     }
-    ControlBox->widget()->setMinimumSize(157, bottom + kBelowButtonsGap);
+    ControlBox->widget()->setMinimumSize(kControlsRight, bottom + kBelowButtonsGap);
 }
 
 void TfmMain::DetailsChanged()

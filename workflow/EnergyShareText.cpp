@@ -1,8 +1,10 @@
 #include "workflow/EnergyShareText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 std::string EnergyShareText(double percent)
 {
@@ -21,6 +23,58 @@ double EnergyShareBarFraction(double percent)
     if (std::isnan(percent))
         return 0.0;
     return std::clamp(percent / 100, 0.0, 1.0);
+}
+
+namespace {
+
+constexpr int kBandDigits = 3;
+
+// `value` to kBandDigits significant digits, as %g writes them but with the
+// trailing zeros of a rounded value kept ("11.0", as %#g would, less a
+// trailing point). to_chars ignores the locale and rounds the exact binary
+// value correctly.
+std::string BandEnd(double value)
+{
+    char text[64];
+    auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, kBandDigits);
+    double exact = 0;
+    std::from_chars(text, result.ptr, exact);
+    if (exact == value)
+        return std::string(text, result.ptr);
+    // Rounded: %g's choice between fixed and exponent, from the exponent of
+    // the rounded value, with every digit written.
+    result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, kBandDigits - 1);
+    const std::string scientific(text, result.ptr);
+    const int exponent = std::atoi(scientific.c_str() + scientific.find('e') + 1);
+    if (exponent < -4 || exponent >= kBandDigits)
+        return scientific;
+    result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, kBandDigits - 1 - exponent);
+    return std::string(text, result.ptr);
+}
+
+// The value as BandEnd rounds it.
+double BandEndValue(double value)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, kBandDigits);
+    double rounded = 0;
+    std::from_chars(text, result.ptr, rounded);
+    return rounded;
+}
+
+}  // namespace
+
+std::string EnergyBandText(const TFrequencyBand& band)
+{
+    // The upper end decides the unit, as rounded: 999.7 Hz reads "1.00 kHz".
+    static constexpr std::array<const char*, 4> kUnits{"Hz", "kHz", "MHz", "GHz"};
+    std::size_t unit = 0;
+    double scale = 1;
+    while (unit + 1 < kUnits.size() && std::fabs(BandEndValue(band.High / scale)) >= 1000) {
+        ++unit;
+        scale *= 1000;
+    }
+    return BandEnd(band.Low / scale) + "\u2013" + BandEnd(band.High / scale) + " " + kUnits[unit];
 }
 
 std::string EnergyComponentText(const TEnergyShare& share)
@@ -43,11 +97,17 @@ std::string EnergySharesToolTip(const std::vector<TEnergyShare>& shares)
     double sum = 0;
     for (const TEnergyShare& share : shares)
         sum += share.Percent;
-    return text +
-           " A level whose input has an odd length first adds one sample to it (the mean of its last and "
-           "first values); that sample's energy goes into the components of that level and the deeper "
-           "ones, marked *. Their shares are not parts of the signal's energy, and the shares here add "
-           "up to " +
+    const std::string padding =
+        " A level whose input has an odd length first adds one sample to it (the mean of its last and "
+        "first values); that sample's energy goes into the components of that level and the deeper "
+        "ones, marked *.";
+    // Decided on the sum as it reads: a sum that shows as 100.00 % is one
+    // that rounding alone could have made.
+    if (EnergyShareText(sum) == EnergyShareText(100))
+        return text + padding +
+               " Here the added samples hold too little energy to show: the shares add up to 100 % (up to "
+               "rounding).";
+    return text + padding + " Their shares are not parts of the signal's energy, and the shares here add up to " +
            EnergyShareText(sum) +
            ", not 100 %. The unmarked shares are true parts; fewer levels, or a length that stays even at "
            "every level, give a true split.";

@@ -22,13 +22,25 @@ std::string EnergyShareText(double percent);
 // share may exceed 100 after padding), 0 for a share that is not a number.
 double EnergyShareBarFraction(double percent);
 
+// A component's band as the table's band column shows it: each end to three
+// significant digits (rounded to nearest, ties to even on the exact binary
+// value), in the unit that keeps the upper end under 1000: Hz, kHz, MHz or
+// GHz ("0\u201343.1 Hz", "0.689\u20131.38 kHz", "12\u201324 kHz"). An end the
+// digits hold exactly drops its trailing zeros; a rounded one keeps them, so
+// 11.025 kHz reads "11.0", not "11". Ends too far from 1 for the units
+// (under 1e-4 Hz, a thousand GHz or more) read with an exponent.
+std::string EnergyBandText(const TFrequencyBand& band);
+
 // The component's name, followed by "*" when padding inflated its share.
 std::string EnergyComponentText(const TEnergyShare& share);
 
 // What the table as a whole says about `shares` (as EnergyShares gives
 // them): what a share is, and what they add up to: 100 % when none is
 // inflated by padding, else their actual sum and why, and nothing of the
-// kind for a signal without energy (every share 0).
+// kind for a signal without energy (every share 0). Padded samples that hold
+// too little energy to move the sum off 100.00 % inflate nothing that shows:
+// the shares then add up to 100 % as for an even split, and the marked ones
+// are said to hold padding all the same.
 std::string EnergySharesToolTip(const std::vector<TEnergyShare>& shares);
 
 // The tooltip of one row: the table's, and for an inflated share a first

@@ -2,13 +2,16 @@
 // rows and share bars.
 #include <QFontMetrics>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QWidget>
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "charts/AnalysisCharts.h"
 #include "ui/EnergyTable.h"
 #include "wavelet/WavUtils.h"
 #include "workflow/EnergyShareText.h"
@@ -129,6 +132,85 @@ private slots:
         QCOMPARE(table->rowCount(), 0);
         table->Show({});
         QVERIFY(!table->IsShown());
+    }
+
+    // Every text of the table shows whole in the width the window gives it,
+    // the widest bands included: no cell narrower than its text (the view
+    // elides what does not fit), no row lower than its lines, and a column
+    // past the table's edge only with a scroll bar that reaches it.
+    void energyTableShowsEveryTextWhole_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("no rate") << 0.0 << kFormFontPointSize;
+        QTest::newRow("360 Hz") << 360.0 << kFormFontPointSize;
+        QTest::newRow("44100 Hz") << 44100.0 << kFormFontPointSize;
+        QTest::newRow("22222 Hz") << 22222.0 << kFormFontPointSize;
+        QTest::newRow("a large font") << 44100.0 << 14;
+    }
+    void energyTableShowsEveryTextWhole()
+    {
+        QFETCH(double, rate);
+        QFETCH(int, pointSize);
+        std::vector<TEnergyShare> shares{{"A9", 100.0, 9}};
+        for (int k = 9; k >= 1; --k)
+            shares.push_back({"D" + std::to_string(k), 100.0 / 3, k == 9 ? 9 : 0});
+        QWidget controls;
+        QFont font = FormFont(controls.font());
+        font.setPointSize(pointSize);
+        controls.setFont(font);
+        controls.resize(172, 600);
+        auto* table = new TEnergyTable(&controls);
+        table->setFixedWidth(145);
+        table->move(12, 10);
+        controls.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&controls));
+        table->Show(shares, rate);
+        table->adjustSize();
+        QTest::qWait(100);
+
+        const QFontMetrics metrics(table->font());
+        // The view's text stays this far inside its cell on either side.
+        const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+        int rightmost = 0;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QRect shareCell = table->visualRect(table->model()->index(row, TEnergyTable::kPercentColumn));
+            const QString band = table->item(row, TEnergyTable::kBandColumn)->text();
+            QCOMPARE(band.isEmpty(), rate == 0);
+            // A band shows under its share, in the same column.
+            const auto [shareLine, bandLine] = ShareAndBandRects(shareCell);
+            const std::pair<QString, QRect> texts[] = {
+                {table->item(row, TEnergyTable::kComponentColumn)->text(),
+                 table->visualRect(table->model()->index(row, TEnergyTable::kComponentColumn))},
+                {table->item(row, TEnergyTable::kPercentColumn)->text(), band.isEmpty() ? shareCell : shareLine},
+                {band, bandLine},
+            };
+            // A bar drawn past the edge would show a share too small.
+            if (!table->isColumnHidden(TEnergyTable::kBarColumn))
+                rightmost = std::max(
+                    rightmost, table->visualRect(table->model()->index(row, TEnergyTable::kBarColumn)).right() + 1);
+            for (const auto& [text, place] : texts) {
+                if (text.isEmpty())
+                    continue;
+                const QRect needed = metrics.boundingRect(QRect(), Qt::AlignLeft, text);
+                QVERIFY2(needed.width() + 2 * margin <= place.width(),
+                         qPrintable(QString("%1 in %2 px").arg(text).arg(place.width())));
+                QVERIFY2(needed.height() <= place.height(),
+                         qPrintable(QString("%1 in %2 px high").arg(text).arg(place.height())));
+                rightmost = std::max(rightmost, place.right() + 1 + table->horizontalScrollBar()->value());
+            }
+        }
+        const int overflow = rightmost - table->viewport()->width();
+        if (overflow > 0) {
+            QVERIFY(table->horizontalScrollBar()->isVisible());
+            QCOMPARE(table->horizontalScrollBar()->maximum(), overflow);
+        }
+        // Every row in view, the scroll bar below them.
+        QCOMPARE(table->rowViewportPosition(table->rowCount() - 1) + table->rowHeight(table->rowCount() - 1),
+                 table->viewport()->height());
+        QCOMPARE(table->width(), 145);
+        // In the window's own font nothing needs the scroll bar.
+        QVERIFY2(pointSize != kFormFontPointSize || overflow <= 0, qPrintable(QString::number(overflow)));
     }
 
     void shareBarsFillTheirShareOfTheCell()

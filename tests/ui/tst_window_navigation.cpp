@@ -1,6 +1,7 @@
 // Moving about the chart column: zoom, pan and reset on every chart at once,
 // the read-out under the pointer, marks on sparse lines, the charts' axes
 // lined up, and charts freed under the pointer.
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include <cmath>
@@ -89,6 +90,90 @@ private slots:
         VerifyChartsShowSameStretch(reanalyzed, {0, 2, 2, 1});
         Load(Folder->filePath("wave.txt"));
         QCOMPARE(Charts()[0]->xAxis->range(), full);
+        QVERIFY(Failures.empty());
+    }
+
+    // Tab reaches the chart column, where + and - zoom every chart as a
+    // notch of the wheel does, Left and Right pan, and Home shows them whole.
+    void keysZoomPanAndResetTheCharts()
+    {
+        LoadNumbers("wave.txt", NumbersText(1024, [](int i) { return std::sin(i * 0.05) * 10 + i * 0.01; }));
+        LevelEdit()->SetValue(3);
+        ClickAnalyze();
+        const auto charts = Charts();
+        const std::vector<int> levels{0, 3, 3, 2, 1};
+        const QCPRange full(0, 1023);
+        auto* column = Window->findChild<QWidget*>("ChartColumn");
+        // The column scrolls in its box; the focus coming or going leaves it where it is.
+        QScrollBar* scroll = ChartBox()->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 0);
+        scroll->setValue(40);
+        OrderEdit()->setFocus();
+        for (int presses = 0; presses < 30 && QApplication::focusWidget() != column; ++presses)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), column);
+        QCOMPARE(scroll->value(), 40);
+        QTest::keyClick(column, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != column);
+        QCOMPARE(scroll->value(), 40);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), column);
+        QCOMPARE(scroll->value(), 40);
+
+        // key, modifiers, the view's ends after it, from the full view on
+        const struct {
+            Qt::Key Key;
+            Qt::KeyboardModifiers Modifiers;
+            double Lower;
+            double Upper;
+        } steps[] = {
+            {Qt::Key_Plus, Qt::ShiftModifier, 511.5 - 511.5 * 0.85, 511.5 + 511.5 * 0.85},
+            {Qt::Key_Equal, Qt::NoModifier, 511.5 - 511.5 * 0.85 * 0.85, 511.5 + 511.5 * 0.85 * 0.85},
+            {Qt::Key_Right, Qt::NoModifier, 511.5 - 511.5 * 0.7225 + 73.9, 511.5 + 511.5 * 0.7225 + 73.9},
+            {Qt::Key_Left, Qt::KeypadModifier, 511.5 - 511.5 * 0.7225, 511.5 + 511.5 * 0.7225},
+            {Qt::Key_Minus, Qt::NoModifier, 511.5 - 511.5 * 0.85, 511.5 + 511.5 * 0.85},
+            {Qt::Key_Home, Qt::NoModifier, 0, 1023},
+            {Qt::Key_Left, Qt::NoModifier, 0, 1023},  // the full view stays
+            {Qt::Key_Minus, Qt::NoModifier, 0, 1023},
+        };
+        for (const auto& step : steps) {
+            QTest::keyClick(column, step.Key, step.Modifiers);
+            const QCPRange view = charts[0]->xAxis->range();
+            QVERIFY2(std::abs(view.lower - step.Lower) < 0.1 && std::abs(view.upper - step.Upper) < 0.1,
+                     qPrintable(QString("%1: %2 .. %3").arg(step.Key).arg(view.lower).arg(view.upper)));
+            if (view != full)
+                VerifyChartsShowSameStretch(charts, levels);
+        }
+
+        // With the read-out's cursor on a chart, + zooms around its sample
+        // as the wheel does around the pointer.
+        Wheel(charts[3], 120, Qt::NoModifier, 0.25);
+        const QCPRange wheeled = charts[0]->xAxis->range();
+        QTest::keyClick(column, Qt::Key_Home);
+        MoveMouse(charts[3], InPlot(charts[3], 0.25));
+        QVERIFY(CursorItems(charts[3]).first->visible());
+        const double sample = CursorItems(charts[0]).first->point1->key();
+        QTest::keyClick(column, Qt::Key_Plus, Qt::ShiftModifier);
+        const QCPRange keyed = charts[0]->xAxis->range();
+        // The wheel zooms a level chart's own keys, whose full view is a
+        // little narrower than the signal's: the same step within 1 %.
+        QCOMPARE(keyed.size(), full.size() * 0.85);
+        QVERIFY2(std::abs(keyed.size() / wheeled.size() - 1) < 0.01 && std::abs(keyed.lower - wheeled.lower) < 10,
+                 qPrintable(QString("%1 .. %2 for %3 .. %4")
+                                .arg(keyed.lower)
+                                .arg(keyed.upper)
+                                .arg(wheeled.lower)
+                                .arg(wheeled.upper)));
+        QCOMPARE((sample - keyed.lower) / keyed.size(), (sample - full.lower) / full.size());
+        VerifyChartsShowSameStretch(charts, levels);
+
+        // With Ctrl the keys are not the charts'; Tab goes on to the next control.
+        const QCPRange before = charts[0]->xAxis->range();
+        QTest::keyClick(column, Qt::Key_Plus, Qt::ControlModifier);
+        QTest::keyClick(column, Qt::Key_Left, Qt::ControlModifier);
+        QCOMPARE(charts[0]->xAxis->range(), before);
+        QTest::keyClick(column, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != column);
         QVERIFY(Failures.empty());
     }
 

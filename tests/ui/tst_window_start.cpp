@@ -8,10 +8,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTimer>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 
@@ -63,6 +66,89 @@ private slots:
             QCOMPARE(statusBar->geometry().bottom(), Window->height() - 1);
             QCOMPARE(ChartBox()->width(), Window->width() - 172);
         }
+    }
+
+    // At the size the window opens at, a deep analysis' energy table goes
+    // below the panel's edge: the panel scrolls up and down to every control
+    // and to the table's last row, and no control is cut at the right.
+    void controlsScrollIntoViewAtTheOpeningSize()
+    {
+        auto* controlBox = Window->findChild<QScrollArea*>("ControlBox");
+        auto* table = Window->findChild<QTableWidget*>("EnergyTable");
+        QCOMPARE(Window->centralWidget()->size(), QSize(688, 415));
+        LoadNumbers("ramp.txt", NumbersText(4096, [](int i) { return std::sin(i * 0.01) + (i % 7) * 0.1; }));
+        SetText(LevelEdit(), "9");
+        ClickAnalyze();
+        QVERIFY(Failures.empty());
+        QVERIFY(table->isVisible());
+        QCoreApplication::processEvents();
+
+        QWidget* viewport = controlBox->viewport();
+        QScrollBar* scroll = controlBox->verticalScrollBar();
+        QVERIFY(scroll->isVisible());
+        QCOMPARE(controlBox->width(), 172);
+        for (QWidget* control : controlBox->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->isHidden())
+                continue;
+            const QRect place = control->geometry();
+            QVERIFY2(place.right() < viewport->width(),
+                     qPrintable(control->objectName() +
+                                QString(" ends at %1 of %2").arg(place.right()).arg(viewport->width())));
+            QVERIFY2(place.bottom() < viewport->height() + scroll->maximum(),
+                     qPrintable(control->objectName() + QString(" ends at %1").arg(place.bottom())));
+        }
+        // Scrolled to the end, the table's last row shows whole.
+        scroll->setValue(scroll->maximum());
+        QCoreApplication::processEvents();
+        const QRect lastRow = table->visualRect(table->model()->index(table->rowCount() - 1, 0));
+        const QRect inViewport(table->viewport()->mapTo(viewport, lastRow.topLeft()), lastRow.size());
+        QVERIFY2(
+            viewport->rect().contains(inViewport),
+            qPrintable(
+                QString("row at %1, %2 in %3").arg(inViewport.top()).arg(inViewport.bottom()).arg(viewport->height())));
+
+        // With the analysis gone the controls fit again: nothing to scroll.
+        SetText(LevelEdit(), "2");
+        QTest::keyClick(LevelEdit(), Qt::Key_Tab);
+        QVERIFY(!table->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(scroll->maximum(), 0);
+        QVERIFY(!scroll->isVisible());
+    }
+
+    // Alt with a label's underlined letter moves the focus to its control;
+    // Ctrl+O and Ctrl+S load and save, the File menu as it was.
+    void shortcutsReachTheControlsAndTheFiles()
+    {
+        QCOMPARE(Window->findChild<QLabel*>("WaveletOrderLabel")->text(), "Wavelet <u>O</u>rder");
+        QCOMPARE(Window->findChild<QLabel*>("DecompLevelLabel")->text(), "Decomposition <u>L</u>evel");
+        AnalyzeButton()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), LevelEdit());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), OrderEdit());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), LevelEdit());
+
+        const QString path = WriteFile("wave.txt", NumbersText(64, [](int i) { return std::sin(i * 0.3); }).toUtf8());
+        OpenAnswers.push_back(path);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(Titles(), QStringList({path}));
+        ClickAnalyze();
+        ClickSynthesize();
+        const QString saved = Folder->filePath("saved.txt");
+        SaveAnswers.push_back(saved);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(Failures.empty());
+        QCOMPARE(Proposed.size(), std::size_t{1});
+        QVERIFY(QFile::exists(saved));
+
+        QStringList menu;
+        for (QAction* action : Window->findChild<QMenu*>("mnuFile")->actions()) {
+            menu << action->text();
+            QVERIFY(action->shortcut().isEmpty());
+        }
+        QCOMPARE(menu, QStringList({"Load...", "Save...", "E&xit"}));
     }
 
     void tabOrderRunsThroughTheControls()

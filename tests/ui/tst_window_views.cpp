@@ -4,12 +4,16 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTableWidget>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +120,63 @@ private slots:
         QVERIFY(Failures.empty());
     }
 
+    // A long tooltip shows at a readable width, within the screen, and reads
+    // as the text it was given: a deep path, the energy table and its rows,
+    // the controls' explanations.
+    void longToolTipsWrapWithinTheScreen_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::newRow("signal chart of a deep path") << "signal chart";
+        QTest::newRow("energy table") << "EnergyTable";
+        QTest::newRow("energy table row with its band") << "EnergyTable row";
+        QTest::newRow("every shift") << "AllShifts";
+        QTest::newRow("family") << "WaveletFamily";
+    }
+    void longToolTipsWrapWithinTheScreen()
+    {
+        QFETCH(QString, widget);
+        QString folder = Folder->path();
+        for (int i = 0; i < 6; ++i)
+            folder += QString("/recordings_of_the_archive_%1").arg(i);
+        QVERIFY(QDir().mkpath(folder));
+        LoadNumbers(QString(folder + "/ecg.txt").mid(Folder->path().size() + 1), NoisySignalText(720));
+        ClickAnalyze();
+        RateAnswers = QStringList{"360"};
+        Trigger("mniSampleRate");
+        auto* table = Window->findChild<QTableWidget*>("EnergyTable");
+
+        QWidget* target = nullptr;
+        QPoint at;
+        QString text;
+        if (widget == "signal chart") {
+            target = Charts()[0];
+            text = target->toolTip();
+        } else if (widget == "EnergyTable row") {
+            target = table->viewport();
+            at = table->visualRect(table->model()->index(1, TEnergyTable::kPercentColumn)).center();
+            text = table->item(1, TEnergyTable::kPercentColumn)->toolTip();
+        } else {
+            target = Window->findChild<QWidget*>(widget);
+            text = target->toolTip();
+        }
+        QVERIFY(text.size() > 100);
+        QHelpEvent help(QEvent::ToolTip, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &help);
+        QLabel* tip = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->inherits("QTipLabel") && top->isVisible())
+                tip = qobject_cast<QLabel*>(top);
+        QVERIFY(tip != nullptr);
+        const QRect screen = tip->screen()->availableGeometry();
+        const int readable = QFontMetrics(tip->font()).averageCharWidth() * 90;
+        QVERIFY2(tip->width() <= std::min(screen.width(), readable),
+                 qPrintable(QString("%1 px wide, on %2").arg(tip->width()).arg(screen.width())));
+        QVERIFY(screen.contains(tip->geometry()));
+        const bool rich = Qt::mightBeRichText(tip->text());
+        QCOMPARE(rich ? QTextDocumentFragment::fromHtml(tip->text()).toPlainText() : tip->text(), text);
+        QToolTip::hideText();
+    }
+
     void sampleRateReadsTimeAndBands()
     {
         LoadNumbers("ecg.txt", NoisySignalText(720));
@@ -140,7 +201,7 @@ private slots:
         std::vector<QCustomPlot*> charts = Charts();
         QCOMPARE(charts[0]->xAxis->label(), QString("time (s)"));     // 720 samples: 2 s
         QCOMPARE(charts[1]->xAxis->label(), QString("coefficient"));  // unaligned levels count coefficients
-        QCOMPARE(table->item(0, TEnergyTable::kBandColumn)->text(), QString::fromUtf8("0\u201311 Hz"));
+        QCOMPARE(table->item(0, TEnergyTable::kBandColumn)->text(), QString::fromUtf8("0\u201311.2 Hz"));
         QCOMPARE(table->item(4, TEnergyTable::kBandColumn)->text(), QString::fromUtf8("90\u2013180 Hz"));
         QVERIFY(table->item(2, 0)->toolTip().startsWith(QString::fromUtf8("Band 22.5\u201345 Hz at 360 Hz")));
         QVERIFY(table->isColumnHidden(TEnergyTable::kBarColumn));

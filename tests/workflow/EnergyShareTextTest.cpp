@@ -31,6 +31,36 @@ TEST(EnergyShareBarFraction, ShareOfAFullBarClamped)
         EXPECT_EQ(EnergyShareBarFraction(percent), fraction) << percent;
 }
 
+TEST(EnergyBandText, ThreeSignificantDigitsInTheUnitOfTheUpperEnd)
+{
+    // band, text: exact ends drop their zeros, rounded ones keep them; ties
+    // go to even on the exact value (11.25 is exact, 11.025 a little below).
+    const struct {
+        TFrequencyBand Band;
+        const char* Text;
+    } cases[] = {
+        {ApproximationBand(4, 360), "0\u201311.2 Hz"},
+        {DetailBand(4, 360), "11.2\u201322.5 Hz"},
+        {DetailBand(1, 360), "90\u2013180 Hz"},
+        {ApproximationBand(9, 360), "0\u20130.352 Hz"},
+        {DetailBand(1, 44100), "11.0\u201322.1 kHz"},
+        {DetailBand(5, 44100), "0.689\u20131.38 kHz"},
+        {DetailBand(6, 44100), "345\u2013689 Hz"},
+        {DetailBand(9, 44100), "43.1\u201386.1 Hz"},
+        {DetailBand(1, 48000), "12\u201324 kHz"},
+        {DetailBand(1, 2000), "0.5\u20131 kHz"},
+        {{0, 999.4}, "0\u2013999 Hz"},
+        {{0, 999.7}, "0\u20131.00 kHz"},
+        {DetailBand(1, 9e8), "225\u2013450 MHz"},
+        {DetailBand(1, 1e10), "2.5\u20135 GHz"},
+        {DetailBand(1, 8e12), "2e+03\u20134e+03 GHz"},
+        {ApproximationBand(1, 1e-4), "0\u20132.5e-05 Hz"},
+        {DetailBand(3, 1e-3), "6.25e-05\u20130.000125 Hz"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EnergyBandText(c.Band), c.Text) << c.Band.Low << " " << c.Band.High;
+}
+
 TEST(EnergyShareTexts, MarkAndToolTipsSayWhatTheSharesAre)
 {
     const std::vector<TEnergyShare> even{{"A2", 80}, {"D2", 15}, {"D1", 5}};
@@ -49,6 +79,18 @@ TEST(EnergyShareTexts, MarkAndToolTipsSayWhatTheSharesAre)
     EXPECT_NE(paddedTip.find("add up to 645.00 %, not 100 %"), std::string::npos) << paddedTip;
     EXPECT_NE(paddedTip.find("marked *"), std::string::npos) << paddedTip;
     EXPECT_EQ(paddedTip.find("slightly"), std::string::npos) << paddedTip;
+
+    // Padding whose samples hold next to no energy leaves a sum that reads
+    // 100.00 %: the tooltip says 100 %, never "100.00 %, not 100 %".
+    for (const double sum : {100.0, 100.004, 99.9999}) {
+        const std::vector<TEnergyShare> faint{{"A3", sum - 90, 2}, {"D3", 0, 2}, {"D2", 5, 2}, {"D1", 85}};
+        const std::string faintTip = EnergySharesToolTip(faint);
+        EXPECT_NE(faintTip.find("marked *"), std::string::npos) << faintTip;
+        EXPECT_NE(faintTip.find("add up to 100 % (up to rounding)"), std::string::npos) << faintTip;
+        EXPECT_EQ(faintTip.find("not 100 %"), std::string::npos) << faintTip;
+    }
+    const std::vector<TEnergyShare> justShown{{"A3", 10.006, 2}, {"D3", 0, 2}, {"D2", 5, 2}, {"D1", 85}};
+    EXPECT_NE(EnergySharesToolTip(justShown).find("add up to 100.01 %, not 100 %"), std::string::npos);
 
     const std::string silentTip = EnergySharesToolTip(silent);
     EXPECT_NE(silentTip.find("no energy, so every share is 0"), std::string::npos) << silentTip;
