@@ -79,3 +79,11 @@ struct TAnalysisContent {
 // `fileName` is bytes, as WriteColumnPicture takes it.
 // The charts share the content's vectors, taken without a copy.
 void WriteAnalysisPicture(TAnalysisContent content, QSize chartSize, const std::string& fileName);
+
+// Has Qt load what drawing charts takes (the fonts and their glyphs, the
+// chart library's text, each picture type's writer) by drawing a small
+// chart as every picture type and throwing the pictures away. Qt's font code
+// does not survive running out of memory, so a program that will draw after
+// filling memory with data calls this first, while it holds little. Needs a
+// QApplication.
+void LoadWhatChartDrawingNeeds();

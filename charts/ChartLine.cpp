@@ -4,8 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "common/Failure.h"
-
 namespace {
 
 // The key axis as the plain graph's sampling reads it.
@@ -21,27 +19,26 @@ private:
     const QCPAxis* Axis;
 };
 
-// The key axis, once the layout is known to fit the values. The graph joins
-// its plot as soon as its base is made, and a plot keeps a graph whose
-// construction failed, so the check must come before the base.
-QCPAxis* CheckedKeyAxis(QCPAxis* keyAxis, const TSharedVector& values, const TKeyLayout& layout)
-{
-    if (layout.Count() != (values ? values->size() : 0))
-        throw Failure(kRangeCheckError);
-    return keyAxis;
-}
-
 }  // namespace
 
+// The graph joins its plot as soon as its base is made, and a plot keeps a
+// graph whose construction failed, to delete it again with the plot. So
+// everything that can fail (a layout that does not fit the values, memory for
+// the block extremes) is done before the base, on the way to the constructor
+// that takes the points made.
 TChartLine::TChartLine(QCPAxis* keyAxis, QCPAxis* valueAxis, TSharedVector values, double factor)
-    : QCPGraph(keyAxis, valueAxis), Line(std::move(values), factor)
+    : TChartLine(keyAxis, valueAxis, TLinePoints(std::move(values), factor))
 {
-    setSelectable(QCP::stNone);
 }
 
 TChartLine::TChartLine(QCPAxis* keyAxis, QCPAxis* valueAxis, TSharedVector values, double factor,
                        const TKeyLayout& layout)
-    : QCPGraph(CheckedKeyAxis(keyAxis, values, layout), valueAxis), Line(std::move(values), factor, layout)
+    : TChartLine(keyAxis, valueAxis, TLinePoints(std::move(values), factor, layout))
+{
+}
+
+TChartLine::TChartLine(QCPAxis* keyAxis, QCPAxis* valueAxis, TLinePoints&& points)
+    : QCPGraph(keyAxis, valueAxis), Line(std::move(points))
 {
     setSelectable(QCP::stNone);
 }

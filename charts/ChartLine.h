@@ -82,6 +82,8 @@ protected:
     void draw(QCPPainter* painter) override;
 
 private:
+    TChartLine(QCPAxis* keyAxis, QCPAxis* valueAxis, TLinePoints&& points);
+
     TLinePoints Line;
     TValueScale Scale;
     bool Background = false;

@@ -1,11 +1,15 @@
 #include "charts/ChartPanels.h"
 
 #include <QContextMenuEvent>
+#include <QPainter>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <utility>
+
+#include "common/MemoryHeadroom.h"
 
 #include "charts/ThresholdLines.h"
 
@@ -18,6 +22,46 @@ TChartPanel::TChartPanel(QWidget* parent) : QCustomPlot(parent)
     axisRect()->setRangeZoomFactor(kZoomStep);
     // Millions of points: skip antialiasing while the view is being dragged.
     setNoAntialiasingOnDrag(true);
+    connect(this, &QCustomPlot::afterReplot, this, &TChartPanel::CheckBuffers);
+}
+
+void TChartPanel::CheckBuffers()
+{
+    bool drawn = true;
+    for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : std::as_const(mPaintBuffers)) {
+        const std::unique_ptr<QCPPainter> painter(buffer->startPainting());
+        const bool painted = painter != nullptr && painter->isActive();
+        if (painted)
+            painter->end();
+        buffer->donePainting();
+        if (!painted) {
+            drawn = false;
+            // The next replot sizes it anew, and so makes its image again.
+            buffer->setSize(QSize());
+        }
+    }
+    SetDrawn(drawn, WidgetPainted);
+}
+
+void TChartPanel::paintEvent(QPaintEvent* event)
+{
+    bool painted = false;
+    {
+        // The window's own image may have found no memory either.
+        QPainter probe(this);
+        painted = probe.isActive();
+    }
+    QCustomPlot::paintEvent(event);
+    SetDrawn(BuffersDrawn, painted);
+}
+
+void TChartPanel::SetDrawn(bool buffersDrawn, bool widgetPainted)
+{
+    const bool before = Drawn();
+    BuffersDrawn = buffersDrawn;
+    WidgetPainted = widgetPainted;
+    if (Drawn() != before)
+        emit DrawnChanged(this, Drawn());
 }
 
 void TChartPanel::ReportIfMoved(const QCPRange& before)
@@ -102,10 +146,25 @@ QSize TChartTitle::maximumOuterSizeHint() const
     return QSize(QWIDGETSIZE_MAX, LineHeight() + mMargins.top() + mMargins.bottom());
 }
 
+std::size_t ChartMemoryNeed(QSize size, double pixelRatio)
+{
+    // Three buffered layers (the plot, the overlay, the read-out's cursor)
+    // and the window's image, 4 bytes a device pixel each.
+    constexpr double kImageBytesPerPixel = 4 * 4;
+    const double ratio = std::max(pixelRatio, 1.0);
+    const double pixels = std::max(size.width(), 1) * ratio * std::max(size.height(), 1) * ratio;
+    return static_cast<std::size_t>(kImageBytesPerPixel * pixels) + kChartPartMemory;
+}
+
+void EnsureChartMemory(std::size_t charts, QSize size, double pixelRatio)
+{
+    EnsureHeadroom(charts * ChartMemoryNeed(size, pixelRatio));
+}
+
 TChartPanel* MakeChartPanel(QWidget* parent, const QString& title)
 {
     auto* chart = new TChartPanel(parent);
-    chart->resize(chart->width(), 200);
+    chart->resize(chart->width(), kChartPanelHeight);
     chart->legend->setVisible(false);
     chart->plotLayout()->insertRow(0);
     auto* titleElement =
@@ -205,6 +264,7 @@ TChartLine* AddLine(QCustomPlot* chart, TSharedVector values, std::int32_t level
         }
     }
 
+    EnsureHeadroom(kChartPartMemory);
     auto* line = new TChartLine(chart->xAxis, chart->yAxis, std::move(values), LevelScale(level), layout);
     line->setPen(QPen(colour, 1));
     line->setAdaptiveSampling(true);

@@ -8,6 +8,7 @@
 
 #include <qcustomplot.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "chart_math/LevelCharts.h"
@@ -20,6 +21,12 @@ class QWidget;
 // pointer, dragging with the left button pans it, and a double click asks for
 // the full view. The panel only reports these gestures; keeping several panels
 // on the same stretch of the signal is the navigator's job.
+//
+// It also tells whether it is drawn. Out of memory, a replot gets no image to
+// draw into and a paint no painter, and the chart library then leaves the
+// chart blank without a word; the panel notices (Drawn) and says so
+// (DrawnChanged). A buffer that got no image is made again at the next
+// replot.
 class TChartPanel : public QCustomPlot {
     Q_OBJECT
 public:
@@ -29,7 +36,12 @@ public:
 
     explicit TChartPanel(QWidget* parent = nullptr);
 
+    // Whether the last replot drew every layer and the last paint showed it.
+    bool Drawn() const { return BuffersDrawn && WidgetPainted; }
+
 signals:
+    void DrawnChanged(TChartPanel* chart, bool drawn);
+
     // The X range changed through a wheel zoom or a drag pan.
     void ViewMovedByUser(TChartPanel* chart);
     void FullViewRequested(TChartPanel* chart);
@@ -45,9 +57,16 @@ protected:
     // A resize replots at once, as the library does, unless a replot is
     // already queued: that one lays the chart out at its new size anyway.
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool BuffersDrawn = true;
+    bool WidgetPainted = true;
+
     void ReportIfMoved(const QCPRange& before);
+    // After a replot: whether each paint buffer had an image to draw into.
+    void CheckBuffers();
+    void SetDrawn(bool buffersDrawn, bool widgetPainted);
 };
 
 // A chart's one-line title that never asks for more width than the chart
@@ -79,6 +98,23 @@ private:
 // A flat chart panel with a one-line title, no legend, axes that follow the
 // data and a fixed height of 200 pixels until its container says otherwise.
 TChartPanel* MakeChartPanel(QWidget* parent, const QString& title);
+inline constexpr int kChartPanelHeight = 200;
+
+// Memory before the chart library is asked for it. The library and Qt do not
+// survive every failed allocation of their own (a graph or an item that
+// failed halfway stays in its chart, and deleting the chart then crashes), so
+// the charts fail with std::bad_alloc before they start, while nothing has
+// changed yet:
+// - a chart of `size` pixels (`pixelRatio` device pixels a pixel side),
+//   made and drawn, takes at most ChartMemoryNeed: an image for each
+//   buffered layer and one for the window, its parts, and the points a
+//   replot draws (a few per pixel column);
+// - a line or an item takes a few small allocations, well within
+//   kChartPartMemory.
+inline constexpr std::size_t kChartPartMemory = std::size_t{1} << 20;
+std::size_t ChartMemoryNeed(QSize size, double pixelRatio = 1);
+// Fails unless `charts` charts of `size` have the memory (ChartMemoryNeed).
+void EnsureChartMemory(std::size_t charts, QSize size, double pixelRatio = 1);
 
 // The title of a panel made by MakeChartPanel, whole, however much of it
 // shows (TChartTitle).

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "charts/ChartPanels.h"
+#include "common/MemoryHeadroom.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ void TChartReadout::Join(TChartPanel* chart, const TChartKeys& keys, std::size_t
         member->Label->setVisible(false);
         return;
     }
+    EnsureHeadroom(kChartPartMemory);
     // Above every layer the chart draws on, buffered on its own.
     QCPLayer* top = chart->layer(chart->layerCount() - 1);
     chart->addLayer(kCursorLayer, top, QCustomPlot::limAbove);

@@ -16,6 +16,7 @@
 #include "charts/ChartAxes.h"
 #include "charts/ChartNavigation.h"
 #include "charts/ThresholdLines.h"
+#include "common/MemoryHeadroom.h"
 
 namespace {
 
@@ -80,8 +81,15 @@ TChartKeys TChartSet::ShownLevelKeys(std::int32_t level, TLevelComponent compone
     return ShowsComponents() ? LevelKeys(0, TLevelComponent::Approximation) : LevelKeys(level, component);
 }
 
+void TChartSet::EnsureMemoryFor(std::size_t charts, int height) const
+{
+    EnsureChartMemory(charts, QSize(Parent->width(), std::max(height, kChartPanelHeight)), Parent->devicePixelRatioF());
+}
+
 void TChartSet::ShowSignal(const QString& title, TSharedVector signal)
 {
+    // Filling the column, as high as it is.
+    EnsureMemoryFor(1, Parent->height());
     SignalLength = signal ? signal->size() : 0;
     SignalPanel = MakeChart(title, TChartPlace::SignalAlone);
     SignalLine = AddLine(SignalPanel, std::move(signal), LevelKeys(0, TLevelComponent::Approximation));
@@ -90,6 +98,7 @@ void TChartSet::ShowSignal(const QString& title, TSharedVector signal)
 void TChartSet::ShowAnalysis(std::int32_t order, TSharedVector approximation, const std::vector<TSharedVector>& details,
                              TWaveletFamily family)
 {
+    EnsureMemoryFor(details.size() + 1, kChartPanelHeight);
     Order = order;
     Family = family;
     CoefficientApproximation = std::move(approximation);
@@ -234,6 +243,7 @@ void TChartSet::ShowResidual(TSharedVector residual)
     ClearResidual();
     if (SignalPanel == nullptr)
         return;
+    EnsureMemoryFor(1, kChartPanelHeight);
     const std::string overflow = residual ? ResidualOverflowText(*residual) : std::string();
     ResidualPanel = MakeChart("Residual", TChartPlace::Residual);
     ResidualLine = AddLine(ResidualPanel, std::move(residual), LevelKeys(0, TLevelComponent::Approximation));
@@ -283,6 +293,8 @@ void TChartSet::RemoveMarks()
 void TChartSet::DrawMarks()
 {
     RemoveMarks();
+    if (!Marks.empty() && !DetailPanels.empty())
+        EnsureHeadroom(kChartPartMemory);
     for (std::size_t index = 0; index < std::min(Marks.size(), DetailPanels.size()); ++index) {
         TChartPanel* chart = DetailPanels[index];
         const TLevelMark& mark = Marks[index];

@@ -9,6 +9,10 @@
 // window: its chart column, context menu and read-out) while a picture only
 // sizes them.
 //
+// Memory: a call that makes charts first asks whether the memory they take
+// to be made and drawn is there (EnsureChartMemory, at the parent's width),
+// and fails with std::bad_alloc before it changes anything when it is not.
+//
 // Ownership: the charts are children of the set's parent widget and the lines
 // belong to their charts, but the set frees them itself, a line always before
 // its chart (whose navigator view is fitted again), and forgets the pointer at
@@ -169,6 +173,9 @@ private:
     std::vector<TChartLine*> DetailLines;  // level 1 first
     std::vector<TChartLine*> KeptLines;    // level 1 first, null where none
 
+    // Fails before anything changes unless `charts` charts as wide as the
+    // parent and `height` high can be made and drawn (EnsureChartMemory).
+    void EnsureMemoryFor(std::size_t charts, int height) const;
     TChartPanel* MakeChart(const QString& title, TChartPlace place);
     TChartLine* AddLine(TChartPanel* chart, TSharedVector values, const TChartKeys& keys);
     void FreeLine(TChartLine*& line);

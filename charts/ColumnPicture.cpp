@@ -14,6 +14,7 @@
 
 #include "chart_math/PictureType.h"
 #include "common/Failure.h"
+#include "common/MemoryHeadroom.h"
 #include "signal_io/SignalFiles.h"
 
 namespace {
@@ -110,20 +111,37 @@ QByteArray PdfBytes(const std::vector<QCustomPlot*>& charts)
 
 }  // namespace
 
+std::size_t ColumnPictureMemoryNeed(TPictureType type, int width, int height)
+{
+    // The image at 4 bytes a pixel, encoded bytes as many at worst, and
+    // their buffer grown by doubling once more; a drawing (SVG, PDF) holds a
+    // few points per pixel column, far less, but the PDF writer compresses
+    // its page through two buffers of 16 MiB.
+    constexpr std::size_t kBytesPerPixel = 4 * 3;
+    constexpr std::size_t kPdfWriterBuffers = std::size_t{40} << 20;
+    const std::size_t pixels =
+        static_cast<std::size_t>(std::max(width, 1)) * static_cast<std::size_t>(std::max(height, 1));
+    return kBytesPerPixel * pixels + (type == TPictureType::Pdf ? kPdfWriterBuffers : 0);
+}
+
+QByteArray ColumnPictureBytes(const std::vector<QCustomPlot*>& charts, TPictureType type)
+{
+    const QSize size = ColumnSize(charts);
+    EnsureHeadroom(ColumnPictureMemoryNeed(type, size.width(), size.height()));
+    switch (type) {
+    case TPictureType::Png:
+        return PngBytes(charts);
+    case TPictureType::Svg:
+        return SvgBytes(charts);
+    case TPictureType::Pdf:
+        return PdfBytes(charts);
+    }
+    return {};
+}
+
 void WriteColumnPicture(const std::vector<QCustomPlot*>& charts, const std::string& fileName)
 {
-    QByteArray bytes;
-    switch (PictureTypeOf(fileName)) {
-    case TPictureType::Png:
-        bytes = PngBytes(charts);
-        break;
-    case TPictureType::Svg:
-        bytes = SvgBytes(charts);
-        break;
-    case TPictureType::Pdf:
-        bytes = PdfBytes(charts);
-        break;
-    }
+    const QByteArray bytes = ColumnPictureBytes(charts, PictureTypeOf(fileName));
     WriteTextFile(fileName, [&bytes](const TTextSink& sink) {
         sink(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     });

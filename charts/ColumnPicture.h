@@ -3,8 +3,13 @@
 // The chart column as one picture in a file: the whole column, not only what
 // a scroll box shows of it.
 
+#include <QByteArray>
+
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "chart_math/PictureType.h"
 
 class QCustomPlot;
 
@@ -30,9 +35,20 @@ class QCustomPlot;
 // kUnknownPictureType before drawing; kOutOfMemory when no image of the
 // column's size can be had; the file messages ("Invalid filename" for a
 // missing folder, "File access denied", "I/O error 112" for a full disk).
+// Throws std::bad_alloc before drawing unless ColumnPictureMemoryNeed is
+// there (EnsureHeadroom).
 //
 // `fileName` is the file's name as bytes, as the system takes it: a name
 // from a dialog comes as QFile::encodeName of it, one from a command line as
 // it is. A QString on the way would turn bytes that are not UTF-8 into
 // U+FFFD and write, or replace, another file.
 void WriteColumnPicture(const std::vector<QCustomPlot*>& charts, const std::string& fileName);
+
+// The bytes of that picture of `charts` as `type`, made in memory, with the
+// same failures but the file's.
+QByteArray ColumnPictureBytes(const std::vector<QCustomPlot*>& charts, TPictureType type);
+
+// The most memory a picture of a column `width` x `height` pixels takes to
+// make as `type`: the image, its encoded bytes and their growing buffer, and
+// for a PDF document the writer's own buffers.
+std::size_t ColumnPictureMemoryNeed(TPictureType type, int width, int height);

@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QFile>
 
-#include <optional>
-
 #include "charts/AnalysisCharts.h"
 #include "workflow/DenoiserView.h"
 
@@ -20,17 +18,25 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 }  // namespace
 
-void DrawPlotPicture(const TPlotContent& plot)
+TPlotApplication::TPlotApplication()
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QtMessageHandler previousHandler = qInstallMessageHandler(QuietMessages);
-    std::optional<QApplication> application;
+    PreviousHandler = qInstallMessageHandler(QuietMessages);
     static int argumentCount = 1;
     static char programName[] = "wavelet-cli";
     static char* arguments[] = {programName, nullptr};
-    if (QCoreApplication::instance() == nullptr)
-        application.emplace(argumentCount, arguments);
+    Application.emplace(argumentCount, arguments);
+    LoadWhatChartDrawingNeeds();
+}
 
+TPlotApplication::~TPlotApplication()
+{
+    Application.reset();
+    qInstallMessageHandler(PreviousHandler);
+}
+
+void DrawPlotPicture(const TPlotContent& plot)
+{
     TAnalysisContent content;
     // The title is only shown; the names stay bytes wherever a file is used.
     content.SignalTitle = QFile::decodeName(QByteArray::fromStdString(plot.Request.Input));
@@ -45,12 +51,6 @@ void DrawPlotPicture(const TPlotContent& plot)
         content.Marks = ThresholdMarks(plot.Request.Choice, plot.Thresholds, content.Analysis.Details.size());
         content.RebuiltWith = plot.Request.Choice;
     }
-    try {
-        WriteAnalysisPicture(std::move(content), QSize(plot.Request.ChartWidth, plot.Request.ChartHeight),
-                             *plot.Request.Output);
-    } catch (...) {
-        qInstallMessageHandler(previousHandler);
-        throw;
-    }
-    qInstallMessageHandler(previousHandler);
+    WriteAnalysisPicture(std::move(content), QSize(plot.Request.ChartWidth, plot.Request.ChartHeight),
+                         *plot.Request.Output);
 }

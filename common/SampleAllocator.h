@@ -24,6 +24,10 @@
 // blocks of a step that frees and allocates the same sizes again (an
 // analysis and its reconstruction, repeated) stay mapped.
 //
+// When a new mapping fails, every kept block is given back and the mapping
+// tried once more, so that what is kept never makes a request fail; before a
+// failure is shown, the window gives them back too (ReleaseKeptSampleBlocks).
+//
 // Builds with AddressSanitizer allocate everything through operator new, so
 // that every access to a vector stays checked.
 
@@ -113,10 +117,28 @@ public:
         }
         try {
             return MapFresh(size);
+        } catch (const std::bad_alloc&) {
+        }
+        // The address space may be short only because of the kept blocks
+        // (under a limit on it, or a strict overcommit policy): they all go
+        // back before the request fails.
+        GiveBackKept();
+        try {
+            return MapFresh(size);
         } catch (...) {
             std::lock_guard lock(Mutex);
             LiveBytes -= size;
             throw;
+        }
+    }
+
+    // Every kept block goes back to the system, so that others (Qt, the C
+    // library) can map that memory; the blocks in use stay.
+    void GiveBackKept() noexcept
+    {
+        std::lock_guard lock(Mutex);
+        while (!Kept.empty()) {
+            GiveBackOldestLocked();
         }
     }
 
@@ -195,6 +217,12 @@ private:
 };
 
 }  // namespace sample_blocks
+
+// Gives every kept block back to the system (TBlockStore::GiveBackKept).
+inline void ReleaseKeptSampleBlocks() noexcept
+{
+    sample_blocks::TBlockStore::Instance().GiveBackKept();
+}
 
 template <typename T>
 class TSampleAllocator {

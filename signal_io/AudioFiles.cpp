@@ -53,6 +53,7 @@
 
 #include <sndfile.h>
 
+#include "common/Failure.h"
 #include "signal_io/PosixFile.h"
 
 namespace {
@@ -641,10 +642,10 @@ TSignalSource ReadSignal(const std::string& fileName, TVector& target, TStatusSi
                 }
             } catch (const std::bad_alloc&) {
                 target.resize(startSize);
-                throw FileNumberFailure(kNotEnoughMemory);
+                throw Failure(kOutOfMemory);
             } catch (const std::length_error&) {
                 target.resize(startSize);
-                throw FileNumberFailure(kNotEnoughMemory);
+                throw Failure(kOutOfMemory);
             } catch (...) {
                 target.resize(startSize);
                 throw;

@@ -74,7 +74,7 @@ std::int64_t AudioChunkFrames(int channels);
 // between two frames; a FLAC whose STREAMINFO states 0 samples is decoded to the end of
 // its stream. A FLAC that holds more samples than it states loads them all. Open and read errors of the system are the
 // file messages of ReadSignalFile (a writer's lock or a change of the file
-// during the load is "I/O error 32"; memory, "I/O error 8"). After a
+// during the load is "I/O error 32"; memory, "Out of memory"). After a
 // failure `target` is as it was before the call.
 TSignalSource ReadSignal(const std::string& fileName, TVector& target, TStatusSink& status);
 

@@ -142,9 +142,7 @@ Failure FileFailure(int errnoValue, const std::string& path, const std::string& 
 
 Failure FileNumberFailure(int errorNumber)
 {
-    const char* cause = errorNumber == kNotEnoughMemory    ? "the signal does not fit in memory"
-                        : errorNumber == kSharingViolation ? "another program changed the file while it was read"
-                                                           : "";
+    const char* cause = errorNumber == kSharingViolation ? "another program changed the file while it was read" : "";
     return Failure(FileErrorMessage(errorNumber), TFailureKind::File, cause);
 }
 

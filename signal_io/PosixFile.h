@@ -38,11 +38,10 @@ std::string FileErrorCause(int errnoValue, const std::string& path);
 Failure FileFailure(int errnoValue, const std::string& path, const std::string& cause = {});
 
 // System error numbers the file code raises without an errno of its own.
-inline constexpr int kNotEnoughMemory = 8;    // more numbers than memory holds
 inline constexpr int kSharingViolation = 32;  // another program is changing the file
 
 // The failure of a system error number raised without an errno of its own
-// (kNotEnoughMemory, kSharingViolation), with its cause.
+// (kSharingViolation), with its cause.
 Failure FileNumberFailure(int errorNumber);
 
 // Throws FileFailure(errnoValue, path).

@@ -69,7 +69,7 @@ struct TTextReadResult {
 // during the load, the load fails with "I/O error 32". A FIFO that no program
 // writes to loads as empty. Memory follows the numbers read: the target ends
 // with at most 1 MB of spare capacity. More numbers than memory can hold fail
-// with "I/O error 8".
+// with "Out of memory" (kOutOfMemory), as any other shortage of memory does.
 TTextReadResult ReadSignalFile(const std::string& fileName, TVector& target, TStatusSink& status);
 
 // Writes `values` one per line (23 characters and CR LF each). A regular file

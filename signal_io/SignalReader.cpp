@@ -41,6 +41,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/Failure.h"
 #include "common/HugePages.h"
 #include "signal_io/NumberScanner.h"
 #include "signal_io/PosixFile.h"
@@ -271,9 +272,10 @@ TTextReadResult ReadSignalFile(const std::string& fileName, TVector& target, TSt
         file.Close();
         return result;
     } catch (const std::bad_alloc&) {
-        // More numbers than memory: the caller knows only Failure.
-        throw FileNumberFailure(kNotEnoughMemory);
+        // More numbers than memory: the caller knows only Failure, and the
+        // message is the one every other shortage of memory shows.
+        throw Failure(kOutOfMemory);
     } catch (const std::length_error&) {
-        throw FileNumberFailure(kNotEnoughMemory);
+        throw Failure(kOutOfMemory);
     }
 }

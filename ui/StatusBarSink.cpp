@@ -58,6 +58,12 @@ void TStatusBarSink::Flush()
         ShowPending();
 }
 
+void TStatusBarSink::Show(const QString& text)
+{
+    ProgressPending = false;
+    Label->setText(text);
+}
+
 void TStatusBarSink::ShowPending()
 {
     ProgressPending = false;

@@ -38,6 +38,9 @@ public:
     // Shows the progress figures kept since the last text was shown, if any,
     // and starts a new load's count: its first progress is painted at once.
     void Flush();
+    // Shows `text` in place of whatever was there (a failure, or charts that
+    // could not be drawn).
+    void Show(const QString& text);
 
     QString Text() const;
 

@@ -18,16 +18,19 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTextDocumentFragment>
 
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <future>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "chart_math/ChartTexts.h"
@@ -38,6 +41,7 @@
 #include "charts/ColumnPicture.h"
 #include "command/CommandLine.h"
 #include "common/Failure.h"
+#include "common/SampleAllocator.h"
 #include "signal_io/AudioFiles.h"
 #include "signal_io/SignalFiles.h"
 #include "ui/DetailsPanel.h"
@@ -364,8 +368,13 @@ void TfmMain::mniExitClick()
 
 void TfmMain::PlaceChart(TChartPanel* chart, TChartPlace place)
 {
-    if (place != TChartPlace::SignalOnTop)
+    if (place != TChartPlace::SignalOnTop) {
         connect(chart, &TChartPanel::ContextMenuWanted, this, &TfmMain::ShowChartMenu);
+        connect(chart, &TChartPanel::DrawnChanged, this,
+                [this](TChartPanel* changed, bool drawn) { ChartDrawnChanged(changed, drawn); });
+        // Compare the pointer only: the chart is half destroyed by then.
+        connect(chart, &QObject::destroyed, this, [this](QObject* gone) { ChartDrawnChanged(gone, true); });
+    }
     switch (place) {
     case TChartPlace::SignalAlone:
         ChartColumn->Insert(chart, TAlign::alClient);
@@ -425,19 +434,32 @@ void TfmMain::AnalysisShown()
     // of additions each: they run on the other core while this one builds
     // the charts. Nothing writes the analysis meanwhile, and a failure comes
     // back through get().
-    std::future<std::vector<TEnergyShare>> shares =
-        std::async(std::launch::async, [this] { return EnergyShares(Signal(), Decomposition()); });
+    const auto energyShares = [this] { return EnergyShares(Signal(), Decomposition()); };
+    std::future<std::vector<TEnergyShare>> shares;
+    try {
+        shares = std::async(std::launch::async, energyShares);
+    } catch (const std::system_error&) {
+        // No thread to be had (no memory for its stack): here, after the charts.
+        shares = std::async(std::launch::deferred, energyShares);
+    }
+    bool coefficientsForComponents = false;
     if (mniLevelComponents->isChecked()) {
         // Drawn as components from the first: the charts are made once.
         try {
             const auto& components = Workflow.SharedComponents();
             Charts->ShowComponents(components.Approximation, components.Details);
         } catch (const std::exception& e) {
-            PendingFailure = QString::fromStdString(FailureMessage(e));
+            // The coefficients are drawn instead.
+            PendingFailure = FailureMessageOf(e);
+            Charts->ShowCoefficients();
+            coefficientsForComponents = true;
         }
     }
     Charts->ShowAnalysis(Decomposition().Order, Workflow.SharedApproximation(), Workflow.SharedDetails(),
                          Decomposition().Family);
+    // Once they show, the menu says so.
+    if (coefficientsForComponents)
+        UntickLevelComponents();
     EnergyTable->Show(shares.get(), Workflow.ChartSampleRate(),
                       FamilyWord(Decomposition().Family) + std::to_string(Decomposition().Order));
     DetailsPanel->SetLevelCount(static_cast<std::int32_t>(Decomposition().Details.size()));
@@ -456,7 +478,7 @@ void TfmMain::RebuiltShown()
         try {
             Charts->ShowKeptComponents(Workflow.SharedKeptComponents());
         } catch (const std::exception& e) {
-            PendingFailure = QString::fromStdString(FailureMessage(e));
+            PendingFailure = FailureMessageOf(e);
         }
     }
     DetailsPanel->ShowThresholds(
@@ -627,22 +649,62 @@ void TfmMain::ShowLevelView()
         Charts->ShowCoefficients();
         return;
     }
-    // Both made before either shows, so a failure changes nothing drawn.
-    const auto& components = Workflow.SharedComponents();
-    const std::vector<TSharedVector> kept =
-        Workflow.HasRebuilt() ? Workflow.SharedKeptComponents() : std::vector<TSharedVector>();
-    Charts->ShowKeptComponents(kept);
-    Charts->ShowComponents(components.Approximation, components.Details);
+    try {
+        // Both made before either shows, so a failure changes nothing drawn.
+        const auto& components = Workflow.SharedComponents();
+        const std::vector<TSharedVector> kept =
+            Workflow.HasRebuilt() ? Workflow.SharedKeptComponents() : std::vector<TSharedVector>();
+        Charts->ShowKeptComponents(kept);
+        Charts->ShowComponents(components.Approximation, components.Details);
+    } catch (...) {
+        // The coefficients stay on show (or come back whole), and the menu
+        // says so.
+        UntickLevelComponents();
+        Charts->ShowCoefficients();
+        throw;
+    }
+}
+
+void TfmMain::UntickLevelComponents()
+{
+    const QSignalBlocker quiet(mniLevelComponents);
+    mniLevelComponents->setChecked(false);
+}
+
+void TfmMain::ChartDrawnChanged(const QObject* chart, bool drawn)
+{
+    const bool wereAllDrawn = UndrawnCharts.empty();
+    std::erase(UndrawnCharts, chart);
+    if (!drawn)
+        UndrawnCharts.push_back(chart);
+    const bool allDrawn = UndrawnCharts.empty();
+    if (allDrawn == wereAllDrawn)
+        return;
+    // Blank charts over "Ready" would say that all is well.
+    if (!allDrawn) {
+        StatusBeforeUndrawn = Status->Text();
+        Status->Show(QString::fromUtf8(kOutOfMemory) + ": some charts could not be drawn");
+    } else {
+        Status->Show(StatusBeforeUndrawn);
+    }
 }
 
 void TfmMain::ShowResidualClick(bool shown)
 {
     QSettings(kSettingsOrganization, kSettingsApplication).setValue(kShowResidualKey, shown);
     RunHandler([this, shown] {
-        if (shown && Workflow.HasRebuilt())
-            Charts->ShowResidual(Workflow.SharedResidual());
-        else
+        if (!shown || !Workflow.HasRebuilt()) {
             Charts->ClearResidual();
+            return;
+        }
+        try {
+            Charts->ShowResidual(Workflow.SharedResidual());
+        } catch (...) {
+            // No memory for it: no residual chart, and the menu says so.
+            const QSignalBlocker quiet(mniShowResidual);
+            mniShowResidual->setChecked(false);
+            throw;
+        }
     });
 }
 
@@ -674,7 +736,18 @@ void TfmMain::AlignLevelsClick(bool aligned)
     settings.setValue(kAlignLevelsKey, aligned);
     // The same stretch of the signal stays in view; only the level charts'
     // points move.
-    Charts->SetAligned(aligned);
+    RunHandler([this, aligned] {
+        try {
+            Charts->SetAligned(aligned);
+        } catch (...) {
+            // Out of memory for the new lines: the old ones come back, and
+            // the menu with them.
+            const QSignalBlocker quiet(mniAlignLevels);
+            mniAlignLevels->setChecked(!aligned);
+            Charts->SetAligned(!aligned);
+            throw;
+        }
+    });
 }
 
 template <typename Body>
@@ -682,26 +755,76 @@ void TfmMain::RunHandler(Body&& body)
 {
     // Failure and, as a last resort, anything else from the standard library,
     // such as the memory that millions of levels typed into the level control
-    // would need: the user sees why, and the program goes on.
+    // would need: the user sees why, and the program goes on. The reserve a
+    // failure's box took is held again first, where the memory is back.
+    FailureReserve.Renew();
     std::optional<QString> failure;
     QString explanation;
     const TFailureScene outer = std::exchange(FailureScene, TFailureScene());
     try {
         body();
     } catch (const std::exception& e) {
-        failure = QString::fromStdString(FailureMessage(e));
-        explanation = QString::fromStdString(FailureExplanation(e, FailureScene));
+        failure = FailureMessageOf(e);
+        explanation = FailureExplanationOf(e);
     }
     FailureScene = outer;
     if (failure)
         ShowFailure(*failure, explanation);
 }
 
+QString TfmMain::FailureMessageOf(const std::exception& failure) const noexcept
+{
+    try {
+        return QString::fromStdString(FailureMessage(failure));
+    } catch (const std::exception&) {
+        return OutOfMemoryMessage;
+    }
+}
+
+QString TfmMain::FailureExplanationOf(const std::exception& failure) const noexcept
+{
+    try {
+        return QString::fromStdString(FailureExplanation(failure, FailureScene));
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
 void TfmMain::ShowFailure(const QString& message, const QString& explanation)
 {
-    QWidget* owner = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : this;
-    Dialogs.ShowFailure(owner, ApplicationTitle(QCoreApplication::applicationFilePath()), FailureText(message),
-                        explanation);
+    // What the failed step held went as it unwound; the blocks kept for reuse
+    // and the reserve go now. Without the reserve, the box is tried only when
+    // as much is there anyway: parts of Qt end the program when an
+    // allocation fails.
+    ReleaseKeptSampleBlocks();
+    if (FailureReserve.Release() || HasHeadroom(FailureReserve.Size())) {
+        try {
+            QWidget* owner = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : this;
+            Dialogs.ShowFailure(owner, ApplicationTitle(QCoreApplication::applicationFilePath()), FailureText(message),
+                                explanation);
+            FailureReserve.Renew();
+            return;
+        } catch (const std::exception&) {
+        }
+    }
+    ShowFailureWithoutBox(message, explanation);
+    FailureReserve.Renew();
+}
+
+void TfmMain::ShowFailureWithoutBox(const QString& message, const QString& explanation) noexcept
+{
+    try {
+        const QString text = FailureText(message);
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        if (!explanation.isEmpty())
+            std::fprintf(stderr, "%s\n", explanation.toUtf8().constData());
+        // The label's few small allocations, only where they can be had.
+        if (HasHeadroom(kChartPartMemory))
+            Status->Show(text);
+    } catch (const std::exception&) {
+        // Short strings, no allocation.
+        std::fprintf(stderr, "%s\n", ::FailureText(std::string(kOutOfMemory)).c_str());
+    }
 }
 
 void TfmMain::FileOpenAccept()

@@ -25,6 +25,8 @@
 
 #include <QMainWindow>
 
+#include <cstddef>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +34,8 @@
 
 #include "charts/ChartPanels.h"
 #include "charts/ChartSet.h"
+#include "common/Failure.h"
+#include "common/MemoryHeadroom.h"
 #include "ui/ChartColumn.h"
 #include "ui/UserDialogs.h"
 #include "wavelet/WavUtils.h"
@@ -161,10 +165,34 @@ private:
     // closing steps have run.
     template <typename Body>
     void RunHandler(Body&& body);
+    // The failure box, with `explanation` under the text. A failure may have
+    // run out of memory, and the box, its icon and its fonts need some of
+    // their own, which Qt cannot do without: the memory kept for reuse
+    // (ReleaseKeptSampleBlocks) and the reserve go first. Should the memory
+    // still be short, or the box fail all the same, the text goes to standard
+    // error and the status bar instead.
     void ShowFailure(const QString& message, const QString& explanation = {});
+    void ShowFailureWithoutBox(const QString& message, const QString& explanation) noexcept;
     // What the running handler is doing, for the line under a failure's text:
     // each handler sets it before a step that may fail.
     TFailureScene FailureScene;
+    // The message of a failure, "Out of memory" when making it runs out, and
+    // its explanation, none when making that runs out.
+    QString FailureMessageOf(const std::exception& failure) const noexcept;
+    QString FailureExplanationOf(const std::exception& failure) const noexcept;
+    // Held while the window waits and works, given back for a failure's box.
+    static constexpr std::size_t kFailureReserve = 32 * kMebibyte;
+    TMemoryReserve FailureReserve{kFailureReserve};
+    const QString OutOfMemoryMessage = QString::fromUtf8(kOutOfMemory);
+    // The menu's "Show Levels as Components" goes off, as the charts have
+    // gone back to the coefficients; the remembered choice stays.
+    void UntickLevelComponents();
+
+    // Charts that could not be drawn (TChartPanel::Drawn), which the status
+    // bar tells about while there are any, over the text it had.
+    std::vector<const QObject*> UndrawnCharts;
+    QString StatusBeforeUndrawn;
+    void ChartDrawnChanged(const QObject* chart, bool drawn);
 
     void FormCreate();
     void FormDestroy();

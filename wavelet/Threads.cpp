@@ -19,9 +19,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -139,7 +139,8 @@ private:
         while (Helpers < wanted) {
             try {
                 std::thread(&TWorkerPool::HelperLoop, this).detach();
-            } catch (const std::system_error&) {
+            } catch (const std::exception&) {
+                // No memory for its stack (std::system_error) or its state.
                 return;
             }
             ++Helpers;

@@ -64,13 +64,21 @@ void TAnalysisWorkflow::Load(const std::string& fileName,
     LoadedSource = std::move(source);
     SetButtons(true, false);
     ChartPlace = TSignalChartPlace::Filling;
-    Display.SignalShown(fileName);
+    try {
+        Display.SignalShown(fileName);
+    } catch (...) {
+        // A display that failed halfway (memory) shows part of the signal:
+        // the load fails as a whole.
+        ClearAll();
+        throw;
+    }
 }
 
 void TAnalysisWorkflow::Analyze(std::int32_t order, std::int32_t level, TWaveletFamily family)
 {
     ClearAnalysis();
     SetButtons(false, false);
+    const TSignalChartPlace placeBefore = ChartPlace;
     try {
         TDecomposition scratch;
         Decompose(*SignalSamples, family, order, level, scratch);
@@ -80,7 +88,14 @@ void TAnalysisWorkflow::Analyze(std::int32_t order, std::int32_t level, TWavelet
         Display.AnalysisShown();
         SetButtons(false, true);
     } catch (...) {
-        SetButtons(true, CurrentButtons.Synthesize);
+        SetButtons(true, false);
+        // A display that failed halfway (memory) shows part of the analysis:
+        // it goes, and with it the memory it held, before the failure is
+        // shown; the signal stays as it was.
+        if (Analyzed) {
+            ChartPlace = placeBefore;
+            ClearAnalysis();
+        }
         throw;
     }
     SetButtons(true, true);
@@ -99,9 +114,21 @@ void TAnalysisWorkflow::Synthesize()
         Display.RebuiltShown();
     } catch (...) {
         SetButtons(true, false);
+        // As for Analyze: a rebuilt signal shown in part goes; the analysis stays.
+        if (Rebuilt)
+            DropRebuilt();
         throw;
     }
     SetButtons(true, false);
+}
+
+void TAnalysisWorkflow::DropRebuilt()
+{
+    RebuiltSamples = std::make_shared<const TVector>();
+    ForgetRebuiltViews();
+    UsedThresholds.clear();
+    Rebuilt = false;
+    Display.RebuiltCleared();
 }
 
 void TAnalysisWorkflow::ParametersChanged()
@@ -112,13 +139,8 @@ void TAnalysisWorkflow::ParametersChanged()
 void TAnalysisWorkflow::SetDetailChoice(const TDetailChoice& choice)
 {
     Choice = choice;
-    if (Rebuilt) {
-        RebuiltSamples = std::make_shared<const TVector>();
-        ForgetRebuiltViews();
-        UsedThresholds.clear();
-        Rebuilt = false;
-        Display.RebuiltCleared();
-    }
+    if (Rebuilt)
+        DropRebuilt();
     if (Analyzed)
         SetButtons(CurrentButtons.Analyze, true);
 }

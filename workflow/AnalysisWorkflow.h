@@ -10,6 +10,9 @@
 // through TWorkflowDisplay. Each action runs to its end; a failure leaves the
 // action as the engine's or the file code's Failure after the action's
 // closing steps (buttons restored), with the state described at the action.
+// A display call that fails (out of memory while showing) fails its action
+// the same way: what the action was showing goes again, so the display never
+// keeps half of it.
 //
 // States and what each action leaves (buttons Analyze / Synthesize):
 //
@@ -183,6 +186,8 @@ private:
     void ClearAnalysis();
     // The views made of the rebuilt signal go with it.
     void ForgetRebuiltViews();
+    // The rebuilt signal goes; the analysis stays.
+    void DropRebuilt();
     void SetButtons(bool analyze, bool synthesize);
 
     TWorkflowDisplay& Display;

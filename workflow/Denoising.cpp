@@ -7,7 +7,6 @@
 #include <exception>
 #include <map>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -336,11 +335,15 @@ void RunSideBySide(std::size_t workers, const TWork& work)
             failures[w] = std::current_exception();
         }
     };
+    // Room for every thread first: a vector that could not grow while
+    // threads run would end the program with them.
     std::vector<std::thread> threads;
+    threads.reserve(workers);
     for (std::size_t w = 1; w < workers; ++w) {
         try {
             threads.emplace_back(guarded, w);
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {
+            // No thread (no memory for its stack or its state): here, then.
             guarded(w);
         }
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <ostream>
@@ -425,6 +426,28 @@ INSTANTIATE_TEST_SUITE_P(
                       TCapacityCase{"LongNumbersThenShort",
                                     [] { return Repeated(kLongLine, 400000) + Repeated("1 ", 400000); }, 800000}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// More numbers than memory holds: the load fails with the message of every
+// other shortage of memory.
+TEST_F(TScratchFolderTest, MoreNumbersThanMemoryIsOutOfMemory)
+{
+    if (!AddressSpaceCanBeLimited())
+        GTEST_SKIP() << "a sanitizer's shadow memory leaves no address-space limit meaningful";
+    const std::string path = PathOf("many.txt");
+    WriteBytes(path, Repeated("1 ", 4 << 20));  // 32 MB of numbers
+    std::ifstream statm("/proc/self/statm");
+    std::size_t mappedPages = 0;
+    statm >> mappedPages;
+    const std::size_t limit = mappedPages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + (16 << 20);
+    const std::string outcome = RunInChild(
+        [&] {
+            TVector target;
+            TRecordingSink sink;
+            return FailureOf([&] { ReadSignalFile(path, target, sink); });
+        },
+        30, limit);
+    EXPECT_EQ(outcome, "Out of memory");
+}
 
 // A dense start of a file far larger than memory (sparse on disk), ended by
 // a word: the density seen at first promises more numbers than memory holds,

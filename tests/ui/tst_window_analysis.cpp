@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSpinBox>
 #include <QStyle>
 
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include "tests/ui/WindowFixture.h"
+#include "ui/UserSettings.h"
 #include "wavelet/WavUtils.h"
 #include "workflow/Denoising.h"
 #include "workflow/DetailChoiceText.h"
@@ -441,6 +443,72 @@ private slots:
             QCOMPARE(spin->text(), typed);
         else
             QCOMPARE(spin->text(), QString::number(std::clamp(*value, spin->MinValue, spin->MaxValue)));
+    }
+
+    // Components that find no memory: the box says so, the level charts go
+    // on drawing the coefficients and the menu says that they do; the choice
+    // kept for the next run stays. Ticked again with the memory back, the
+    // components show.
+    void componentsWithoutMemoryLeaveTheMenuUnticked()
+    {
+        LoadNumbers("long.txt", NumbersText(200000, [](int i) { return std::sin(i * 0.01) + (i % 7) * 0.1; }));
+        LevelEdit()->SetValue(5);
+        ClickAnalyze();
+        auto* components = Window->findChild<QAction*>("mniLevelComponents");
+        const int coefficients = static_cast<int>(Charts()[1]->graph(0)->dataCount());
+        {
+            // Six components of 1.6 MB each.
+            const TAddressSpaceCap cap(rlim_t{4} << 20);
+            QVERIFY(cap.Applied);
+            components->trigger();
+        }
+        QCOMPARE(FailureTexts(), QStringList{"Out of memory."});
+        QVERIFY(!components->isChecked());
+        QCOMPARE(Charts()[1]->graph(0)->dataCount(), coefficients);
+        QVERIFY(QSettings(kSettingsOrganization, kSettingsApplication).value(kLevelComponentsKey).toBool());
+
+        components->trigger();
+        QVERIFY(components->isChecked());
+        QCOMPARE(Charts()[1]->graph(0)->dataCount(), 200000);
+        QCOMPARE(Failures.size(), std::size_t{1});
+    }
+
+    // A failure box that cannot be made (no memory for it): the failure's
+    // text goes to the status bar (and standard error), and the window goes on.
+    void aFailureWhoseBoxFailsIsToldInTheStatusBar()
+    {
+        TUserDialogs dialogs = AnsweredDialogs();
+        dialogs.ShowFailure = [](QWidget*, const QString&, const QString&, const QString&) { throw std::bad_alloc(); };
+        Window = std::make_unique<TfmMain>(dialogs);
+        Window->show();
+        Window->LoadFile(FileName(Folder->filePath("missing.txt")));
+        QCOMPARE(StatusText(), "File not found.");
+        LoadNumbers("wave.txt", NumbersText(64, [](int i) { return std::sin(i * 0.1); }));
+        ClickAnalyze();
+        QCOMPARE(Titles().size(), qsizetype(5));
+    }
+
+    // A chart that gets no memory for its image says so in the status bar,
+    // in place of "Ready", until it is drawn again.
+    void chartsWithoutMemoryToDrawOnSaySo()
+    {
+        LoadNumbers("wave.txt", NumbersText(4000, [](int i) { return std::sin(i * 0.01); }));
+        ClickAnalyze();
+        QTest::qWait(20);
+        QCOMPARE(StatusText(), "Ready");
+        QCustomPlot* chart = Charts()[1];
+        const QSize size = chart->size();
+        {
+            // A 16000 x 4000 image is 256 MB.
+            const TAddressSpaceCap cap(rlim_t{64} << 20);
+            QVERIFY(cap.Applied);
+            chart->resize(16000, 4000);
+            chart->replot(QCustomPlot::rpImmediateRefresh);
+        }
+        QCOMPARE(StatusText(), "Out of memory: some charts could not be drawn");
+        chart->resize(size);
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        QCOMPARE(StatusText(), "Ready");
     }
 
     void menuLeavesTypedLevelAndResultsAlone()

@@ -3,8 +3,13 @@
 // share a block with another live vector.
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <new>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "tests/wavelet/EngineTestSupport.h"
 
@@ -76,6 +81,48 @@ TEST(SampleAllocator, LiveVectorsKeepTheirOwnSamplesWhileBlocksAreReused)
     for (std::size_t v = 0; v < live.size(); ++v) {
         EXPECT_EQ(live[v], TVector(live[v].size(), static_cast<double>(v + 2))) << "vector " << v;
     }
+}
+
+// The address space the process has mapped now, in bytes.
+std::size_t MappedBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST(SampleAllocator, KeptBlocksGoBackBeforeARequestFails)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's shadow memory leaves no address-space limit meaningful";
+#endif
+    if (!BlocksAreKept()) {
+        GTEST_SKIP() << "AddressSanitizer builds allocate every vector with operator new";
+    }
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    // Only the blocks of this test are kept.
+    ReleaseKeptSampleBlocks();
+    {
+        // Freed, both are kept for reuse: 128 MiB still mapped.
+        const TVector first(64 * kMiB / sizeof(double), 1.0);
+        const TVector second(64 * kMiB / sizeof(double), 2.0);
+    }
+    // 100 MiB more than is mapped now: a vector of 180 MiB fits only where
+    // the kept blocks go back.
+    rlimit before{};
+    ::getrlimit(RLIMIT_AS, &before);
+    rlimit capped = before;
+    capped.rlim_cur = std::min<rlim_t>(before.rlim_max, MappedBytes() + 100 * kMiB);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &capped), 0);
+    bool made = false;
+    try {
+        const TVector large(180 * kMiB / sizeof(double), 3.0);
+        made = large.back() == 3.0;
+    } catch (const std::bad_alloc&) {
+    }
+    ::setrlimit(RLIMIT_AS, &before);
+    EXPECT_TRUE(made);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -218,6 +220,83 @@ TEST(WorkflowDisplay, HandlersReportTheirStepsInOrder)
                 ElementsAre("analysis cleared", "signal cleared", "buttons A-", "signal shown /data/signal.txt",
                             "analysis cleared", "buttons --", "analysis shown", "buttons -S", "buttons AS",
                             "buttons A-", "buttons --", "rebuilt shown", "buttons A-"));
+}
+
+// A display that runs out of memory while it shows one step.
+class TFailingDisplay : public TRecordingDisplay {
+public:
+    std::string FailingCall;
+    void SignalShown(const std::string& name) override { Record("signal shown " + name); }
+    void AnalysisShown() override { Record("analysis shown"); }
+    void RebuiltShown() override { Record("rebuilt shown"); }
+
+private:
+    void Record(const std::string& call)
+    {
+        Calls.push_back(call);
+        if (!FailingCall.empty() && call.rfind(FailingCall, 0) == 0)
+            throw std::bad_alloc();
+    }
+};
+
+TEST(WorkflowDisplay, AStepShownInPartGoesAgainAndTheStateBeforeStays)
+{
+    struct TCase {
+        const char* FailingCall;
+        TState Before;
+        TAction Action;
+        // What the display was told after the step it could not show.
+        std::vector<std::string> Afterwards;
+        TWorkflowButtons Buttons;
+        TSignalChartPlace Chart;
+        bool Signal;
+        bool Analysis;
+    };
+    const TCase cases[] = {
+        {"signal shown",
+         TState::Analyzed,
+         TAction::Load,
+         {"analysis cleared", "buttons --", "signal cleared"},
+         {false, false},
+         TSignalChartPlace::None,
+         false,
+         false},
+        {"analysis shown",
+         TState::Loaded,
+         TAction::Analyze,
+         {"buttons A-", "analysis cleared"},
+         {true, false},
+         TSignalChartPlace::Filling,
+         true,
+         false},
+        {"rebuilt shown",
+         TState::Analyzed,
+         TAction::Synthesize,
+         {"buttons A-", "rebuilt cleared"},
+         {true, false},
+         TSignalChartPlace::Top,
+         true,
+         true},
+    };
+    for (const TCase& c : cases) {
+        TFailingDisplay display;
+        TAnalysisWorkflow w(display);
+        Bring(w, c.Before);
+        display.FailingCall = c.FailingCall;
+        display.Calls.clear();
+        std::size_t saved = 0;
+        EXPECT_THROW(Apply(w, c.Action, saved), std::bad_alloc) << c.FailingCall;
+        const auto failed = std::find_if(display.Calls.begin(), display.Calls.end(),
+                                         [&](const std::string& call) { return call.rfind(c.FailingCall, 0) == 0; });
+        ASSERT_NE(failed, display.Calls.end()) << c.FailingCall;
+        EXPECT_EQ(std::vector<std::string>(failed + 1, display.Calls.end()), c.Afterwards) << c.FailingCall;
+        EXPECT_EQ(w.Buttons(), c.Buttons) << c.FailingCall;
+        EXPECT_EQ(w.SignalChartPlace(), c.Chart) << c.FailingCall;
+        EXPECT_EQ(!w.Signal().empty(), c.Signal) << c.FailingCall;
+        EXPECT_EQ(w.HasAnalysis(), c.Analysis) << c.FailingCall;
+        EXPECT_FALSE(w.HasRebuilt()) << c.FailingCall;
+        EXPECT_TRUE(w.Restored().empty()) << c.FailingCall;
+    }
 }
 
 TEST(WorkflowDetails, AnotherChoiceAfterAnApproximationOnlySynthesisStartsFromTheDetails)
