@@ -55,13 +55,15 @@ without_aslr() {
 install_missing_packages
 case "${1:-}" in
     run)
-        # Only the program: the tests and benchmarks wait for `test`.
+        # Only the program: the tests wait for `test`.
         configure build
         cmake --build build -j "$JOBS" --target wavelet-demo
         exec ./build/ui/wavelet-demo
         ;;
     test)
-        build_tree build
+        # The program and its tests, without the benchmarks: no test runs
+        # them (README, "Benchmarks", says how to build them).
+        build_tree build -DWAVELET_DEMO_BUILD_BENCH=OFF
         (cd build && ctest --output-on-failure -j "$JOBS")
         # The Qt-free libraries once more under AddressSanitizer and
         # UndefinedBehaviorSanitizer (the charts and the window are left out:

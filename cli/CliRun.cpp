@@ -159,9 +159,10 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
     case TCliCommand::Energy: {
         TDecomposition record;
         Decompose(signal, request.Family, request.Order, request.Level, record);
+        const std::vector<TEnergyShare> shares = EnergyShares(signal, record);
         step.Scene = writing;
-        WriteTable(request, output, [&](const TTextSink& sink) { WriteEnergyTable(signal, record, sink, rate); });
-        NoteInflatedShares(EnergyShares(signal, record), errors);
+        WriteTable(request, output, [&](const TTextSink& sink) { WriteEnergyTable(shares, sink, rate); });
+        NoteInflatedShares(shares, errors);
         break;
     }
     case TCliCommand::Components: {
@@ -185,7 +186,8 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
         std::optional<TVector> rebuilt;
         std::vector<double> thresholds;
         if (request.PlotRebuilt) {
-            TRebuilt made = RebuildSignal(signal, request.Family, request.Order, request.Level, request.Choice);
+            // The record the charts show is the one the rebuild starts from.
+            TRebuilt made = RebuildFromRecord(signal, record, request.Choice);
             rebuilt = std::move(made.Signal);
             thresholds = std::move(made.Thresholds);
         }

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QFile>
 
-#include "charts/AnalysisCharts.h"
+#include "charts/AnalysisPicture.h"
 #include "workflow/DenoiserView.h"
 
 namespace {

@@ -78,15 +78,14 @@ void WriteCoefficientTable(const TDecomposition& d, bool aligned, const TTextSin
     sink(text);
 }
 
-void WriteEnergyTable(const TVector& signal, const TDecomposition& decomposition, const TTextSink& sink,
-                      double sampleRate)
+void WriteEnergyTable(const std::vector<TEnergyShare>& shares, const TTextSink& sink, double sampleRate)
 {
     const bool banded = sampleRate > 0;
     std::string text = banded ? "component,percent,low_hz,high_hz\r\n" : "component,percent\r\n";
-    const auto levels = static_cast<std::int32_t>(decomposition.Details.size());
+    const auto levels = static_cast<std::int32_t>(shares.size()) - 1;
     // The shares come as A<L>, D<L>, ..., D1.
     std::int32_t row = 0;
-    for (const TEnergyShare& share : EnergyShares(signal, decomposition)) {
+    for (const TEnergyShare& share : shares) {
         text += share.Component;
         text += ',';
         AppendNumber(text, share.Percent);

@@ -9,6 +9,7 @@
 #include "signal_io/SignalFiles.h"
 #include "wavelet/WavUtils.h"
 #include "workflow/Components.h"
+#include "workflow/LevelEnergy.h"
 
 // "level,kind,index,position,value": the approximation first (kind A, level
 // L), then the details of levels L down to 1 (kind D), each by index.
@@ -19,11 +20,11 @@
 void WriteCoefficientTable(const TDecomposition& decomposition, bool aligned, const TTextSink& sink,
                            double sampleRate = 0);
 
-// "component,percent": A<L>, D<L>, ..., D1 with their share of the signal's
-// energy (LevelEnergy.h). With a sample rate above 0, the columns
-// "low_hz,high_hz" follow: the component's band (LevelEnergy.h).
-void WriteEnergyTable(const TVector& signal, const TDecomposition& decomposition, const TTextSink& sink,
-                      double sampleRate = 0);
+// "component,percent": the shares as EnergyShares gives them (A<L>, D<L>,
+// ..., D1, LevelEnergy.h), one row each, so L is one less than their count.
+// With a sample rate above 0, the columns "low_hz,high_hz" follow: the
+// component's band (LevelEnergy.h).
+void WriteEnergyTable(const std::vector<TEnergyShare>& shares, const TTextSink& sink, double sampleRate = 0);
 
 // "sample,A<L>,D<L>,...,D1": the components (Components.h), one row per
 // sample. With a sample rate above 0, a column "time" (sample / rate, in

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "charts/AnalysisCharts.h"
+#include "charts/AnalysisPicture.h"
 #include "charts/ChartAxes.h"
 #include "charts/ChartPanels.h"
 #include "charts/ColumnPicture.h"

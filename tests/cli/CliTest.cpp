@@ -24,6 +24,7 @@
 #include "signal_io/SignalFiles.h"
 #include "wavelet/WavUtils.h"
 #include "workflow/CoefficientTable.h"
+#include "workflow/LevelEnergy.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ TEST_F(WaveletCli, FamilyPicksTheFiltersOfEveryCommand)
     ASSERT_EQ(Run({"energy", "--family", "coif", "-n", "4", "-l", "2", input}), 0) << Err;
     TDecomposition coiflet;
     Decompose(signal, TWaveletFamily::Coiflet, 4, 2, coiflet);
-    EXPECT_EQ(Out, table([&](const TTextSink& sink) { WriteEnergyTable(signal, coiflet, sink); }));
+    EXPECT_EQ(Out, table([&](const TTextSink& sink) { WriteEnergyTable(EnergyShares(signal, coiflet), sink); }));
 
     const fs::path output = Folder / "rebuilt.txt";
     ASSERT_EQ(Run({"synthesize", "--family", "coif", "-n", "2", "-t", "soft", "-s", "all", input, "-o", output}), 0)

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <memory>
 
-#include "charts/AnalysisCharts.h"
+#include "charts/AnalysisPicture.h"
 #include "signal_io/SignalFiles.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/unMain.h"

@@ -212,6 +212,63 @@ TEST(RebuildSignal, RecordIsNeverChanged)
         EXPECT_TRUE(SameBits(record.Details[k], original.Details[k])) << k;
 }
 
+// A caller that already holds the signal's record (the plot command, the
+// window) rebuilds from it, and must get the bits RebuildSignal gives, which
+// decomposes on its own: thresholds included, and for every way shifts are
+// averaged (one by one, all of an even length in one undecimated pass, with
+// deeper levels shift by shift, and an odd length).
+TEST(RebuildSignal, FromTheRecordIsRebuildSignalBitForBit)
+{
+    const auto choiceOf = [](TKeptDetails kept, std::vector<bool> levels, TThresholdKind kind, TThresholdRule rule,
+                             std::int32_t shifts) {
+        TDetailChoice choice;
+        choice.Kept = kept;
+        choice.KeptLevels = std::move(levels);
+        choice.Threshold = kind;
+        choice.Rule = rule;
+        choice.Value = 0.05;
+        choice.Shifts = shifts;
+        return choice;
+    };
+    using K = TKeptDetails;
+    using T = TThresholdKind;
+    using R = TThresholdRule;
+    const struct {
+        const char* Name;
+        std::size_t Length;
+        TWaveletFamily Family;
+        std::int32_t Order;
+        TDetailChoice Choice;
+    } cases[] = {
+        {"approximation alone", 200, TWaveletFamily::Daubechies, 3, choiceOf(K::None, {}, T::Off, R::Universal, 1)},
+        {"every detail", 200, TWaveletFamily::Daubechies, 3, choiceOf(K::All, {}, T::Off, R::Universal, 1)},
+        {"levels 1 and 3, hard universal", 200, TWaveletFamily::Symlet, 4,
+         choiceOf(K::Levels, {true, false, true}, T::Hard, R::Universal, 1)},
+        {"soft BayesShrink, 3 shifts", 201, TWaveletFamily::Coiflet, 2,
+         choiceOf(K::All, {}, T::Soft, R::BayesShrink, 3)},
+        {"hard value, all shifts of 96", 96, TWaveletFamily::Daubechies, 2,
+         choiceOf(K::All, {}, T::Hard, R::Value, kAllShifts)},
+        {"soft universal, all shifts of 100 (deeper levels)", 100, TWaveletFamily::Symlet, 3,
+         choiceOf(K::All, {}, T::Soft, R::Universal, kAllShifts)},
+        {"approximation alone, all shifts of 101", 101, TWaveletFamily::Daubechies, 5,
+         choiceOf(K::None, {}, T::Off, R::Universal, kAllShifts)},
+    };
+    constexpr std::int32_t kLevels = 3;
+    for (const auto& c : cases) {
+        const TVector x = NoisyRamp(c.Length, 7);
+        TDecomposition record;
+        Decompose(x, c.Family, c.Order, kLevels, record);
+        const TRebuilt fromRecord = RebuildFromRecord(x, record, c.Choice);
+        const TRebuilt rebuilt = RebuildSignal(x, c.Family, c.Order, kLevels, c.Choice);
+        EXPECT_TRUE(SameBits(fromRecord.Signal, rebuilt.Signal)) << c.Name;
+        ASSERT_EQ(fromRecord.Thresholds.size(), rebuilt.Thresholds.size()) << c.Name;
+        EXPECT_EQ(std::memcmp(fromRecord.Thresholds.data(), rebuilt.Thresholds.data(),
+                              rebuilt.Thresholds.size() * sizeof(double)),
+                  0)
+            << c.Name;
+    }
+}
+
 TEST(RebuildSignal, ShiftAveragingFollowsItsDefinition)
 {
     const TVector x = NoisyRamp(301, 3);
