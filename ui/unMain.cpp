@@ -540,30 +540,14 @@ void TfmMain::JoinReadout(TChartPanel* chart, const TChartKeys& keys)
     const TSharedVector first = lineValues(0);
     const std::size_t count = first ? first->size() : 0;
     Readout->Join(chart, keys, count, [this, chart, keys, kind, lineValues](std::size_t sample) {
-        TReadoutPoint point;
-        point.Chart = kind;
-        point.Sample = sample;
-        point.Level = keys.Placement().Level();
-        point.SampleRate = Charts->SampleRate();
-        if (point.SampleRate > 0) {
-            const QCPRange view = chart->xAxis->range();
-            point.ViewSamples = keys.PositionAt(view.upper) - keys.PositionAt(view.lower);
-        }
         const TSharedVector values = lineValues(0);
-        if (values && !values->empty()) {
-            // A chart keyed like the signal holds a value per sample; a level
-            // chart a coefficient per stretch.
-            const std::size_t i = kind == TReadoutChart::Coefficients
-                                      ? keys.CoefficientAt(static_cast<double>(sample), values->size())
-                                      : sample;
-            if (i < values->size())
-                point.Value = (*values)[i];
-            point.Coefficient = i;
-        }
         const TSharedVector second = lineValues(1);
-        if (kind != TReadoutChart::Coefficients && second && sample < second->size())
-            point.Second = (*second)[sample];
-        return QString::fromStdString(ReadoutText(point));
+        const auto held = [](const TSharedVector& line) {
+            return line ? std::span<const double>(*line) : std::span<const double>();
+        };
+        const QCPRange view = chart->xAxis->range();
+        return QString::fromStdString(ReadoutText(ReadoutPointAt(kind, keys, sample, held(values), held(second),
+                                                                 Charts->SampleRate(), view.lower, view.upper)));
     });
 }
 
