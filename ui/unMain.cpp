@@ -16,7 +16,6 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSettings>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -243,21 +242,18 @@ void TfmMain::BuildComponents()
     mniAlignLevels = ChartMenu->addAction("Align Levels in Time");
     mniAlignLevels->setObjectName("mniAlignLevels");
     mniAlignLevels->setCheckable(true);
-    mniAlignLevels->setChecked(
-        QSettings(kSettingsOrganization, kSettingsApplication).value(kAlignLevelsKey, false).toBool());
+    KeepChoiceBetweenRuns(mniAlignLevels, kAlignLevelsKey);
     mniLevelComponents = ChartMenu->addAction("Show Levels as Components");
     mniLevelComponents->setObjectName("mniLevelComponents");
     mniLevelComponents->setCheckable(true);
     mniLevelComponents->setToolTip(
         "Draw each level's part of the signal, at full length, in place of its coefficients");
-    mniLevelComponents->setChecked(
-        QSettings(kSettingsOrganization, kSettingsApplication).value(kLevelComponentsKey, false).toBool());
+    KeepChoiceBetweenRuns(mniLevelComponents, kLevelComponentsKey);
     mniShowResidual = ChartMenu->addAction("Show Residual");
     mniShowResidual->setObjectName("mniShowResidual");
     mniShowResidual->setCheckable(true);
     mniShowResidual->setToolTip("Draw the signal less the rebuilt signal in a chart under the signal");
-    mniShowResidual->setChecked(
-        QSettings(kSettingsOrganization, kSettingsApplication).value(kShowResidualKey, false).toBool());
+    KeepChoiceBetweenRuns(mniShowResidual, kShowResidualKey);
     mniShowWholeSignal = ChartMenu->addAction("Show Whole Signal");
     mniShowWholeSignal->setObjectName("mniShowWholeSignal");
     mniSampleRate = ChartMenu->addAction("Sample Rate...");
@@ -298,12 +294,12 @@ void TfmMain::BuildComponents()
     Charts->SetAligned(LevelsAligned());
 
     resize(kClientWidth, MainMenu->sizeHint().height() + kChartAreaHeight + kStatusBarHeight);
-    restoreGeometry(QSettings(kSettingsOrganization, kSettingsApplication).value(kWindowGeometryKey).toByteArray());
+    restoreGeometry(RememberedWindowGeometry());
 }
 
 void TfmMain::closeEvent(QCloseEvent* event)
 {
-    QSettings(kSettingsOrganization, kSettingsApplication).setValue(kWindowGeometryKey, saveGeometry());
+    RememberWindowGeometry(saveGeometry());
     QMainWindow::closeEvent(event);
 }
 
@@ -621,9 +617,8 @@ void TfmMain::ExportPictureClick()
     });
 }
 
-void TfmMain::LevelComponentsClick(bool shown)
+void TfmMain::LevelComponentsClick()
 {
-    QSettings(kSettingsOrganization, kSettingsApplication).setValue(kLevelComponentsKey, shown);
     RunHandler([this] { ShowLevelView(); });
 }
 
@@ -675,7 +670,6 @@ void TfmMain::ChartDrawnChanged(const QObject* chart, bool drawn)
 
 void TfmMain::ShowResidualClick(bool shown)
 {
-    QSettings(kSettingsOrganization, kSettingsApplication).setValue(kShowResidualKey, shown);
     RunHandler([this, shown] {
         if (!shown || !Workflow.HasRebuilt()) {
             Charts->ClearResidual();
@@ -716,8 +710,6 @@ void TfmMain::ApplySampleRate()
 
 void TfmMain::AlignLevelsClick(bool aligned)
 {
-    QSettings settings(kSettingsOrganization, kSettingsApplication);
-    settings.setValue(kAlignLevelsKey, aligned);
     // The same stretch of the signal stays in view; only the level charts'
     // points move.
     RunHandler([this, aligned] {

@@ -140,7 +140,7 @@ private:
     // The chart menu from the keyboard (TChartMenuKeys).
     void ChartMenuKeyPressed();
     void AlignLevelsClick(bool aligned);
-    void LevelComponentsClick(bool shown);
+    void LevelComponentsClick();
     void ShowResidualClick(bool shown);
     void SampleRateClick();
     // The level charts' lines as the components choice says: the analysis'
