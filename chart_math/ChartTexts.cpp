@@ -37,6 +37,32 @@ std::string ChartValueText(double value)
     return std::string(text, written.ptr);
 }
 
+TReadoutPoint ReadoutPointAt(TReadoutChart chart, const TChartKeys& keys, std::size_t sample,
+                             std::span<const double> values, std::span<const double> second, double sampleRate,
+                             double viewLower, double viewUpper)
+{
+    TReadoutPoint point;
+    point.Chart = chart;
+    point.Sample = sample;
+    point.Level = keys.Placement().Level();
+    point.SampleRate = sampleRate;
+    if (sampleRate > 0)
+        point.ViewSamples = keys.PositionAt(viewUpper) - keys.PositionAt(viewLower);
+    if (!values.empty()) {
+        // A chart keyed like the signal holds a value per sample; a level
+        // chart a coefficient per stretch.
+        const std::size_t i = chart == TReadoutChart::Coefficients
+                                  ? keys.CoefficientAt(static_cast<double>(sample), values.size())
+                                  : sample;
+        if (i < values.size())
+            point.Value = values[i];
+        point.Coefficient = i;
+    }
+    if (chart != TReadoutChart::Coefficients && sample < second.size())
+        point.Second = second[sample];
+    return point;
+}
+
 std::string ReadoutText(const TReadoutPoint& point)
 {
     std::string text;

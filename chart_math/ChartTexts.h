@@ -1,8 +1,8 @@
 #pragma once
 
 // What the charts write about the values they draw: the label of the
-// read-out that follows the pointer, and the labels of a detail chart's
-// threshold lines. A level chart draws its coefficients at the level's
+// read-out that follows the pointer (and which of a chart's values it
+// reads), and the labels of a detail chart's threshold lines. A level chart draws its coefficients at the level's
 // display scale (LevelScale), so its value axis and its lines read in scaled
 // units while a coefficient and a threshold are numbers in the coefficients'
 // own units: every text that gives both says which is which, and names the
@@ -11,7 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+
+#include "chart_math/LevelGeometry.h"
 
 // The display scale of `level` as the charts name it: "× 2^-1.5" for level 3,
 // "× 2^-1" for level 2 (2^(-level/2), its exponent in the shortest decimal
@@ -51,6 +54,19 @@ struct TReadoutPoint {
     std::size_t Coefficient = 0;
     std::int32_t Level = 0;
 };
+
+// What the read-out reads at `sample` (a signal index) of a chart of the
+// kind `chart`, keyed by `keys`, whose first line holds `values` and whose
+// second holds `second` (empty while it is not drawn), with the keys from
+// `viewLower` to `viewUpper` in view. A chart keyed like the signal reads
+// both lines at the sample itself; a coefficient chart reads its first line
+// at the coefficient that describes the sample (TChartKeys::CoefficientAt),
+// and never a second. An index past a line's end gives no value. A positive
+// `sampleRate` comes with the view's width in samples, which the unit of the
+// time line follows.
+TReadoutPoint ReadoutPointAt(TReadoutChart chart, const TChartKeys& keys, std::size_t sample,
+                             std::span<const double> values, std::span<const double> second, double sampleRate,
+                             double viewLower, double viewUpper);
 
 // The read-out's label, one item a line:
 //   with a rate         "time 1.5 ms" (TimeText to 9 digits)

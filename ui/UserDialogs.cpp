@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScopeGuard>
-#include <QSettings>
 
 #include <utility>
 #include <vector>
@@ -141,9 +140,7 @@ std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMod
     dialog.setFileMode(QFileDialog::AnyFile);
     // A platform dialog may insist on an existing file when opening.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    QSettings settings(kSettingsOrganization, kSettingsApplication);
-    const QString startFolder =
-        DecodedName(proposed.empty() ? settings.value(kLastFolderKey).toByteArray().toStdString() : FolderOf(proposed));
+    const QString startFolder = DecodedName(proposed.empty() ? RememberedFolder() : FolderOf(proposed));
     const bool inStartFolder = !startFolder.isEmpty() && QFileInfo(startFolder).isDir();
     if (inStartFolder)
         dialog.setDirectory(startFolder);
@@ -175,7 +172,7 @@ std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMod
         if (mode == QFileDialog::AcceptSave && QFile::encodeName(chosen).toStdString() != bytes &&
             ExistsByName(bytes) && !ConfirmReplace(&dialog, chosen))
             continue;
-        settings.setValue(kLastFolderKey, QByteArray::fromStdString(FolderOf(bytes)));
+        RememberFolder(FolderOf(bytes));
         return bytes;
     }
 }

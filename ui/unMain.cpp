@@ -8,23 +8,14 @@
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSettings>
 #include <QShortcut>
 #include <QSignalBlocker>
-#include <QStatusBar>
-#include <QTextDocumentFragment>
 
 #include <qcustomplot.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -62,75 +53,14 @@
 
 namespace {
 
-constexpr int kClientWidth = 688;
-constexpr int kChartAreaHeight = 415;
-constexpr int kStatusBarHeight = 19;
-constexpr int kControlBoxWidth = 172;
-
-constexpr int kSpinLeft = 120;
-// The controls' least height: down to the buttons' bottom edge, and to the
-// energy table's, plus a gap, while it shows.
-constexpr int kControlsHeight = 89;
-// The right edge of the spin controls, the Synthesize button and all under them.
-constexpr int kControlsRight = 157;
-constexpr int kBelowButtonsLeft = 12;
-constexpr int kBelowButtonsWidth = 145;
-constexpr int kBelowButtonsGap = 8;
-
 const char* const kThresholdValueInvalid = "The threshold value must be a positive number";
-
-QLabel* MakeLabel(QWidget* parent, const QFont& font, const QString& underlinedText, int left, int top)
-{
-    // The labels show their underlined letter as rich text; the window's
-    // shortcuts lead from it to the controls (FormCreate).
-    auto* label = new QLabel(underlinedText, parent);
-    label->setTextFormat(Qt::RichText);
-    label->setFont(font);
-    label->move(left, top);
-    // The layout was made for a narrower font than most platforms have: shrink
-    // the text just enough to end before the spin control on its row.
-    const int room = kSpinLeft - left - 3;
-    const int wanted =
-        label->fontMetrics().horizontalAdvance(QTextDocumentFragment::fromHtml(underlinedText).toPlainText());
-    if (wanted > room) {
-        QFont narrowed = label->font();
-        narrowed.setPointSizeF(narrowed.pointSizeF() * room / wanted);
-        label->setFont(narrowed);
-    }
-    label->adjustSize();
-    return label;
-}
-
-// The control panel's scroll bar, no wider than the room the controls leave
-// on their right: a style's wider bar would cover their right edges.
-class TPanelScrollBar : public QScrollBar {
-public:
-    explicit TPanelScrollBar(int widest) : QScrollBar(Qt::Vertical), Widest(widest) {}
-    QSize sizeHint() const override
-    {
-        QSize size = QScrollBar::sizeHint();
-        size.setWidth(std::min(size.width(), Widest));
-        return size;
-    }
-
-private:
-    int Widest;
-};
-
-QPushButton* MakeButton(QWidget* parent, const QString& caption, const QRect& bounds)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setGeometry(bounds);
-    button->setEnabled(false);
-    button->setAutoDefault(false);
-    return button;
-}
 
 }  // namespace
 
 TfmMain::TfmMain(TUserDialogs dialogs, QWidget* parent) : QMainWindow(parent), Dialogs(std::move(dialogs))
 {
-    BuildComponents();
+    BuildComponents(*this);
+    WireComponents();
     FormCreate();
 }
 
@@ -139,75 +69,14 @@ TfmMain::~TfmMain()
     FormDestroy();
 }
 
-void TfmMain::BuildComponents()
+void TfmMain::WireComponents()
 {
-    setWindowTitle("Wavelet Demo");
-    const QFont formFont = FormFont(font());
-    setFont(formFont);
-
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName("StatusBar");
-    StatusBar->setFixedHeight(kStatusBarHeight);
-    StatusBar->setSizeGripEnabled(true);
-    setStatusBar(StatusBar);
     Status = std::make_unique<TStatusBarSink>(StatusBar, QString::fromUtf8(kReadyText));
     Navigator = new TChartNavigator(this);
     Readout = new TChartReadout(this);
     Readout->setObjectName("ChartReadout");
     Margins = new TMarginLink(this);
 
-    auto* central = new QWidget(this);
-    auto* row = new QHBoxLayout(central);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-
-    ControlBox = new QScrollArea(central);
-    ControlBox->setObjectName("ControlBox");
-    ControlBox->setFixedWidth(kControlBoxWidth);
-    ControlBox->setFocusPolicy(Qt::NoFocus);
-    ControlBox->setWidgetResizable(true);
-    // The controls scroll up and down once they no longer fit (a deep
-    // analysis' energy table), beside a scroll bar slim enough to leave them
-    // whole, so never sideways.
-    ControlBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ControlBox->setVerticalScrollBar(
-        new TPanelScrollBar(kControlBoxWidth - 2 * ControlBox->frameWidth() - kControlsRight));
-    auto* controls = new QWidget;
-    controls->setObjectName("ControlPanel");
-    WaveletOrderLabel = MakeLabel(controls, formFont, "Wavelet <u>O</u>rder", 12, 8);
-    WaveletOrderLabel->setObjectName("WaveletOrderLabel");
-    DecompLevelLabel = MakeLabel(controls, formFont, "Decomposition <u>L</u>evel", 12, 36);
-    DecompLevelLabel->setObjectName("DecompLevelLabel");
-    Analyze = MakeButton(controls, "&Analyze", QRect(12, 64, 73, 25));
-    Analyze->setObjectName("Analyze");
-    Synthesize = MakeButton(controls, "&Synthesize", QRect(84, 64, 73, 25));
-    Synthesize->setObjectName("Synthesize");
-    // Under the buttons, as wide as the two of them: the wavelet family, what
-    // Synthesize keeps, then the energy table while an analysis shows.
-    FamilyLabel = new QLabel("Family", controls);
-    FamilyLabel->setObjectName("FamilyLabel");
-    FamilyBox = new QComboBox(controls);
-    FamilyBox->setObjectName("WaveletFamily");
-    FamilyBox->setAccessibleName("Wavelet Family");
-    FamilyBox->addItem("Daubechies", static_cast<int>(TWaveletFamily::Daubechies));
-    FamilyBox->addItem("Symlets", static_cast<int>(TWaveletFamily::Symlet));
-    FamilyBox->addItem("Coiflets", static_cast<int>(TWaveletFamily::Coiflet));
-    FamilyBox->setToolTip("Wavelet Family: Daubechies (orders 1 to 10), symlets (2 to 10, nearly symmetric) or "
-                          "coiflets (1 to 5, 6 x order taps)");
-    FamilyLabel->setBuddy(FamilyBox);
-    DetailsPanel = new TDetailsPanel(controls);
-    EnergyTable = new TEnergyTable(controls);
-    EnergyTable->setObjectName("EnergyTable");
-    EnergyTable->setFixedWidth(kBelowButtonsWidth);
-    EnergyTable->Clear();
-    ControlBox->setWidget(controls);
-    ArrangeControls();
-
-    ChartBox = new TChartBox(central);
-    ChartBox->setObjectName("ChartBox");
-    ChartBox->setFocusPolicy(Qt::NoFocus);
-    ChartColumn = ChartBox->Column();
-    ChartColumn->setObjectName("ChartColumn");
     // The charts' view from the keyboard, around the read-out's cursor while
     // it shows; the read-out then follows the pointer, as after the wheel.
     auto* chartKeys = new TChartNavigationKeys(ChartColumn, *Navigator, [this]() -> std::optional<double> {
@@ -221,58 +90,11 @@ void TfmMain::BuildComponents()
             Readout->PointAt(chart, chart->mapFromGlobal(pointer).x());
     });
 
-    row->addWidget(ChartBox, 1);
-    row->addWidget(ControlBox, 0);
-    setCentralWidget(central);
-
-    MainMenu = menuBar();
-    MainMenu->setObjectName("MainMenu");
-    mnuFile = MainMenu->addMenu("&File");
-    mnuFile->setObjectName("mnuFile");
-    mniLoad = mnuFile->addAction("Load...");
-    mniLoad->setObjectName("mniLoad");
-    mniSave = mnuFile->addAction("Save...");
-    mniSave->setObjectName("mniSave");
-    mniExit = mnuFile->addAction("E&xit");
-    mniExit->setObjectName("mniExit");
-
-    // The charts' own commands, on a right click over any chart, or from the
-    // keyboard (TChartMenuKeys).
-    ChartMenu = new QMenu(this);
-    ChartMenu->setObjectName("ChartMenu");
-    mniAlignLevels = ChartMenu->addAction("Align Levels in Time");
-    mniAlignLevels->setObjectName("mniAlignLevels");
-    mniAlignLevels->setCheckable(true);
-    mniAlignLevels->setChecked(
-        QSettings(kSettingsOrganization, kSettingsApplication).value(kAlignLevelsKey, false).toBool());
-    mniLevelComponents = ChartMenu->addAction("Show Levels as Components");
-    mniLevelComponents->setObjectName("mniLevelComponents");
-    mniLevelComponents->setCheckable(true);
-    mniLevelComponents->setToolTip(
-        "Draw each level's part of the signal, at full length, in place of its coefficients");
-    mniLevelComponents->setChecked(
-        QSettings(kSettingsOrganization, kSettingsApplication).value(kLevelComponentsKey, false).toBool());
-    mniShowResidual = ChartMenu->addAction("Show Residual");
-    mniShowResidual->setObjectName("mniShowResidual");
-    mniShowResidual->setCheckable(true);
-    mniShowResidual->setToolTip("Draw the signal less the rebuilt signal in a chart under the signal");
-    mniShowResidual->setChecked(
-        QSettings(kSettingsOrganization, kSettingsApplication).value(kShowResidualKey, false).toBool());
-    mniShowWholeSignal = ChartMenu->addAction("Show Whole Signal");
-    mniShowWholeSignal->setObjectName("mniShowWholeSignal");
-    mniSampleRate = ChartMenu->addAction("Sample Rate...");
-    mniSampleRate->setObjectName("mniSampleRate");
-    mniSampleRate->setToolTip("The signal's samples a second: time and frequency bands in place of sample counts");
-    ChartMenu->addSeparator();
-    mniCopyAsCommand = ChartMenu->addAction("Copy as Command");
-    mniCopyAsCommand->setObjectName("mniCopyAsCommand");
-    mniCopyAsCommand->setToolTip("Copy the wavelet-cli command line that makes what the charts show");
-    mniExportCoefficients = ChartMenu->addAction("Export Coefficients...");
-    mniExportCoefficients->setObjectName("mniExportCoefficients");
-    mniExportCoefficients->setEnabled(false);
-    mniExportPicture = ChartMenu->addAction("Export Picture...");
-    mniExportPicture->setObjectName("mniExportPicture");
-    mniExportPicture->setToolTip("Write all the charts, as laid out, to a PNG, SVG or PDF file");
+    // Ticked as they were left, before their handlers are bound: start-up
+    // redraws nothing.
+    KeepChoiceBetweenRuns(mniAlignLevels, kAlignLevelsKey);
+    KeepChoiceBetweenRuns(mniLevelComponents, kLevelComponentsKey);
+    KeepChoiceBetweenRuns(mniShowResidual, kShowResidualKey);
 
     connect(Analyze, &QPushButton::clicked, this, &TfmMain::AnalyzeClick);
     connect(Synthesize, &QPushButton::clicked, this, &TfmMain::SynthesizeClick);
@@ -297,51 +119,23 @@ void TfmMain::BuildComponents()
                        [this](TChartPanel* chart, const TChartKeys& keys) { JoinReadout(chart, keys); }});
     Charts->SetAligned(LevelsAligned());
 
-    resize(kClientWidth, MainMenu->sizeHint().height() + kChartAreaHeight + kStatusBarHeight);
-    restoreGeometry(QSettings(kSettingsOrganization, kSettingsApplication).value(kWindowGeometryKey).toByteArray());
+    restoreGeometry(RememberedWindowGeometry());
 }
 
 void TfmMain::closeEvent(QCloseEvent* event)
 {
-    QSettings(kSettingsOrganization, kSettingsApplication).setValue(kWindowGeometryKey, saveGeometry());
+    RememberWindowGeometry(saveGeometry());
     QMainWindow::closeEvent(event);
 }
 
 void TfmMain::FormCreate()
 {
-    const auto makeSpin = [this](const char* name, int top, std::int32_t maxValue) {
-        auto* spin = new TSpinEdit(ControlBox->widget());
-        spin->setObjectName(name);
-        spin->setGeometry(kSpinLeft, top, 37, 22);
-        spin->MaxValue = maxValue;
-        spin->MinValue = 1;
-        spin->SetValue(3);
-        // Bound after the start value, so start-up discards nothing.
-        connect(spin, &TSpinEdit::Change, this, &TfmMain::ParametersChanged);
-        return spin;
-    };
-    OrderEdit = makeSpin("OrderEdit", 4, kMaxWaveletOrder);
-    LevelEdit = makeSpin("LevelEdit", 32, kMaxLevel);
-
-    // Keyboard order inside the control box: order, level, Analyze, Synthesize.
-    setTabOrder(OrderEdit, LevelEdit);
-    setTabOrder(LevelEdit, Analyze);
-    setTabOrder(Analyze, Synthesize);
-    setTabOrder(Synthesize, FamilyBox);
-    setTabOrder(FamilyBox, DetailsPanel);
-    OrderEdit->setFocus();
-    // The labels' underlined letters lead to their controls, as a buddy's
-    // would; the labels stay rich text, which a buddy's mnemonic cannot be.
-    const auto focusOnKeys = [this](const QKeySequence& keys, QWidget* control) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, control,
-                [control] { control->setFocus(Qt::ShortcutFocusReason); });
-    };
-    focusOnKeys(QKeySequence(Qt::ALT | Qt::Key_O), OrderEdit);
-    focusOnKeys(QKeySequence(Qt::ALT | Qt::Key_L), LevelEdit);
-    // Load and Save from the keyboard; the File menu's entries keep their
-    // texts, with no shortcut shown.
-    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this, &TfmMain::FileOpenAccept);
-    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, &TfmMain::FileSaveAsAccept);
+    BuildNumericControls(*this);
+    // Bound after the start values, so start-up discards nothing.
+    connect(OrderEdit, &TSpinEdit::Change, this, &TfmMain::ParametersChanged);
+    connect(LevelEdit, &TSpinEdit::Change, this, &TfmMain::ParametersChanged);
+    connect(LoadShortcut, &QShortcut::activated, this, &TfmMain::FileOpenAccept);
+    connect(SaveShortcut, &QShortcut::activated, this, &TfmMain::FileSaveAsAccept);
     // Bound once the order control exists; the family starts as Daubechies.
     connect(FamilyBox, &QComboBox::currentIndexChanged, this, &TfmMain::FamilyChanged);
 
@@ -493,24 +287,6 @@ void TfmMain::RebuiltCleared()
     ArrangeControls();
 }
 
-void TfmMain::ArrangeControls()
-{
-    const int familyTop = kControlsHeight + kBelowButtonsGap;
-    constexpr int kFamilyLabelWidth = 40;
-    FamilyLabel->setGeometry(kBelowButtonsLeft, familyTop, kFamilyLabelWidth, 22);
-    FamilyBox->setGeometry(kBelowButtonsLeft + kFamilyLabelWidth, familyTop, kBelowButtonsWidth - kFamilyLabelWidth,
-                           22);
-    DetailsPanel->setGeometry(kBelowButtonsLeft, familyTop + 22 + kBelowButtonsGap, kBelowButtonsWidth,
-                              DetailsPanel->sizeHint().height());
-    int bottom = DetailsPanel->geometry().bottom() + 1;
-    if (!EnergyTable->isHidden()) {
-        EnergyTable->adjustSize();
-        EnergyTable->move(kBelowButtonsLeft, bottom + kBelowButtonsGap);
-        bottom = EnergyTable->geometry().bottom() + 1;
-    }
-    ControlBox->widget()->setMinimumSize(kControlsRight, bottom + kBelowButtonsGap);
-}
-
 void TfmMain::DetailsChanged()
 {
     // A value still being typed gives no choice yet: the rebuilt signal goes
@@ -540,30 +316,14 @@ void TfmMain::JoinReadout(TChartPanel* chart, const TChartKeys& keys)
     const TSharedVector first = lineValues(0);
     const std::size_t count = first ? first->size() : 0;
     Readout->Join(chart, keys, count, [this, chart, keys, kind, lineValues](std::size_t sample) {
-        TReadoutPoint point;
-        point.Chart = kind;
-        point.Sample = sample;
-        point.Level = keys.Placement().Level();
-        point.SampleRate = Charts->SampleRate();
-        if (point.SampleRate > 0) {
-            const QCPRange view = chart->xAxis->range();
-            point.ViewSamples = keys.PositionAt(view.upper) - keys.PositionAt(view.lower);
-        }
         const TSharedVector values = lineValues(0);
-        if (values && !values->empty()) {
-            // A chart keyed like the signal holds a value per sample; a level
-            // chart a coefficient per stretch.
-            const std::size_t i = kind == TReadoutChart::Coefficients
-                                      ? keys.CoefficientAt(static_cast<double>(sample), values->size())
-                                      : sample;
-            if (i < values->size())
-                point.Value = (*values)[i];
-            point.Coefficient = i;
-        }
         const TSharedVector second = lineValues(1);
-        if (kind != TReadoutChart::Coefficients && second && sample < second->size())
-            point.Second = (*second)[sample];
-        return QString::fromStdString(ReadoutText(point));
+        const auto held = [](const TSharedVector& line) {
+            return line ? std::span<const double>(*line) : std::span<const double>();
+        };
+        const QCPRange view = chart->xAxis->range();
+        return QString::fromStdString(ReadoutText(ReadoutPointAt(kind, keys, sample, held(values), held(second),
+                                                                 Charts->SampleRate(), view.lower, view.upper)));
     });
 }
 
@@ -637,9 +397,8 @@ void TfmMain::ExportPictureClick()
     });
 }
 
-void TfmMain::LevelComponentsClick(bool shown)
+void TfmMain::LevelComponentsClick()
 {
-    QSettings(kSettingsOrganization, kSettingsApplication).setValue(kLevelComponentsKey, shown);
     RunHandler([this] { ShowLevelView(); });
 }
 
@@ -691,7 +450,6 @@ void TfmMain::ChartDrawnChanged(const QObject* chart, bool drawn)
 
 void TfmMain::ShowResidualClick(bool shown)
 {
-    QSettings(kSettingsOrganization, kSettingsApplication).setValue(kShowResidualKey, shown);
     RunHandler([this, shown] {
         if (!shown || !Workflow.HasRebuilt()) {
             Charts->ClearResidual();
@@ -732,8 +490,6 @@ void TfmMain::ApplySampleRate()
 
 void TfmMain::AlignLevelsClick(bool aligned)
 {
-    QSettings settings(kSettingsOrganization, kSettingsApplication);
-    settings.setValue(kAlignLevelsKey, aligned);
     // The same stretch of the signal stays in view; only the level charts'
     // points move.
     RunHandler([this, aligned] {

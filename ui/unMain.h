@@ -1,7 +1,9 @@
 #pragma once
 
 // The main window: the order and level controls, the Analyze and Synthesize
-// buttons, the chart column and the status line. The Load / Analyze /
+// buttons, the chart column and the status line. The components, with their
+// names and places, are the form's (TMainForm), which the window builds
+// first and then binds to its handlers. The Load / Analyze /
 // Synthesize / Save workflow and its rules are the workflow model's
 // (TAnalysisWorkflow); the window hands it the user's requests and maps what
 // it reports to widgets. Each handler runs to its end on the GUI thread; a
@@ -37,28 +39,18 @@
 #include "common/Failure.h"
 #include "common/MemoryHeadroom.h"
 #include "ui/ChartColumn.h"
+#include "ui/MainForm.h"
 #include "ui/UserDialogs.h"
 #include "wavelet/WavUtils.h"
 #include "workflow/AnalysisWorkflow.h"
 #include "workflow/FailureExplanation.h"
 
-class QAction;
-class QComboBox;
-class QLabel;
-class QMenu;
-class QMenuBar;
-class QPushButton;
-class QScrollArea;
-class QStatusBar;
 class TChartNavigator;
 class TChartReadout;
-class TDetailsPanel;
-class TEnergyTable;
 class TMarginLink;
-class TSpinEdit;
 class TStatusBarSink;
 
-class TfmMain : public QMainWindow, private TWorkflowDisplay {
+class TfmMain : public QMainWindow, private TMainForm, private TWorkflowDisplay {
     Q_OBJECT
 public:
     explicit TfmMain(TUserDialogs dialogs = StandardUserDialogs(), QWidget* parent = nullptr);
@@ -75,50 +67,23 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Components, in the order they are built.
-    QStatusBar* StatusBar;
-    QScrollArea* ControlBox;
-    QLabel* WaveletOrderLabel;
-    QLabel* DecompLevelLabel;
-    QPushButton* Analyze;
-    QPushButton* Synthesize;
-    QLabel* FamilyLabel;
-    QComboBox* FamilyBox;  // the wavelet family, Daubechies first and at start
-    TChartBox* ChartBox;
-    TChartColumn* ChartColumn;
-    QMenuBar* MainMenu;
-    QMenu* mnuFile;
-    QAction* mniLoad;
-    QAction* mniSave;
-    QAction* mniExit;
     TUserDialogs Dialogs;
     std::unique_ptr<TStatusBarSink> Status;
     TChartNavigator* Navigator;
     TChartReadout* Readout;
     TMarginLink* Margins;
-    TDetailsPanel* DetailsPanel;
-    TEnergyTable* EnergyTable;
-    QMenu* ChartMenu;
-    QAction* mniAlignLevels;
-    QAction* mniLevelComponents;
-    QAction* mniShowResidual;
-    QAction* mniShowWholeSignal;
-    QAction* mniSampleRate;
-    QAction* mniCopyAsCommand;
-    QAction* mniExportCoefficients;
-    QAction* mniExportPicture;
 
     // Workflow state: the signal, the decomposition and the rebuilt signal
     // are the model's; the charts share them read-only.
-    TSpinEdit* OrderEdit = nullptr;
-    TSpinEdit* LevelEdit = nullptr;
     TAnalysisWorkflow Workflow{*this};
     const TVector& Signal() const { return Workflow.Signal(); }
     const TDecomposition& Decomposition() const { return Workflow.Decomposition(); }
     const TVector& Restored() const { return Workflow.Restored(); }
     std::unique_ptr<TChartSet> Charts;
 
-    void BuildComponents();
+    // Binds the form's components to their handlers and the charts' helpers
+    // to the chart column, and puts back what the last run left.
+    void WireComponents();
     // What only the screen adds to the set's charts: a place in the column
     // (the signal chart filling it alone, then on top with the approximation,
     // the details standing on the bottom edge) and the chart menu.
@@ -140,7 +105,7 @@ private:
     // The chart menu from the keyboard (TChartMenuKeys).
     void ChartMenuKeyPressed();
     void AlignLevelsClick(bool aligned);
-    void LevelComponentsClick(bool shown);
+    void LevelComponentsClick();
     void ShowResidualClick(bool shown);
     void SampleRateClick();
     // The level charts' lines as the components choice says: the analysis'
@@ -157,9 +122,6 @@ private:
     void CopyAsCommandClick();
     void ExportCoefficientsClick();
     void ExportPictureClick();
-    // Places the details group and the energy table under the buttons and
-    // lets the controls scroll once they no longer fit.
-    void ArrangeControls();
 
     // Runs a handler's body and shows the failure, if any, once the body's own
     // closing steps have run.

@@ -1,10 +1,14 @@
 // The window's small parts: the names its save dialogs propose, how a
-// failure's caption and text are formed, the application's title, and the
-// status line fed by file reading.
+// failure's caption and text are formed, the application's title, the
+// status line fed by file reading, and the settings kept between runs.
+#include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +33,7 @@
 #include "ui/FailureDisplay.h"
 #include "ui/ProposedFileNames.h"
 #include "ui/StatusBarSink.h"
+#include "ui/UserSettings.h"
 #include "wavelet/WavUtils.h"
 
 class TUiPartsTest : public QObject {
@@ -214,6 +219,69 @@ private slots:
         // The key press was only held back: it arrives once the loop runs.
         QTRY_COMPARE(edit->text(), "a");
         QCOMPARE(sink.Text(), "Ready");
+    }
+
+    // The settings file as earlier versions wrote it is read as it was, and
+    // what is written now has the same keys, sections and kinds of values, so
+    // a user's stored choices survive an update either way.
+    void settingsKeepTheFileEarlierVersionsWrote()
+    {
+        // The user's own settings are not for a test to write over.
+        if (qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"))
+            QSKIP("needs a settings folder of its own (XDG_CONFIG_HOME), as ctest gives it");
+        const QString path = qEnvironmentVariable("XDG_CONFIG_HOME") + "/wavelet-demo/wavelet-demo.conf";
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        const auto writeFile = [&path](const QByteArray& text) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text);
+        };
+        const auto fileText = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        writeFile("[charts]\nalignLevels=true\nlevelComponents=false\nshowResidual=true\n\n"
+                  "[dialogs]\nlastFolder=@ByteArray(/data/ecg)\n\n"
+                  "[window]\ngeometry=@ByteArray(ABC)\n");
+        QVERIFY(RememberedChoice(kAlignLevelsKey));
+        QVERIFY(!RememberedChoice(kLevelComponentsKey));
+        QVERIFY(RememberedChoice(kShowResidualKey));
+        QCOMPARE(RememberedFolder(), std::string("/data/ecg"));
+        QCOMPARE(RememberedWindowGeometry(), QByteArray("ABC"));
+
+        RememberChoice(kAlignLevelsKey, false);
+        RememberChoice(kLevelComponentsKey, true);
+        RememberFolder("/home/u/signals");
+        RememberWindowGeometry("XYZ");
+        QCOMPARE(fileText(), QByteArray("[charts]\nalignLevels=false\nlevelComponents=true\nshowResidual=true\n\n"
+                                        "[dialogs]\nlastFolder=@ByteArray(/home/u/signals)\n\n"
+                                        "[window]\ngeometry=@ByteArray(XYZ)\n"));
+
+        // Nothing stored: the choices are off, the folder and the place none.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(!RememberedChoice(kShowResidualKey));
+        QCOMPARE(RememberedFolder(), std::string());
+        QVERIFY(RememberedWindowGeometry().isEmpty());
+    }
+
+    // A menu choice starts as it was left and is remembered as it changes,
+    // except when put back with its signals blocked.
+    void menuChoiceIsRememberedAsItChanges()
+    {
+        RememberChoice(kShowResidualKey, true);
+        QAction action;
+        action.setCheckable(true);
+        KeepChoiceBetweenRuns(&action, kShowResidualKey);
+        QVERIFY(action.isChecked());
+        action.setChecked(false);
+        QVERIFY(!RememberedChoice(kShowResidualKey));
+        action.setChecked(true);
+        QVERIFY(RememberedChoice(kShowResidualKey));
+        {
+            const QSignalBlocker quiet(&action);
+            action.setChecked(false);
+        }
+        QVERIFY(RememberedChoice(kShowResidualKey));
     }
 };
 
