@@ -4,6 +4,12 @@
 // words, the numbers' forms and their ranges, those of the window's controls:
 // nothing is sized by an option's value before it is checked. What only the
 // signal can tell (a level it is too short for) is the work's failure.
+//
+// The parts, a subject to a file: the parsing (CommandParsing.cpp), the help
+// text (CommandHelp.cpp), the command text and the window's request
+// (CommandText.cpp); the rules of a request that parsing and the command text
+// share (RequestCheck.h), and the forms of the values as words
+// (CommandWords.h).
 
 #include <cstdint>
 #include <optional>
@@ -101,14 +107,9 @@ std::string UsageText();
 // "wavelet-cli --help" and "wavelet-cli --version".
 //
 // Throws TUsageError, before writing anything, for a request that no command
-// line makes: an order outside its family's range, a family that is none of
-// the three, a level out of range, synthesize or plot without an
-// output, shifts outside kMinShifts to kMaxShifts other than kAllShifts
-// (written as --shifts all), a kept level above the level, a Value rule in
-// use whose value is not a positive finite number, a rate that
-// IsUsableSampleRate refuses, a plot chart side outside kMinChartSide to
-// kMaxChartSide, a plot picture of more than kMostPicturePixels, or a plot
-// output whose suffix names no picture type (PictureTypeOf).
+// line makes (an order outside its family's range, a plot without an output,
+// a kept level above the level, ...), with the message of RequestProblem
+// (command/RequestCheck.h): the rules the parser holds a command line to.
 std::string CommandText(const TCliRequest& request);
 
 // Where a command reproducing the window writes the rebuilt signal: beside

@@ -234,3 +234,11 @@ const char* FamilyWord(TWaveletFamily family)
     }
     return "?";
 }
+
+std::optional<TWaveletFamily> FamilyFromWord(std::string_view word)
+{
+    for (const TWaveletFamily family : {TWaveletFamily::Daubechies, TWaveletFamily::Symlet, TWaveletFamily::Coiflet})
+        if (word == FamilyWord(family))
+            return family;
+    return std::nullopt;
+}

@@ -28,6 +28,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "common/Failure.h"
@@ -57,12 +59,15 @@ struct TOrderRange {
     std::int32_t Max;
 };
 
-// The orders a family has: Daubechies 1..10, Symlet 2..10, Coiflet 1..5; an
-// empty range (Min > Max) for a value that names no family.
 // The short name of a family, as --family takes it and filter names begin:
 // "db", "sym" or "coif" ("?" for a value that names no family).
 const char* FamilyWord(TWaveletFamily family);
+// The family a short name names, exactly as FamilyWord writes it (no other
+// case, no blanks); nothing for any other word, "?" included.
+std::optional<TWaveletFamily> FamilyFromWord(std::string_view word);
 
+// The orders a family has: Daubechies 1..10, Symlet 2..10, Coiflet 1..5; an
+// empty range (Min > Max) for a value that names no family.
 constexpr TOrderRange OrderRange(TWaveletFamily family)
 {
     switch (family) {

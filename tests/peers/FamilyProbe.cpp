@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "wavelet/WavUtils.h"
@@ -45,11 +46,8 @@ int main(int argc, char** argv)
         std::fputs("usage: family_probe db|sym|coif ORDER LEVELS < signal\n", stderr);
         return 2;
     }
-    const std::string familyWord = argv[1];
-    const TWaveletFamily family = familyWord == "sym"    ? TWaveletFamily::Symlet
-                                  : familyWord == "coif" ? TWaveletFamily::Coiflet
-                                                         : TWaveletFamily::Daubechies;
-    if (familyWord != "db" && familyWord != "sym" && familyWord != "coif") {
+    const std::optional<TWaveletFamily> family = FamilyFromWord(argv[1]);
+    if (!family) {
         std::fputs("family_probe: the family is db, sym or coif\n", stderr);
         return 2;
     }
@@ -76,9 +74,9 @@ int main(int argc, char** argv)
     }
 
     try {
-        PrintLine("filter", FilterFor(family, order));
+        PrintLine("filter", FilterFor(*family, order));
         TDecomposition record;
-        Decompose(signal, family, order, levels, record);
+        Decompose(signal, *family, order, levels, record);
         PrintLine("A", record.Approximation);
         for (std::size_t k = 0; k < record.Details.size(); ++k)
             PrintLine("D" + std::to_string(k + 1), record.Details[k]);

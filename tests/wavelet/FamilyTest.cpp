@@ -2,6 +2,7 @@
 // beside the order.
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -163,6 +164,17 @@ TEST(FamilyFilter, SymletTwoAndCoifletOneAreTheirClosedFormsRounded)
     EXPECT_EQ(FilterFor(TWaveletFamily::Symlet, 2), rounded({1 + r3, 3 + r3, 3 - r3, 1 - r3}, 4 * r2));
     EXPECT_EQ(FilterFor(TWaveletFamily::Coiflet, 1),
               rounded({1 - r7, 5 + r7, 14 + 2 * r7, 14 - 2 * r7, 1 - r7, -3 + r7}, 16 * r2));
+}
+
+// The words --family takes are the ones the filters are named with: each
+// reads back to its family, and nothing else reads as one.
+TEST(FamilyWord, ReadsBackOnlyTheWordsItWrites)
+{
+    for (const TWaveletFamily family : {TWaveletFamily::Daubechies, TWaveletFamily::Symlet, TWaveletFamily::Coiflet})
+        EXPECT_EQ(FamilyFromWord(FamilyWord(family)), family) << FamilyWord(family);
+    for (const char* word : {"", "?", "DB", "Sym", "db ", " coif", "db3", "coiflet", "daubechies", "s"})
+        EXPECT_EQ(FamilyFromWord(word), std::nullopt) << '\'' << word << '\'';
+    EXPECT_EQ(FamilyFromWord(std::string_view("sym\0", 4)), std::nullopt);
 }
 
 TEST(FilterFor, DaubechiesIsFilterForOrder)

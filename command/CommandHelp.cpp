@@ -1,0 +1,89 @@
+// The text of --help, as it prints. The ranges it names are the rules'
+// (RequestCheck.h), written out in words.
+#include "command/CommandLine.h"
+
+std::string UsageText()
+{
+    return R"(Usage: wavelet-cli COMMAND [OPTION]... INPUT [-o OUTPUT]
+Decompose a signal with a Daubechies wavelet, rebuild it from a chosen part of
+its details, split it into each level's part, tell each level's share of its
+energy, or draw its charts.
+
+Commands:
+  decompose    write the coefficients as CSV: level,kind,index,position,value
+  synthesize   write the rebuilt signal (needs -o): WAV (32-bit float) when
+               OUTPUT ends in .wav, FLAC (24-bit) when it ends in .flac, else
+               a signal text file
+  energy       write each component's share of the energy as CSV:
+               component,percent
+  components   write each component as a signal of the input's length, the
+               parts that add up to it, as CSV: sample,A<L>,D<L>,...,D1
+               (sample,time,A<L>,... with a sample rate, time in seconds);
+               A<L> is the rebuild from the approximation alone, D<k> the
+               rebuild from level k's details alone
+  plot         draw the window's charts of the analysis (needs -o): the
+               signal, the approximation and the details from the deepest
+               level up, one under another, as a PNG image, an SVG drawing
+               or a PDF page, told by OUTPUT's suffix (.png, .svg, .pdf);
+               with any of --keep, --threshold, --rule or --shifts the
+               rebuilt signal is drawn over the signal (--keep none for the
+               approximation alone), with --components each level's
+               component in place of its coefficients, with a sample rate
+               the sample axes in time; needs no display
+
+Options:
+      --family F        the wavelets: db (Daubechies, the default), sym
+                        (symlets, the least asymmetric) or coif (coiflets)
+  -n, --order N         wavelet order (default 3): 1 to 10 for db, 2 to 10
+                        for sym, 1 to 5 for coif (coifN has 6N taps, the
+                        others 2N)
+  -l, --level L         decomposition level, 1 to 9 (default 3)
+      --aligned         decompose: each coefficient's position is the sample
+                        its filters centre on, not 2^level * index;
+                        plot: level charts draw their points there
+  -k, --keep WHICH      synthesize, plot: the details kept: none, all, or a
+                        list of levels from 1 to L such as 1,3 (default none;
+                        all with --threshold)
+  -t, --threshold KIND  synthesize, plot: hard or soft thresholding of the
+                        kept details
+  -r, --rule RULE       the threshold: universal (default), bayes (BayesShrink,
+                        per level) or a positive number in the units of the
+                        unscaled coefficients
+  -s, --shifts K        synthesize, plot: average the rebuilt signal over K
+                        shifts of the signal, 1 to 256 (default 1), or all:
+                        the 2^L shifts (every rotation of a signal shorter
+                        than that), fastest for a length that 2^L divides,
+                        slowest for an odd one, rebuilt 2^L times
+      --rate HZ         the signal's sample rate, from 1e-12 to 1e12, over an
+                        audio input's own: decompose adds each coefficient's time in seconds,
+                        energy each component's band in Hz (low_hz,high_hz:
+                        D<k> from HZ/2^(k+1) to HZ/2^k, A<L> from 0 to
+                        HZ/2^(L+1)), components the time of each sample,
+                        plot time axes. An audio input brings its rate
+                        without it
+      --components      plot: level charts draw each level's component, a
+                        signal of the input's length, not its coefficients
+      --size WxH        plot: the size of each chart in pixels, 50 to 10000
+                        a side (default 800x200); the picture is W wide and
+                        as high as all its charts together, at most 200
+                        megapixels
+  -o, --output FILE     where to write; CSV goes to standard output without it
+  -h, --help            show this help and exit
+  -V, --version         show the version and exit
+
+INPUT is a signal text file (decimal numbers separated by blanks, tabs or line
+ends) or an audio file (WAV, FLAC or Ogg/Vorbis, told by its contents), whose
+first channel becomes the signal, as samples in [-1, 1]. The rebuilt signal is
+written one number per line, as the window's Save writes it; with the default
+choices the two files are the same byte for byte. Audio is written at the
+input's sample rate, 44100 Hz for a text input; FLAC holds only samples in
+[-1, 1] and rates up to 655350 Hz; Ogg names (.ogg, .oga, .opus) are refused.
+
+Exit status: 0 on success; 1 when the work fails, with the message the
+window's failure box shows and a line that explains it (the file's name and
+the plain cause, or the signal's length and the deepest level it allows at
+the order); 2 for a command line that cannot be used, with one line naming
+the option, its value and what it takes. Reading that stops before the end
+of a text file (a word, the end-of-data mark) adds a note on standard error.
+)";
+}

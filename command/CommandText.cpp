@@ -1,0 +1,143 @@
+// A request written back as the wavelet-cli command line that makes it, and
+// the request that reproduces what the window shows. The request is held to
+// the parser's rules (RequestCheck.h) before a word is written, and each value
+// is written in a form the parser reads back to the same value
+// (CommandWords.h).
+#include "command/CommandLine.h"
+
+#include <algorithm>
+
+#include "command/CommandWords.h"
+#include "command/RequestCheck.h"
+
+namespace {
+
+// One shell word whose value is `text`, whatever bytes it holds: inside
+// single quotes a POSIX shell takes every byte as it is except the closing
+// quote, so a quote is written as: close, an escaped quote, open again.
+std::string ShellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+// The words of the detail choice that differ from the parser's defaults.
+std::string DetailChoiceOptions(const TDetailChoice& choice)
+{
+    const bool thresholds = choice.Threshold != TThresholdKind::Off;
+    std::string keep;
+    switch (choice.Kept) {
+    case TKeptDetails::None:
+        keep = "none";
+        break;
+    case TKeptDetails::All:
+        keep = "all";
+        break;
+    case TKeptDetails::Levels:
+        keep = KeptLevelList(choice.KeptLevels);
+        if (keep.empty())
+            keep = "none";
+        break;
+    }
+    // Without --keep the parser keeps none, or all when thresholding.
+    std::string words;
+    if (keep != (thresholds ? "all" : "none"))
+        words += " --keep " + keep;
+    if (thresholds) {
+        words += choice.Threshold == TThresholdKind::Hard ? " --threshold hard" : " --threshold soft";
+        if (choice.Rule == TThresholdRule::BayesShrink)
+            words += " --rule bayes";
+        else if (choice.Rule == TThresholdRule::Value)
+            words += " --rule " + ShortestNumber(choice.Value);
+    }
+    if (choice.Shifts == kAllShifts)
+        words += " --shifts all";
+    else if (choice.Shifts != 1)
+        words += " --shifts " + std::to_string(choice.Shifts);
+    return words;
+}
+
+}  // namespace
+
+std::string CommandText(const TCliRequest& request)
+{
+    if (request.Command == TCliCommand::Help)
+        return "wavelet-cli --help";
+    if (request.Command == TCliCommand::Version)
+        return "wavelet-cli --version";
+    RefuseIf(RequestProblem(request));
+    const bool plots = request.Command == TCliCommand::Plot;
+    const bool synthesizes = RebuildsSignal(request);
+
+    std::string text = "wavelet-cli ";
+    text += plots                                        ? "plot"
+            : synthesizes                                ? "synthesize"
+            : request.Command == TCliCommand::Decompose  ? "decompose"
+            : request.Command == TCliCommand::Components ? "components"
+                                                         : "energy";
+    if (request.Family != TWaveletFamily::Daubechies)
+        text += std::string(" --family ") + FamilyWord(request.Family);
+    text += " --order " + std::to_string(request.Order) + " --level " + std::to_string(request.Level);
+    if ((request.Command == TCliCommand::Decompose || plots) && request.Aligned)
+        text += " --aligned";
+    if (plots && request.PlotComponents)
+        text += " --components";
+    if (synthesizes) {
+        const std::string choiceWords = DetailChoiceOptions(request.Choice);
+        // A plot draws the rebuilt line only when a synthesis word asks.
+        text += plots && choiceWords.empty() ? " --keep none" : choiceWords;
+    }
+    if (TakesRate(request.Command) && request.Rate)
+        text += " --rate " + ShortestNumber(*request.Rate);
+    if (plots && (request.ChartWidth != TCliRequest().ChartWidth || request.ChartHeight != TCliRequest().ChartHeight))
+        text += " --size " + std::to_string(request.ChartWidth) + "x" + std::to_string(request.ChartHeight);
+    // getopt_long reads any word starting with '-' as an option until "--";
+    // an option's value is taken as it is, so only the input needs this.
+    const std::string output = request.Output ? " -o " + ShellQuoted(*request.Output) : "";
+    if (request.Input.starts_with('-'))
+        return text + output + " -- " + ShellQuoted(request.Input);
+    return text + " " + ShellQuoted(request.Input) + output;
+}
+
+std::string RebuiltFileName(const std::string& input)
+{
+    const std::size_t nameStart = input.rfind('/') == std::string::npos ? 0 : input.rfind('/') + 1;
+    const std::size_t dot = input.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > nameStart;
+    return input.substr(0, hasExtension ? dot : input.size()) + "-rebuilt.txt";
+}
+
+TCliRequest WindowRequest(const std::string& input, std::int32_t order, std::int32_t level, bool aligned,
+                          const std::optional<TDetailChoice>& rebuiltWith, const std::optional<double>& rate)
+{
+    return WindowRequest(input, TWaveletFamily::Daubechies, order, level, aligned, rebuiltWith, rate);
+}
+
+TCliRequest WindowRequest(const std::string& input, TWaveletFamily family, std::int32_t order, std::int32_t level,
+                          bool aligned, const std::optional<TDetailChoice>& rebuiltWith,
+                          const std::optional<double>& rate)
+{
+    TCliRequest request;
+    request.Family = family;
+    request.Order = order;
+    request.Level = level;
+    request.Input = input;
+    if (rebuiltWith) {
+        request.Command = TCliCommand::Synthesize;
+        request.Choice = *rebuiltWith;
+        if (request.Choice.KeptLevels.size() > static_cast<std::size_t>(std::max(level, 0)))
+            request.Choice.KeptLevels.resize(static_cast<std::size_t>(std::max(level, 0)));
+        request.Output = RebuiltFileName(input);
+    } else {
+        request.Command = TCliCommand::Decompose;
+        request.Aligned = aligned;
+        request.Rate = rate;
+    }
+    return request;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+// The rules a request keeps, written once: the parser applies them to what a
+// command line asks for, and CommandText to a request made in code before it
+// writes one. Each says why a value cannot be used in one line, naming the
+// option, the value and what the option takes (TUsageError's message), or
+// nothing when it can.
+//
+// A value read from a command line is named by its word, as typed and
+// quoted: "--level takes a whole number from 1 to 9, not '010'". A request
+// made in code has no words, and its values are named as CommandText would
+// write them: "..., not '10'".
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "command/CommandLine.h"
+
+using TWord = std::optional<std::string>;
+
+// The words a command line gave a request's values (the last of a repeated
+// option); none for a value left at its default or a request made in code.
+struct TRequestWords {
+    // Read from a command line: a missing output is asked for with -o.
+    bool CommandLine = false;
+    TWord Order;
+    TWord Level;
+    TWord KeptLevels;  // a --keep list, when the last --keep is one
+    TWord Rule;
+    TWord Shifts;
+    TWord Size;
+    TWord Rate;
+};
+
+// Why `request` cannot be run, or nothing when it can; Help and Version
+// always can. The rules, in the order they are applied (the first broken
+// one is told):
+//  - the family is one of the three, and the order in its range (OrderRange);
+//  - the level from kMinLevel to kMaxLevel;
+//  - a plot has an output whose suffix names a picture type (PictureTypeOf),
+//    chart sides from kMinChartSide to kMaxChartSide, and a picture of at
+//    most kMostPicturePixels;
+//  - a request that rebuilds the signal (synthesize, or a plot with the
+//    rebuilt line) averages over kMinShifts to kMaxShifts shifts or
+//    kAllShifts, keeps no level above the level, has an output, and, when it
+//    thresholds with a Value rule, a positive finite value;
+//  - a command that takes a rate (TakesRate) has none or one that
+//    IsUsableSampleRate takes.
+// What the request cannot hold (an option given beside a command that has
+// no use for it, a word that names nothing) is the parser's alone.
+std::optional<std::string> RequestProblem(const TCliRequest& request, const TRequestWords& words = {});
+
+// Throws TUsageError with the problem, if there is one.
+void RefuseIf(const std::optional<std::string>& problem);
+
+// The rules of single values, which the parser applies as it reads each
+// option, so that the first bad word on a command line is the one told.
+// `value` is what `word` reads as (CommandWords.h), nothing when it reads as
+// no value of the kind; without a word the value is the request's own.
+std::optional<std::string> OrderProblem(TWaveletFamily family, std::optional<std::int32_t> order, const TWord& word);
+std::optional<std::string> LevelProblem(std::optional<std::int32_t> level, const TWord& word);
+// kAllShifts is all shifts as a value, and from a command line only as the
+// word "all": a typed 0 is a count out of range.
+std::optional<std::string> ShiftsProblem(std::optional<std::int32_t> shifts, const TWord& word);
+std::optional<std::string> ChartSizeProblem(std::optional<std::pair<std::int32_t, std::int32_t>> size,
+                                            const TWord& word);
+std::optional<std::string> RuleValueProblem(std::optional<double> value, const TWord& word);
+std::optional<std::string> RateProblem(std::optional<double> rate, const TWord& word);
+
+// The commands whose tables tell times or bands, or whose charts read in
+// time, and so take --rate.
+bool TakesRate(TCliCommand command);
+
+// Whether the request rebuilds the signal: synthesize, or a plot that draws
+// the rebuilt line; only these use the detail choice.
+bool RebuildsSignal(const TCliRequest& request);

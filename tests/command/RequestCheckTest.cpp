@@ -1,0 +1,139 @@
+// The one check of a request that the parser and CommandText share: which
+// rule is told, and how the value is named, a typed word or the value itself.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "command/RequestCheck.h"
+
+namespace {
+
+struct TCheckCase {
+    const char* Name;
+    std::function<void(TCliRequest&, TRequestWords&)> Make;  // from a usable decompose of in.txt
+    std::optional<std::string> Problem;
+};
+
+TRequestWords Typed()
+{
+    TRequestWords words;
+    words.CommandLine = true;
+    return words;
+}
+
+void Plot(TCliRequest& request)
+{
+    request.Command = TCliCommand::Plot;
+    request.Output = "c.png";
+}
+
+void Synthesis(TCliRequest& request)
+{
+    request.Command = TCliCommand::Synthesize;
+    request.Output = "out.txt";
+}
+
+const std::string kSizeWords = "--size takes WIDTHxHEIGHT in pixels, each from 50 to 10000, not ";
+
+// clang-format off
+const TCheckCase kCases[] = {
+    {"Usable", [](TCliRequest&, TRequestWords&) {}, std::nullopt},
+    {"HelpWhateverElse", [](TCliRequest& r, TRequestWords&) { r.Command = TCliCommand::Help; r.Level = 0; }, std::nullopt},
+    {"NoFamily", [](TCliRequest& r, TRequestWords&) { r.Family = static_cast<TWaveletFamily>(3); r.Level = 0; },
+     "--family takes db, sym or coif; the request's family is none of them"},
+    {"OrderOfFamily", [](TCliRequest& r, TRequestWords&) { r.Family = TWaveletFamily::Symlet; r.Order = 1; },
+     "--order takes a whole number from 2 to 10 with --family sym, not '1'"},
+    {"OrderAsTyped", [](TCliRequest& r, TRequestWords& w) { r.Order = 11; w.Order = "011"; },
+     "--order takes a whole number from 1 to 10, not '011'"},
+    {"LevelBeforePicture", [](TCliRequest& r, TRequestWords&) { Plot(r); r.Output = "c.jpg"; r.Level = 10; },
+     "--level takes a whole number from 1 to 9, not '10'"},
+    {"PlotOutputInCode", [](TCliRequest& r, TRequestWords&) { Plot(r); r.Output.reset(); },
+     "plot writes a file: the request has no output"},
+    {"PlotOutputTyped", [](TCliRequest& r, TRequestWords& w) { Plot(r); r.Output.reset(); w = Typed(); },
+     "plot draws a picture: give its file with -o"},
+    {"SizeInCode", [](TCliRequest& r, TRequestWords&) { Plot(r); r.ChartWidth = 49; },
+     "--size takes sides from 50 to 10000, not 49x200"},
+    {"SizeTyped", [](TCliRequest& r, TRequestWords& w) { Plot(r); r.ChartHeight = 10001; w.Size = "800x10001"; },
+     kSizeWords + "'800x10001'"},
+    {"SizeUnusedWithoutPlot", [](TCliRequest& r, TRequestWords&) { r.ChartWidth = 0; }, std::nullopt},
+    {"PictureBeforeKeptLevels", [](TCliRequest& r, TRequestWords&) {
+         Plot(r); r.Output = "c.jpg"; r.PlotRebuilt = true;
+         r.Choice.Kept = TKeptDetails::Levels; r.Choice.KeptLevels = {false, false, false, true}; },
+     "-o takes a picture name ending in .png, .svg or .pdf with plot, not 'c.jpg'"},
+    {"PicturePixels", [](TCliRequest& r, TRequestWords&) { Plot(r); r.ChartWidth = r.ChartHeight = 10000; r.Level = 1; },
+     "--size 10000x10000 at --level 1 makes a picture of 10000x30000 pixels (3 charts), more than the 200 megapixels "
+     "a picture may have"},
+    // A count of 0 is all shifts in a request, but typed it is a count.
+    {"AllShifts", [](TCliRequest& r, TRequestWords&) { Synthesis(r); r.Choice.Shifts = kAllShifts; }, std::nullopt},
+    {"AllShiftsTyped", [](TCliRequest& r, TRequestWords& w) { Synthesis(r); r.Choice.Shifts = kAllShifts; w.Shifts = "all"; },
+     std::nullopt},
+    {"ZeroShiftsTyped", [](TCliRequest& r, TRequestWords& w) { Synthesis(r); r.Choice.Shifts = 0; w.Shifts = "0"; },
+     "--shifts takes a whole number from 1 to 256 or all, not '0'"},
+    {"ShiftsUnusedWithoutRebuilding", [](TCliRequest& r, TRequestWords&) { Plot(r); r.Choice.Shifts = -1; }, std::nullopt},
+    {"KeptLevelInCode", [](TCliRequest& r, TRequestWords&) {
+         Synthesis(r); r.Choice.Kept = TKeptDetails::Levels; r.Choice.KeptLevels = {true, false, false, true}; },
+     "--keep takes none, all or a list of levels from 1 to 3 (the --level), not '1,4'"},
+    {"KeptLevelsPastTheLevelUnkept", [](TCliRequest& r, TRequestWords&) {
+         Synthesis(r); r.Choice.Kept = TKeptDetails::Levels; r.Choice.KeptLevels = {true, false, false, false}; },
+     std::nullopt},
+    {"KeptLevelTyped", [](TCliRequest& r, TRequestWords& w) {
+         Synthesis(r); r.Choice.Kept = TKeptDetails::Levels; w.KeptLevels = "2,,3"; },
+     "--keep takes none, all or a list of levels from 1 to 3 (the --level), not '2,,3'"},
+    {"KeptLevelsOfAnotherChoice", [](TCliRequest& r, TRequestWords&) {
+         Synthesis(r); r.Choice.Kept = TKeptDetails::All; r.Choice.KeptLevels = {false, false, false, true}; },
+     std::nullopt},
+    // Kept levels are told before a missing output.
+    {"KeptLevelBeforeOutput", [](TCliRequest& r, TRequestWords& w) {
+         Synthesis(r); r.Output.reset(); r.Choice.Kept = TKeptDetails::Levels; w = Typed(); w.KeptLevels = "4"; },
+     "--keep takes none, all or a list of levels from 1 to 3 (the --level), not '4'"},
+    {"SynthesisOutputInCode", [](TCliRequest& r, TRequestWords&) { Synthesis(r); r.Output.reset(); },
+     "synthesize writes a file: the request has no output"},
+    {"SynthesisOutputTyped", [](TCliRequest& r, TRequestWords& w) { Synthesis(r); r.Output.reset(); w = Typed(); },
+     "synthesize writes a signal file: give it with -o"},
+    {"RuleValueInCode", [](TCliRequest& r, TRequestWords&) {
+         Synthesis(r); r.Choice.Threshold = TThresholdKind::Soft; r.Choice.Rule = TThresholdRule::Value;
+         r.Choice.Value = -0.5; },
+     "--rule takes a positive number, not -0.5"},
+    {"RuleValueUnusedWithoutThreshold", [](TCliRequest& r, TRequestWords&) {
+         Synthesis(r); r.Choice.Rule = TThresholdRule::Value; r.Choice.Value = -0.5; },
+     std::nullopt},
+    {"RateInCode", [](TCliRequest& r, TRequestWords&) { r.Rate = 1e13; },
+     "--rate takes a number of samples a second from 1e-12 to 1e12 (Hz), not 1e+13"},
+    {"RateTyped", [](TCliRequest& r, TRequestWords& w) { r.Rate = 1e13; w.Rate = "10e12"; },
+     "--rate takes a number of samples a second from 1e-12 to 1e12 (Hz), not '10e12'"},
+    {"RateUnusedBySynthesis", [](TCliRequest& r, TRequestWords&) { Synthesis(r); r.Rate = 0; }, std::nullopt},
+};
+// clang-format on
+
+class RequestCheck : public testing::TestWithParam<TCheckCase> {};
+
+TEST_P(RequestCheck, TellsTheFirstBrokenRuleNamingTheValueAsGiven)
+{
+    TCliRequest request;
+    request.Command = TCliCommand::Decompose;
+    request.Input = "in.txt";
+    TRequestWords words;
+    GetParam().Make(request, words);
+    EXPECT_EQ(RequestProblem(request, words), GetParam().Problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, RequestCheck, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<TCheckCase>& info) { return info.param.Name; });
+
+// The parser holds each word to its rule as it reads it; a word that reads
+// as no value at all is told with the rule's message.
+TEST(RequestCheck, AWordThatReadsAsNoValueGetsItsRulesMessage)
+{
+    EXPECT_EQ(LevelProblem(std::nullopt, "x"), "--level takes a whole number from 1 to 9, not 'x'");
+    EXPECT_EQ(OrderProblem(TWaveletFamily::Coiflet, std::nullopt, ""),
+              "--order takes a whole number from 1 to 5 with --family coif, not ''");
+    EXPECT_EQ(ChartSizeProblem(std::nullopt, "800"), kSizeWords + "'800'");
+    EXPECT_EQ(RuleValueProblem(std::nullopt, "0"), "--rule takes universal, bayes or a positive number, not '0'");
+    EXPECT_EQ(RateProblem(std::nullopt, "fast"),
+              "--rate takes a number of samples a second from 1e-12 to 1e12 (Hz), not 'fast'");
+    EXPECT_EQ(ShiftsProblem(std::nullopt, "every"), "--shifts takes a whole number from 1 to 256 or all, not 'every'");
+}
+
+}  // namespace
