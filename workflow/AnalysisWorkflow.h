@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "chart_math/LinePoints.h"
+#include "common/SharedVector.h"
 #include "common/TVector.h"
 #include "signal_io/AudioFiles.h"
 #include "signal_io/SignalFiles.h"
