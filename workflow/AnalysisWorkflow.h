@@ -38,7 +38,6 @@
 
 #include "common/SharedVector.h"
 #include "common/TVector.h"
-#include "signal_io/AudioFiles.h"
 #include "signal_io/SignalFiles.h"
 #include "wavelet/WavUtils.h"
 #include "workflow/Components.h"

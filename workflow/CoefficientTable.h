@@ -6,7 +6,7 @@
 // Numbers are written in the shortest form that reads back to the same
 // double (std::to_chars), so a table loses nothing.
 
-#include "signal_io/SignalFiles.h"
+#include "signal_io/TextFiles.h"
 #include "wavelet/WavUtils.h"
 #include "workflow/Components.h"
 
