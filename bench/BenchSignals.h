@@ -12,7 +12,7 @@
 
 #include "common/TVector.h"
 #include "signal_io/LineFormatter.h"
-#include "signal_io/SignalFiles.h"
+#include "signal_io/TextFiles.h"
 
 inline std::int64_t FileSize(const std::string& path)
 {

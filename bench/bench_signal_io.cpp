@@ -26,7 +26,7 @@
 
 #include "common/HugePages.h"
 #include "signal_io/LineFormatter.h"
-#include "signal_io/SignalFiles.h"
+#include "signal_io/TextFiles.h"
 
 namespace {
 

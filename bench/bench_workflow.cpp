@@ -79,7 +79,7 @@
 #include "bench/BenchSignals.h"
 #include "chart_math/LevelGeometry.h"
 #include "charts/ChartPanels.h"
-#include "signal_io/SignalFiles.h"
+#include "signal_io/TextFiles.h"
 #include "ui/SpinEdit.h"
 #include "ui/unMain.h"
 #include "wavelet/WavUtils.h"

@@ -3,29 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "wavelet/WavUtils.h"
-
-double CentreOfEnergy(const TVector& taps)
-{
-    Extended weighted = 0;
-    Extended energy = 0;
-    for (std::size_t j = 0; j < taps.size(); ++j) {
-        const Extended square = Extended{taps[j]} * taps[j];
-        weighted += static_cast<Extended>(j) * square;
-        energy += square;
-    }
-    return energy == 0 ? 0.0 : static_cast<double>(weighted / energy);
-}
-
-TVector HighPassTaps(const TVector& lowPass)
-{
-    const std::size_t L = lowPass.size();
-    TVector g(L);
-    for (std::size_t j = 0; j < L; ++j)
-        g[j] = (j % 2 == 0 ? 1 : -1) * lowPass[L - 1 - j];
-    return g;
-}
-
 TLevelPlacement::TLevelPlacement(std::int32_t level, double delay, std::size_t signalLength)
     : FLevel(level), FStride(std::ldexp(1.0, level)), FDelay(delay), FSignalLength(static_cast<double>(signalLength))
 {
@@ -45,24 +22,12 @@ TLevelPlacement TLevelPlacement::Aligned(std::int32_t order, std::int32_t level,
 TLevelPlacement TLevelPlacement::Aligned(TWaveletFamily family, std::int32_t order, std::int32_t level,
                                          TLevelComponent component, std::size_t signalLength)
 {
-    const TVector& h = FilterFor(family, order);
-    const double ch = CentreOfEnergy(h);
-    double delay = 0;
-    if (level > 0) {
-        const double half = std::ldexp(1.0, level - 1);
-        delay = component == TLevelComponent::Details ? ch * (half - 1) + CentreOfEnergy(HighPassTaps(h)) * half
-                                                      : ch * (2 * half - 1);
-    }
-    return TLevelPlacement(level, delay, signalLength);
+    return TLevelPlacement(level, LevelDelay(family, order, level, component), signalLength);
 }
 
 double TLevelPlacement::Position(double index) const
 {
-    const double position = FStride * index + FDelay;
-    if (FSignalLength <= 0)
-        return position;
-    const double wrapped = std::fmod(position, FSignalLength);
-    return wrapped < 0 ? wrapped + FSignalLength : wrapped;
+    return CoefficientPosition(FStride, FDelay, index, FSignalLength);
 }
 
 double TLevelPlacement::IndexAt(double position) const

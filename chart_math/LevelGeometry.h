@@ -1,40 +1,22 @@
 #pragma once
 
-// Where the coefficients of each level sit on the signal's time axis.
+// Where the coefficients of each level sit on the signal's time axis, as the
+// charts place and key them.
 //
-// A level-k coefficient i is the output of k filter steps, each reading its
-// input forwards from sample 2i (the analysis window starts at 2i and runs
-// over the taps). The taps weigh the samples unevenly, so the coefficient
-// describes the samples around the centre of energy of that cascade, not the
-// sample 2^k * i where its window starts:
+// The engine states where coefficient i of level k lies (wavelet/LevelDelay.h):
 //
 //   position(k, i) = 2^k * i + delay(k), wrapped into [0, n)
 //
-// with n the signal's length, c_h and c_g the centres of energy
-// (sum j * t_j^2 / sum t_j^2) of the low- and high-pass taps in the order the
-// analysis applies them, and
-//
-//   delay of the details of level k:       c_h * (2^(k-1) - 1) + c_g * 2^(k-1)
-//   delay of the approximation of level k: c_h * (2^k - 1)
-//
-// The delays follow from the filters alone. The unaligned charts place
-// coefficient i at 2^k * i (delay 0); both relations are the same map between
-// a signal position and a coefficient, which the zoom and the read-out share.
+// with the delays following from the filters alone. The unaligned charts
+// place coefficient i at 2^k * i (delay 0); both relations are the same map
+// between a signal position and a coefficient, which the zoom and the
+// read-out share.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "common/TVector.h"
+#include "wavelet/LevelDelay.h"
 #include "wavelet/WavUtils.h"
-
-// Centre of energy of taps t: sum j * t_j^2 / sum t_j^2, in long double;
-// 0 for taps that are all zero or an empty list.
-double CentreOfEnergy(const TVector& taps);
-
-// The high-pass taps as the analysis applies them: g[j] = (-1)^j * h[L-1-j].
-TVector HighPassTaps(const TVector& lowPass);
-
-enum class TLevelComponent { Approximation, Details };
 
 // How the coefficients of one vector of a decomposition map to the signal's
 // sample positions. Level 0 (the signal itself, or the approximation of a
@@ -57,8 +39,8 @@ public:
     double Delay() const { return FDelay; }
     double SignalLength() const { return FSignalLength; }
 
-    // The sample position of coefficient `index`: stride * index + delay,
-    // wrapped into [0, signalLength) when the signal is not empty.
+    // The sample position of coefficient `index`:
+    // CoefficientPosition(Stride(), Delay(), index, SignalLength()).
     double Position(double index) const;
     // The inverse without wrapping: the (fractional) coefficient index whose
     // unwrapped position is `position`. A view [a, b] of the signal shows the

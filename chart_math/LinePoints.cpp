@@ -10,7 +10,6 @@
 #include <limits>
 
 #include "common/Failure.h"
-#include "common/HugePages.h"
 
 namespace {
 
@@ -128,16 +127,6 @@ std::size_t TKeyLayout::FirstKeyAbove(double key) const
         return key < static_cast<double>(ValueCount - 1) ? static_cast<std::size_t>(std::floor(key)) + 1 : ValueCount;
     }
     return std::isnan(key) ? ValueCount : SearchDrawn(key, true);
-}
-
-TSharedVector SharedCopy(const TVector& values)
-{
-    // Reserved first, so the advice comes before the first write to the pages.
-    auto copy = std::make_shared<TVector>();
-    copy->reserve(values.size());
-    AdviseHugePages(copy->data(), values.size() * sizeof(double));
-    copy->assign(values.begin(), values.end());
-    return copy;
 }
 
 TLinePoints::TLinePoints(TSharedVector values, double factor)

@@ -33,16 +33,7 @@
 #include <vector>
 
 #include "chart_math/LevelGeometry.h"
-#include "common/TVector.h"
-
-// A vector that several owners read and nobody writes: the window's signal,
-// shared with the line that shows it. Assignment shares the storage.
-using TSharedVector = std::shared_ptr<const TVector>;
-
-// A shared copy of `values`. Fresh memory is what a copy costs here (a new
-// 4 KiB page costs microseconds to map, far more than copying it), so the
-// copy's storage asks the kernel for 2 MiB pages where it can.
-TSharedVector SharedCopy(const TVector& values);
+#include "common/SharedVector.h"
 
 struct TLinePoint {
     double Key;

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "chart_math/LevelGeometry.h"
-#include "chart_math/LinePoints.h"
 #include "charts/ChartPanels.h"
+#include "common/SharedVector.h"
 #include "workflow/DenoiserView.h"
 
 class QCPAbstractItem;

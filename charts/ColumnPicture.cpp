@@ -15,7 +15,7 @@
 #include "chart_math/PictureType.h"
 #include "common/Failure.h"
 #include "common/MemoryHeadroom.h"
-#include "signal_io/SignalFiles.h"
+#include "signal_io/TextFiles.h"
 
 namespace {
 

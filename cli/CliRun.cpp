@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "command/CommandLine.h"
-#include "signal_io/AudioFiles.h"
 #include "signal_io/PosixFile.h"
 #include "signal_io/SignalFiles.h"
 #include "workflow/CoefficientTable.h"

@@ -1,14 +1,9 @@
 // Audio files through libsndfile.
 //
-// Which reader a file gets is decided by its first bytes: only a regular
-// file that starts with the signature of one of the accepted containers is
-// handed to libsndfile, and it must then open it as that container. Every
-// other file goes to the text reader untouched. libsndfile alone would not
-// do as the judge: it also recognises formats whose signatures are printable
-// text (".snd", "NIST_1A", "#!AMR", ...), and it fails on some text files
-// with an error of its own instead of "not recognised", so neither its
-// success nor its failure tells text from audio. The signature does, and
-// once it is there a failure of libsndfile means a damaged file.
+// A file comes here when its first bytes carry the signature of one of the
+// accepted containers (SignalFiles.cpp says why the signature decides), and
+// libsndfile must then open it as that container: once the signature is
+// there, a failure of libsndfile means a damaged file.
 //
 // libsndfile corrects a WAV whose data chunk runs past the end of the file
 // by reading what is there, without any error, so the chunks are walked
@@ -59,35 +54,9 @@
 namespace {
 
 constexpr int kHighestFlacSampleRate = 655350;                   // STREAMINFO allows more, libFLAC's encoder no more
-constexpr std::size_t kSignatureBytes = 12;                      // "RIFF" size "WAVE"
 constexpr std::size_t kFirstReservation = std::size_t{1} << 24;  // numbers, before the stated length is trusted
 constexpr std::size_t kSpareAudioNumbers = std::size_t{1} << 17;
 constexpr int kMostWavChunks = 1 << 16;  // chunks walked before the data chunk; more is not a WAV a writer makes
-
-enum class TSignature { None, Riff, Rifx, Rf64, Flac, Ogg, Id3 };
-
-TSignature SignatureOf(const unsigned char* head, std::size_t size)
-{
-    const auto is = [&](std::size_t at, const char* text) {
-        const std::size_t length = std::strlen(text);
-        return size >= at + length && std::memcmp(head + at, text, length) == 0;
-    };
-    if (is(8, "WAVE")) {
-        if (is(0, "RIFF"))
-            return TSignature::Riff;
-        if (is(0, "RIFX"))
-            return TSignature::Rifx;
-        if (is(0, "RF64"))
-            return TSignature::Rf64;
-    }
-    if (is(0, "fLaC"))
-        return TSignature::Flac;
-    if (is(0, "OggS"))
-        return TSignature::Ogg;
-    if (is(0, "ID3"))
-        return TSignature::Id3;
-    return TSignature::None;
-}
 
 std::uint64_t Little(const unsigned char* p, int bytes)
 {
@@ -150,9 +119,9 @@ struct TWavLayout {
     std::uint64_t SampleRate = 0;
 };
 
-TWavLayout WavLayoutOf(const TPosixFile& file, TSignature signature, std::int64_t fileSize)
+TWavLayout WavLayoutOf(const TPosixFile& file, TAudioSignature signature, std::int64_t fileSize)
 {
-    const bool bigEndian = signature == TSignature::Rifx;
+    const bool bigEndian = signature == TAudioSignature::Rifx;
     const auto field = [bigEndian](const unsigned char* p, int bytes) {
         return bigEndian ? Big(p, bytes) : Little(p, bytes);
     };
@@ -166,7 +135,7 @@ TWavLayout WavLayoutOf(const TPosixFile& file, TSignature signature, std::int64_
         unsigned char head[8 + 16];
         const std::size_t got = ReadAt(file, head, sizeof head, static_cast<std::int64_t>(offset));
         const std::uint64_t size = field(head + 4, 4);
-        if (std::memcmp(head, "ds64", 4) == 0 && signature == TSignature::Rf64 && got >= 24) {
+        if (std::memcmp(head, "ds64", 4) == 0 && signature == TAudioSignature::Rf64 && got >= 24) {
             layout.RiffSize = Little(head + 8, 8);
             ds64Data = Little(head + 16, 8);
         } else if (std::memcmp(head, "fmt ", 4) == 0 && got >= 8 + 14) {
@@ -177,7 +146,7 @@ TWavLayout WavLayoutOf(const TPosixFile& file, TSignature signature, std::int64_
         } else if (std::memcmp(head, "data", 4) == 0) {
             layout.HasData = true;
             layout.DataOffset = offset + 8;
-            layout.DataSize = signature == TSignature::Rf64 && size == 0xFFFFFFFFu ? ds64Data : size;
+            layout.DataSize = signature == TAudioSignature::Rf64 && size == 0xFFFFFFFFu ? ds64Data : size;
             break;
         }
         offset += 8 + size + (size & 1);
@@ -197,7 +166,7 @@ bool IsStreamedDataSize(std::uint64_t dataSize, std::uint64_t blockAlign)
 
 // Fails unless the file holds all the audio its header states (see the top
 // of the file for the pad byte and for streamed files).
-void CheckWavLength(const TPosixFile& file, TSignature signature, std::int64_t fileSize)
+void CheckWavLength(const TPosixFile& file, TAudioSignature signature, std::int64_t fileSize)
 {
     const TWavLayout layout = WavLayoutOf(file, signature, fileSize);
     const auto size = static_cast<std::uint64_t>(fileSize);
@@ -223,9 +192,9 @@ void CheckWavLength(const TPosixFile& file, TSignature signature, std::int64_t f
 // What a WAV's format chunk states that no stream can be read with, in
 // plain words: libsndfile refuses such a file with a text about its own
 // structures ("Internal error : SF_INFO struct incomplete").
-std::optional<std::string> WavFormatProblem(const TPosixFile& file, TSignature signature, std::int64_t fileSize)
+std::optional<std::string> WavFormatProblem(const TPosixFile& file, TAudioSignature signature, std::int64_t fileSize)
 {
-    if (signature != TSignature::Riff && signature != TSignature::Rifx && signature != TSignature::Rf64)
+    if (signature != TAudioSignature::Riff && signature != TAudioSignature::Rifx && signature != TAudioSignature::Rf64)
         return std::nullopt;
     const TWavLayout layout = WavLayoutOf(file, signature, fileSize);
     if (!layout.HasFormat)
@@ -239,10 +208,10 @@ std::optional<std::string> WavFormatProblem(const TPosixFile& file, TSignature s
 
 // Where the STREAMINFO block of a FLAC stream starts (its "fLaC" mark), or
 // -1 when it is not where a FLAC file (perhaps behind one ID3v2 tag) has it.
-std::int64_t FlacStreamStart(const TPosixFile& file, TSignature signature)
+std::int64_t FlacStreamStart(const TPosixFile& file, TAudioSignature signature)
 {
     std::int64_t start = 0;
-    if (signature == TSignature::Id3) {
+    if (signature == TAudioSignature::Id3) {
         unsigned char tag[10];
         if (ReadAt(file, tag, sizeof tag, 0) != sizeof tag)
             return -1;
@@ -420,16 +389,15 @@ struct TSndfileCloser {
 };
 using TSndfile = std::unique_ptr<SNDFILE, TSndfileCloser>;
 
-// Reads the open audio file `file` (a regular file, opened and locked)
-// into `target`. Returns nothing for an ID3-tagged file that libsndfile does
-// not open as an accepted container: the caller reads it as text.
-std::optional<TAudioInfo> ReadAudio(TPosixFile& file, const struct stat& before, TSignature signature,
+// ReadAudioFile's reading, of `file` opened and locked. Returns nothing for
+// an ID3-tagged file that libsndfile does not open as an accepted container.
+std::optional<TAudioInfo> ReadAudio(TPosixFile& file, const struct stat& before, TAudioSignature signature,
                                     const std::string& fileName, TVector& target, TStatusSink& status)
 {
     TFlacView view;
     SF_VIRTUAL_IO viewCalls{FlacViewLength, FlacViewSeek, FlacViewRead, FlacViewWrite, FlacViewTell};
     const std::int64_t flacStart =
-        signature == TSignature::Flac || signature == TSignature::Id3 ? FlacStreamStart(file, signature) : -1;
+        signature == TAudioSignature::Flac || signature == TAudioSignature::Id3 ? FlacStreamStart(file, signature) : -1;
     // Before libsndfile: a file it refuses may leave the descriptor closed.
     if (const std::optional<std::string> problem = WavFormatProblem(file, signature, before.st_size))
         ThrowInvalidAudio(*problem);
@@ -449,13 +417,13 @@ std::optional<TAudioInfo> ReadAudio(TPosixFile& file, const struct stat& before,
     if (view.Error != 0)
         ThrowFileError(view.Error, fileName);
     if (!sound || !AcceptedContainer(info.format)) {
-        if (signature == TSignature::Id3)
+        if (signature == TAudioSignature::Id3)
             return std::nullopt;
         ThrowInvalidAudio(sound ? "not a WAV, FLAC or Ogg stream" : LibraryReason(nullptr));
     }
     if (info.samplerate < 1)
         ThrowInvalidAudio("the sample rate is 0");
-    if (signature == TSignature::Riff || signature == TSignature::Rifx || signature == TSignature::Rf64)
+    if (signature == TAudioSignature::Riff || signature == TAudioSignature::Rifx || signature == TAudioSignature::Rf64)
         CheckWavLength(file, signature, before.st_size);
     // The length libsndfile found, or for FLAC the one STREAMINFO states;
     // 0 when nothing is stated (a stream encoded to a pipe).
@@ -505,13 +473,6 @@ std::optional<TAudioInfo> ReadAudio(TPosixFile& file, const struct stat& before,
     return TAudioInfo{FormatName(info.format), info.channels, 1, info.samplerate};
 }
 
-std::string Lowered(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return text;
-}
-
 // The failure for libsndfile's last error while writing: the file message
 // when the system refused (errno as the failing call left it), else
 // libsndfile's own reason.
@@ -525,7 +486,7 @@ std::string Lowered(std::string text)
     throw Failure(LibraryReason(file));
 }
 
-void WriteAudioStream(TPosixFile& file, const TVector& values, int sampleRate, TSignalFileKind kind,
+void WriteAudioStream(TPosixFile& file, const TVector& values, int sampleRate, TAudioFormat format,
                       const std::string& fileName)
 {
     SF_INFO info{};
@@ -535,13 +496,13 @@ void WriteAudioStream(TPosixFile& file, const TVector& values, int sampleRate, T
     // fits 4 GB, as it always does below 2^30 samples; beyond, a WAV's sizes
     // would overflow and RF64 stays.
     info.format =
-        kind == TSignalFileKind::Wav ? (SF_FORMAT_RF64 | SF_FORMAT_FLOAT) : (SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+        format == TAudioFormat::Wav ? (SF_FORMAT_RF64 | SF_FORMAT_FLOAT) : (SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
     errno = 0;
     SNDFILE* opened = sf_open_fd(file.Descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (opened == nullptr)
         ThrowWriteError(nullptr, errno, fileName);
     TSndfile sound(opened);
-    if (kind == TSignalFileKind::Wav)
+    if (format == TAudioFormat::Wav)
         sf_command(sound.get(), SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
 
     constexpr std::size_t kChunk = 1 << 16;
@@ -551,7 +512,7 @@ void WriteAudioStream(TPosixFile& file, const TVector& values, int sampleRate, T
         const std::size_t count = std::min(kChunk, values.size() - first);
         errno = 0;
         sf_count_t written = 0;
-        if (kind == TSignalFileKind::Wav) {
+        if (format == TAudioFormat::Wav) {
             floats.resize(count);
             for (std::size_t i = 0; i < count; ++i)
                 floats[i] = static_cast<float>(values[first + i]);
@@ -583,17 +544,17 @@ void WriteAudioStream(TPosixFile& file, const TVector& values, int sampleRate, T
 // temporary of the system's temporary folder and then copied, so a FIFO
 // receives exactly the bytes a regular file would hold. Where no unnamed
 // temporary can be made, the stream is written straight to the device.
-void WriteAudioContents(TPosixFile& file, const TVector& values, int sampleRate, TSignalFileKind kind,
+void WriteAudioContents(TPosixFile& file, const TVector& values, int sampleRate, TAudioFormat format,
                         const std::string& fileName)
 {
     if (S_ISREG(file.Status().st_mode))
-        return WriteAudioStream(file, values, sampleRate, kind, fileName);
+        return WriteAudioStream(file, values, sampleRate, format, fileName);
     const char* temporaryFolder = std::getenv("TMPDIR");
     TPosixFile whole;
     if (whole.TryOpen(temporaryFolder != nullptr && *temporaryFolder != '\0' ? temporaryFolder : "/tmp",
                       O_TMPFILE | O_RDWR, 0600) != 0)
-        return WriteAudioStream(file, values, sampleRate, kind, fileName);
-    WriteAudioStream(whole, values, sampleRate, kind, fileName);
+        return WriteAudioStream(file, values, sampleRate, format, fileName);
+    WriteAudioStream(whole, values, sampleRate, format, fileName);
     std::vector<unsigned char> buffer(std::size_t{1} << 16);
     for (std::int64_t offset = 0;;) {
         const std::size_t got = ReadAt(whole, buffer.data(), buffer.size(), offset);
@@ -606,78 +567,59 @@ void WriteAudioContents(TPosixFile& file, const TVector& values, int sampleRate,
 
 }  // namespace
 
-TSignalSource ReadSignal(const std::string& fileName, TVector& target, TStatusSink& status)
+TAudioSignature AudioSignatureOf(const unsigned char* head, std::size_t size)
 {
-    {
-        // Only a regular file is opened here: opening and closing a FIFO
-        // would cost its writer a broken pipe before the text reader opens it.
-        TPosixFile file;
-        struct stat before {};
-        unsigned char head[kSignatureBytes];
-        ssize_t headSize = -1;
-        if (::stat(fileName.c_str(), &before) == 0 && S_ISREG(before.st_mode) &&
-            file.TryOpen(fileName, O_RDONLY | O_NONBLOCK) == 0 && ::fstat(file.Descriptor(), &before) == 0 &&
-            S_ISREG(before.st_mode)) {
-            do {
-                headSize = ::pread(file.Descriptor(), head, sizeof head, 0);
-            } while (headSize < 0 && errno == EINTR);
-        }
-        const TSignature signature =
-            headSize > 0 ? SignatureOf(head, static_cast<std::size_t>(headSize)) : TSignature::None;
-        if (signature != TSignature::None) {
-            const std::size_t startSize = target.size();
-            try {
-                file.LockShared();
-                file.SetBlocking();
-                std::optional<TAudioInfo> audio = ReadAudio(file, before, signature, fileName, target, status);
-                if (audio) {
-                    file.Close();
-                    if (target.capacity() - target.size() > kSpareAudioNumbers)
-                        target.shrink_to_fit();
-                    status.Ready();
-                    TSignalSource source;
-                    source.Audio = std::move(audio);
-                    source.Count = target.size() - startSize;
-                    return source;
-                }
-            } catch (const std::bad_alloc&) {
-                target.resize(startSize);
-                throw Failure(kOutOfMemory);
-            } catch (const std::length_error&) {
-                target.resize(startSize);
-                throw Failure(kOutOfMemory);
-            } catch (...) {
-                target.resize(startSize);
-                throw;
-            }
-        }
+    const auto is = [&](std::size_t at, const char* text) {
+        const std::size_t length = std::strlen(text);
+        return size >= at + length && std::memcmp(head + at, text, length) == 0;
+    };
+    if (is(8, "WAVE")) {
+        if (is(0, "RIFF"))
+            return TAudioSignature::Riff;
+        if (is(0, "RIFX"))
+            return TAudioSignature::Rifx;
+        if (is(0, "RF64"))
+            return TAudioSignature::Rf64;
     }
-    // Not audio: the text reader opens the file itself, so that its messages
-    // (also for a file that could not be opened above) are its own.
-    TTextReadResult text = ReadSignalFile(fileName, target, status);
-    TSignalSource source;
-    source.Count = text.NumbersRead;
-    source.TextStop = std::move(text.Stop);
-    return source;
+    if (is(0, "fLaC"))
+        return TAudioSignature::Flac;
+    if (is(0, "OggS"))
+        return TAudioSignature::Ogg;
+    if (is(0, "ID3"))
+        return TAudioSignature::Id3;
+    return TAudioSignature::None;
+}
+
+std::optional<TAudioInfo> ReadAudioFile(TPosixFile& file, const struct stat& before, TAudioSignature signature,
+                                        const std::string& fileName, TVector& target, TStatusSink& status)
+{
+    const std::size_t startSize = target.size();
+    try {
+        file.LockShared();
+        file.SetBlocking();
+        std::optional<TAudioInfo> audio = ReadAudio(file, before, signature, fileName, target, status);
+        if (audio) {
+            file.Close();
+            if (target.capacity() - target.size() > kSpareAudioNumbers)
+                target.shrink_to_fit();
+            status.Ready();
+        }
+        return audio;
+    } catch (const std::bad_alloc&) {
+        target.resize(startSize);
+        throw Failure(kOutOfMemory);
+    } catch (const std::length_error&) {
+        target.resize(startSize);
+        throw Failure(kOutOfMemory);
+    } catch (...) {
+        target.resize(startSize);
+        throw;
+    }
 }
 
 std::int64_t AudioChunkFrames(int channels)
 {
     return std::max<std::int64_t>(1, std::min(kAudioChunkFrames, kAudioChunkSamples / std::max(channels, 1)));
-}
-
-TSignalFileKind SignalFileKindForName(const std::string& fileName)
-{
-    const std::string name = Lowered(fileName);
-    if (name.ends_with(".wav"))
-        return TSignalFileKind::Wav;
-    if (name.ends_with(".flac"))
-        return TSignalFileKind::Flac;
-    for (const char* refused : {".ogg", ".oga", ".opus", ".rf64"}) {
-        if (name.ends_with(refused))
-            throw Failure(std::string("Cannot save as ") + refused + ": signals are saved as text, .wav or .flac");
-    }
-    return TSignalFileKind::Text;
 }
 
 std::size_t SamplesOutsideUnitRange(const TVector& values)
@@ -694,14 +636,12 @@ std::string FlacClippingMessage(std::size_t outside, std::size_t total)
            " outside −1…1, which FLAC cannot hold; .wav (32-bit float) or text keeps them";
 }
 
-void WriteAudioFile(const std::string& fileName, const TVector& values, int sampleRate, TSignalFileKind kind,
+void WriteAudioFile(const std::string& fileName, const TVector& values, int sampleRate, TAudioFormat format,
                     TSaveTemporary temporary)
 {
-    if (kind == TSignalFileKind::Text)
-        return WriteSignalFile(fileName, values, temporary);
     if (sampleRate < 1)
         throw Failure(kRangeCheckError);
-    if (kind == TSignalFileKind::Wav) {
+    if (format == TAudioFormat::Wav) {
         for (const double value : values) {
             if (std::isinf(static_cast<float>(value)) && std::isfinite(value))
                 throw Failure(kFloatingPointOverflow);
@@ -714,10 +654,5 @@ void WriteAudioFile(const std::string& fileName, const TVector& values, int samp
             throw Failure(FlacClippingMessage(outside, values.size()));
     }
     ReplaceFileContents(
-        fileName, [&](TPosixFile& file) { WriteAudioContents(file, values, sampleRate, kind, fileName); }, temporary);
-}
-
-void WriteSignal(const std::string& fileName, const TVector& values, int sampleRate)
-{
-    WriteAudioFile(fileName, values, sampleRate, SignalFileKindForName(fileName));
+        fileName, [&](TPosixFile& file) { WriteAudioContents(file, values, sampleRate, format, fileName); }, temporary);
 }

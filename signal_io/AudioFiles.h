@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
-#include "signal_io/SignalFiles.h"
+#include "signal_io/PosixFile.h"
 #include "signal_io/SignalWriter.h"
+#include "signal_io/TextFiles.h"
 
 // What an audio file held besides its samples.
 struct TAudioInfo {
@@ -21,25 +23,6 @@ struct TAudioInfo {
     int LoadedChannel = 1;  // the channel that became the signal, counted from 1 (always the first)
     int SampleRate = 0;     // frames per second, as the file states it
 };
-
-// Where a loaded signal came from: a text file (no audio info) or an audio
-// file, and what the load took from it.
-struct TSignalSource {
-    std::optional<TAudioInfo> Audio;
-    std::size_t Count = 0;              // numbers (text) or samples (audio) appended
-    std::optional<TTextStop> TextStop;  // text only: where reading stopped short of the end
-};
-
-// The rate a signal without one (a text signal) is saved at as audio.
-inline constexpr int kTextSignalSampleRate = 44100;
-
-// The rate a save writes audio at, so that a rebuilt signal plays at the
-// speed it was loaded at: the loaded audio file's, or kTextSignalSampleRate
-// for a text signal (or none loaded).
-inline int SaveSampleRate(const TSignalSource& source)
-{
-    return source.Audio ? source.Audio->SampleRate : kTextSignalSampleRate;
-}
 
 // The first message part of a file that claims an audio format but cannot be
 // read as one (corrupt, truncated); the reason follows after ": ".
@@ -52,17 +35,22 @@ inline constexpr std::int64_t kAudioChunkFrames = 1 << 16;
 inline constexpr std::int64_t kAudioChunkSamples = 2 * kAudioChunkFrames;
 std::int64_t AudioChunkFrames(int channels);
 
-// Reads `fileName` into `target`, choosing by content: a regular file whose
-// first bytes carry the signature of a WAV ("RIFF"/"RIFX"/"RF64" ... "WAVE"),
-// FLAC ("fLaC", or an ID3 tag before it) or Ogg ("OggS") stream that
-// libsndfile opens as one of those is read as audio; every other file (and
-// any pipe or device, whose first bytes cannot be read twice) is read by
-// ReadSignalFile, with exactly its results, messages and progress texts. A
-// text file can never start with those signatures and still hold a number
-// before them, so no text signal is ever taken for audio.
+// The container that a file's first kAudioSignatureBytes bytes announce:
+// a WAV ("RIFF"/"RIFX"/"RF64" ... "WAVE"), FLAC ("fLaC", or an ID3 tag that
+// may stand before one) or Ogg ("OggS") stream, or None. A text file can
+// never start with those signatures and still hold a number before them.
+enum class TAudioSignature { None, Riff, Rifx, Rf64, Flac, Ogg, Id3 };
+inline constexpr std::size_t kAudioSignatureBytes = 12;  // "RIFF" size "WAVE"
+TAudioSignature AudioSignatureOf(const unsigned char* head, std::size_t size);
+
+// Reads `file`, a regular file open for reading whose first bytes announce
+// `signature` (not None), into `target`; `before` is its status, `fileName`
+// its name for messages. The file is locked (shared), read and closed. Returns nothing, with `target` and `status`
+// untouched, for an ID3-tagged file that libsndfile does not open as an accepted container: that one is for the text
+// reader.
 //
-// Audio: the first channel is appended to `target`; progress comes before
-// each chunk of AudioChunkFrames() frames with a byte position estimated from
+// The first channel is appended to `target`; progress comes before each
+// chunk of AudioChunkFrames() frames with a byte position estimated from
 // the frames read (never decreasing, the file's size as the total), and
 // "Ready" at the end. A file with a signature that libsndfile cannot open, a
 // WAV or RF64 shorter than its header says (short of the pad byte after an
@@ -72,22 +60,18 @@ std::int64_t AudioChunkFrames(int channels);
 // with the size placeholders of a streaming writer (all ones, 0x7FFFFFFF,
 // or sox's largest size) holds its data up to its end, which must fall
 // between two frames; a FLAC whose STREAMINFO states 0 samples is decoded to the end of
-// its stream. A FLAC that holds more samples than it states loads them all. Open and read errors of the system are the
-// file messages of ReadSignalFile (a writer's lock or a change of the file
+// its stream. A FLAC that holds more samples than it states loads them all. Read errors of the
+// system are the file messages of ReadSignalFile (a writer's lock or a change of the file
 // during the load is "I/O error 32"; memory, "Out of memory"). After a
 // failure `target` is as it was before the call.
-TSignalSource ReadSignal(const std::string& fileName, TVector& target, TStatusSink& status);
+std::optional<TAudioInfo> ReadAudioFile(TPosixFile& file, const struct stat& before, TAudioSignature signature,
+                                        const std::string& fileName, TVector& target, TStatusSink& status);
 
-// How a save writes a file, chosen by the name's suffix, case-insensitively.
-// Audio suffixes that the reader knows but a save cannot write (".ogg",
-// ".oga", ".opus", ".rf64") fail with "Cannot save as .ogg: signals are saved
-// as text, .wav or .flac": never text under an audio name.
-enum class TSignalFileKind {
-    Text,  // the signal text file of WriteSignalFile
-    Wav,   // ".wav": WAV, mono, 32-bit IEEE float (RF64 beyond 4 GB of data)
-    Flac,  // ".flac": FLAC, mono, 24-bit PCM
+// The audio formats a save writes.
+enum class TAudioFormat {
+    Wav,   // WAV, mono, 32-bit IEEE float (RF64 beyond 4 GB of data)
+    Flac,  // FLAC, mono, 24-bit PCM
 };
-TSignalFileKind SignalFileKindForName(const std::string& fileName);
 
 // Writes `values` as a mono audio file at `sampleRate` frames per second,
 // with the safety of WriteSignalFile (a regular file replaced only once the
@@ -103,17 +87,12 @@ TSignalFileKind SignalFileKindForName(const std::string& fileName);
 // [-1, 1] (or a NaN) fails the save before anything is written with
 // FlacClippingMessage(), and a rate beyond 655350 Hz, libFLAC's highest,
 // with "FLAC cannot hold a rate of N Hz (at most 655350 Hz); .wav or text
-// keeps it". Kind Text is WriteSignalFile and ignores the rate. A rate
-// below 1 fails with "Range check error"; a system error while writing is
-// the file message ("I/O error 112" for a full disk or /dev/full).
-void WriteAudioFile(const std::string& fileName, const TVector& values, int sampleRate, TSignalFileKind kind,
+// keeps it". A rate below 1 fails with "Range check error"; a system error
+// while writing is the file message ("I/O error 112" for a full disk or
+// /dev/full).
+void WriteAudioFile(const std::string& fileName, const TVector& values, int sampleRate, TAudioFormat format,
                     TSaveTemporary temporary = TSaveTemporary::Unnamed);
 
 // "N of M samples lie outside −1…1, which FLAC cannot hold; .wav (32-bit
 // float) or text keeps them" ("1 of M samples lies" for one).
 std::string FlacClippingMessage(std::size_t outside, std::size_t total);
-
-// Saves by the name's suffix: WriteAudioFile for ".wav" and ".flac", a
-// failure for the refused audio suffixes (SignalFileKindForName), and
-// WriteSignalFile (byte for byte) for any other name.
-void WriteSignal(const std::string& fileName, const TVector& values, int sampleRate);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "signal_io/SignalFiles.h"
+#include "signal_io/TextFiles.h"
 
 // Where the reading loop takes its bytes from: once, front to back.
 class TByteSource {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "signal_io/PosixFile.h"
-#include "signal_io/SignalFiles.h"
+#include "signal_io/TextFiles.h"
 
 enum class TSaveTemporary {
     // O_TMPFILE in the target's folder: no name until the contents are

@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "signal_io/AudioFiles.h"
+#include "signal_io/SignalFiles.h"
 
 std::string ProposedRebuiltName(const std::string& loaded, const TSignalSource& source);
 std::string ProposedCoefficientName(const std::string& loaded);

@@ -18,7 +18,7 @@
 #include <functional>
 #include <string>
 
-#include "signal_io/SignalFiles.h"
+#include "signal_io/TextFiles.h"
 
 class QLabel;
 class QStatusBar;

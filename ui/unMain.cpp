@@ -33,7 +33,6 @@
 #include "command/CommandLine.h"
 #include "common/Failure.h"
 #include "common/SampleAllocator.h"
-#include "signal_io/AudioFiles.h"
 #include "signal_io/SignalFiles.h"
 #include "ui/DetailsPanel.h"
 #include "ui/EnergyTable.h"

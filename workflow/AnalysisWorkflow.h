@@ -36,9 +36,8 @@
 #include <string>
 #include <vector>
 
-#include "chart_math/LinePoints.h"
+#include "common/SharedVector.h"
 #include "common/TVector.h"
-#include "signal_io/AudioFiles.h"
 #include "signal_io/SignalFiles.h"
 #include "wavelet/WavUtils.h"
 #include "workflow/Components.h"

@@ -1,9 +1,10 @@
 #include "workflow/CoefficientTable.h"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 
-#include "chart_math/LevelGeometry.h"
+#include "wavelet/LevelDelay.h"
 #include "workflow/LevelEnergy.h"
 
 namespace {
@@ -33,9 +34,11 @@ void AppendNumber(std::string& text, std::size_t value)
     text.append(digits, result.ptr);
 }
 
-void AppendRows(std::string& text, const TVector& values, std::int32_t level, char kind,
-                const TLevelPlacement& placement, bool aligned, double sampleRate, const TTextSink& sink)
+// `delay` is the level's LevelDelay when `aligned`, else unused.
+void AppendRows(std::string& text, const TVector& values, std::int32_t level, char kind, double delay, bool aligned,
+                double signalLength, double sampleRate, const TTextSink& sink)
 {
+    const double stride = std::ldexp(1.0, level);
     for (std::size_t i = 0; i < values.size(); ++i) {
         AppendNumber(text, static_cast<std::size_t>(level));
         text += ',';
@@ -44,8 +47,8 @@ void AppendRows(std::string& text, const TVector& values, std::int32_t level, ch
         AppendNumber(text, i);
         text += ',';
         // Unaligned positions stay below the signal's length and need no wrap.
-        const double position =
-            aligned ? placement.Position(static_cast<double>(i)) : placement.Stride() * static_cast<double>(i);
+        const double position = aligned ? CoefficientPosition(stride, delay, static_cast<double>(i), signalLength)
+                                        : stride * static_cast<double>(i);
         AppendNumber(text, position);
         text += ',';
         if (sampleRate > 0) {
@@ -63,18 +66,17 @@ void AppendRows(std::string& text, const TVector& values, std::int32_t level, ch
 void WriteCoefficientTable(const TDecomposition& d, bool aligned, const TTextSink& sink, double sampleRate)
 {
     const auto levels = static_cast<std::int32_t>(d.Details.size());
-    const auto n = static_cast<std::size_t>(d.SignalLength);
-    const auto placement = [&](std::int32_t level, TLevelComponent component) {
-        return aligned ? TLevelPlacement::Aligned(d.Family, d.Order, level, component, n)
-                       : TLevelPlacement::Unaligned(level, n);
+    const auto n = static_cast<double>(static_cast<std::size_t>(d.SignalLength));
+    const auto delay = [&](std::int32_t level, TLevelComponent component) {
+        return aligned ? LevelDelay(d.Family, d.Order, level, component) : 0.0;
     };
     std::string text =
         sampleRate > 0 ? "level,kind,index,position,time,value\r\n" : "level,kind,index,position,value\r\n";
-    AppendRows(text, d.Approximation, levels, 'A', placement(levels, TLevelComponent::Approximation), aligned,
+    AppendRows(text, d.Approximation, levels, 'A', delay(levels, TLevelComponent::Approximation), aligned, n,
                sampleRate, sink);
     for (std::int32_t k = levels; k >= 1; --k)
-        AppendRows(text, d.Details[static_cast<std::size_t>(k - 1)], k, 'D', placement(k, TLevelComponent::Details),
-                   aligned, sampleRate, sink);
+        AppendRows(text, d.Details[static_cast<std::size_t>(k - 1)], k, 'D', delay(k, TLevelComponent::Details),
+                   aligned, n, sampleRate, sink);
     sink(text);
 }
 

@@ -6,7 +6,7 @@
 // Numbers are written in the shortest form that reads back to the same
 // double (std::to_chars), so a table loses nothing.
 
-#include "signal_io/SignalFiles.h"
+#include "signal_io/TextFiles.h"
 #include "wavelet/WavUtils.h"
 #include "workflow/Components.h"
 #include "workflow/LevelEnergy.h"
@@ -15,7 +15,7 @@
 // L), then the details of levels L down to 1 (kind D), each by index.
 // `value` is the unscaled coefficient; `position` the sample the coefficient
 // describes: 2^level * index, or with `aligned` the position of the charts'
-// aligned view (LevelGeometry.h). With a sample rate above 0, a column "time"
+// aligned view (wavelet/LevelDelay.h). With a sample rate above 0, a column "time"
 // (position / rate, in seconds) follows "position".
 void WriteCoefficientTable(const TDecomposition& decomposition, bool aligned, const TTextSink& sink,
                            double sampleRate = 0);

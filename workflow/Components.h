@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "chart_math/LinePoints.h"
+#include "common/SharedVector.h"
 #include "wavelet/WavUtils.h"
 #include "workflow/Denoising.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "signal_io/SignalFiles.h"
+#include "signal_io/TextFiles.h"
 #include "wavelet/WavUtils.h"
 
 // What an action was doing when a failure ended it, and the figures that

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "signal_io/AudioFiles.h"
+#include "signal_io/SignalFiles.h"
 
 // The signal chart's tooltip, one line each: the file name as loaded (its
 // bytes as they are: the chart's title may be shortened, this line is

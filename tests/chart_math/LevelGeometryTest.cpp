@@ -9,89 +9,19 @@
 
 namespace {
 
-struct TImpulseCase {
-    std::size_t Length;
-    std::int32_t Order;
-    TWaveletFamily Family = TWaveletFamily::Daubechies;
-};
-
-std::string CaseName(const testing::TestParamInfo<TImpulseCase>& info)
+// The placement takes the engine's delays (wavelet/LevelDelay.h, tested
+// there) and places by them; unaligned, there is no delay.
+TEST(LevelPlacement, PlacesByTheEngineDelays)
 {
-    const char* family = info.param.Family == TWaveletFamily::Symlet    ? "_sym"
-                         : info.param.Family == TWaveletFamily::Coiflet ? "_coif"
-                                                                        : "";
-    return "n" + std::to_string(info.param.Length) + family + "_order" + std::to_string(info.param.Order);
-}
-
-std::vector<TImpulseCase> ImpulseCases()
-{
-    std::vector<TImpulseCase> cases;
-    for (const std::size_t length : {1024u, 1000u, 999u})
-        for (std::int32_t order = 1; order <= kMaxWaveletOrder; ++order)
-            cases.push_back({length, order});
-    for (const TWaveletFamily family : {TWaveletFamily::Symlet, TWaveletFamily::Coiflet})
-        for (std::int32_t order = OrderRange(family).Min; order <= OrderRange(family).Max; ++order)
-            cases.push_back({999, order, family});
-    return cases;
-}
-
-double CircularDistance(double a, double b, double period)
-{
-    const double d = std::fmod(std::abs(a - b), period);
-    return std::min(d, period - d);
-}
-
-// A unit impulse shows as the largest detail of every level right where it
-// is, within two coefficient spacings, once each level is placed at its
-// cascade's centre of energy.
-class AlignedImpulse : public testing::TestWithParam<TImpulseCase> {};
-
-TEST_P(AlignedImpulse, LargestDetailOfEveryLevelLiesAtTheImpulse)
-{
-    const auto [n, order, family] = GetParam();
-    // Six levels, or as many as the longest coiflets split.
-    const std::int32_t kLevels = std::min(6, DeepestLevel(n, family, order));
-    for (std::size_t s = 0; s < n; ++s) {
-        TVector signal(n, 0.0);
-        signal[s] = 1.0;
-        TDecomposition d;
-        Decompose(signal, family, order, kLevels, d);
-        for (std::int32_t k = 1; k <= kLevels; ++k) {
-            const TVector& details = d.Details[static_cast<std::size_t>(k - 1)];
-            std::size_t largest = 0;
-            for (std::size_t i = 1; i < details.size(); ++i)
-                if (std::abs(details[i]) > std::abs(details[largest]))
-                    largest = i;
-            const auto placement = TLevelPlacement::Aligned(family, order, k, TLevelComponent::Details, n);
-            const double position = placement.Position(static_cast<double>(largest));
-            ASSERT_LE(CircularDistance(position, static_cast<double>(s), static_cast<double>(n)),
-                      std::ldexp(1.0, k + 1))
-                << "impulse at " << s << ", level " << k << ", coefficient " << largest << " placed at " << position;
-        }
+    for (const auto component : {TLevelComponent::Approximation, TLevelComponent::Details}) {
+        const auto placement = TLevelPlacement::Aligned(TWaveletFamily::Symlet, 8, 3, component, 100);
+        EXPECT_EQ(placement.Delay(), LevelDelay(TWaveletFamily::Symlet, 8, 3, component));
+        EXPECT_EQ(placement.Position(20), CoefficientPosition(8, placement.Delay(), 20, 100));
     }
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryOrderAndLength, AlignedImpulse, testing::ValuesIn(ImpulseCases()), CaseName);
-
-TEST(LevelPlacement, DelaysFollowTheFilterCentres)
-{
-    // Haar: both taps weigh alike, c_h = c_g = 0.5.
-    EXPECT_DOUBLE_EQ(TLevelPlacement::Aligned(1, 1, TLevelComponent::Details, 64).Delay(), 0.5);
-    EXPECT_DOUBLE_EQ(TLevelPlacement::Aligned(1, 3, TLevelComponent::Details, 64).Delay(), 0.5 * 3 + 0.5 * 4);
-    EXPECT_DOUBLE_EQ(TLevelPlacement::Aligned(1, 3, TLevelComponent::Approximation, 64).Delay(), 0.5 * 7);
-    // The high-pass taps mirror the low-pass ones: c_g = L - 1 - c_h.
-    for (std::int32_t order = 1; order <= kMaxWaveletOrder; ++order) {
-        const TVector& h = FilterForOrder(order);
-        EXPECT_NEAR(CentreOfEnergy(HighPassTaps(h)), 2.0 * order - 1 - CentreOfEnergy(h), 1e-12) << order;
-    }
+    EXPECT_EQ(TLevelPlacement::Aligned(1, 1, TLevelComponent::Details, 64).Delay(), 0.5);
     EXPECT_EQ(TLevelPlacement::Unaligned(4, 100).Delay(), 0.0);
     EXPECT_EQ(TLevelPlacement::Unaligned(4, 100).Position(3), 48.0);
     EXPECT_THROW(TLevelPlacement::Aligned(11, 1, TLevelComponent::Details, 64), Failure);
-    // Another family's filter, its own centre; an order it lacks fails.
-    const TVector& sym8 = FilterFor(TWaveletFamily::Symlet, 8);
-    EXPECT_DOUBLE_EQ(TLevelPlacement::Aligned(TWaveletFamily::Symlet, 8, 2, TLevelComponent::Approximation, 64).Delay(),
-                     CentreOfEnergy(sym8) * 3);
-    EXPECT_NE(CentreOfEnergy(sym8), CentreOfEnergy(FilterForOrder(8)));
     EXPECT_THROW(TLevelPlacement::Aligned(TWaveletFamily::Coiflet, 6, 1, TLevelComponent::Details, 64), Failure);
 }
 

@@ -171,20 +171,6 @@ TEST(LinePointsTest, SharesTheValuesAndScalesEachOnce)
     EXPECT_EQ(none.FindEnd(0, true), 0u);
 }
 
-TEST(LinePointsTest, SharedCopyHoldsTheValuesInStorageOfItsOwn)
-{
-    // Empty, smaller than a huge page, and spanning several of them.
-    // The source changed afterwards (as the window's analysis is by a
-    // synthesis) leaves the copy as it was.
-    for (std::size_t count : {std::size_t{0}, std::size_t{1000}, std::size_t{3} << 20}) {
-        const TSharedVector values = NoisySine(count, 3);
-        TVector source = *values;
-        const TSharedVector copy = SharedCopy(source);
-        std::fill(source.begin(), source.end(), 0.0);
-        EXPECT_EQ(*copy, *values);
-    }
-}
-
 TEST(LinePointsTest, ExtremesEqualReadingEveryPoint)
 {
     constexpr std::size_t B = TLinePoints::kBlock;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "command/CommandLine.h"
-#include "signal_io/SignalFiles.h"
+#include "signal_io/TextFiles.h"
 #include "wavelet/WavUtils.h"
 #include "workflow/Denoising.h"
 #include "workflow/SampleRateText.h"

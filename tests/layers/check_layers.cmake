@@ -1,7 +1,9 @@
 # Checks that the arrows between the source folders point one way:
 #   cmake -D ROOT=<project folder> -P check_layers.cmake
 # Each folder includes only from itself and the folders below it;
-# ui and cli, both on top, never include each other; the Qt-free folders
+# folders of one rank never include each other (ui and cli, both on top; the
+# chart arithmetic and the workflow, so the model never depends on how charts
+# draw, nor the charts' arithmetic on the model); the Qt-free folders
 # include no Qt or QCustomPlot header; and every project include names its
 # folder ("wavelet/WavUtils.h"). tests/<folder> is held to the rules of
 # <folder>, and may include its own helpers as well. Every offending line is
@@ -12,16 +14,17 @@ if(NOT ROOT)
 endif()
 
 # Each folder's rank, bottom-up: a folder sees the folders of lower rank;
-# those of one rank (the window and the command line) do not see each other.
+# those of one rank (the chart arithmetic and the workflow; the window and the
+# command line) do not see each other.
 set(rank_common 0)
 set(rank_wavelet 1)
 set(rank_signal_io 2)
 set(rank_chart_math 3)
-set(rank_workflow 4)
-set(rank_command 5)
-set(rank_charts 6)
-set(rank_ui 7)
-set(rank_cli 7)
+set(rank_workflow 3)
+set(rank_command 4)
+set(rank_charts 5)
+set(rank_ui 6)
+set(rank_cli 6)
 set(folders common wavelet signal_io chart_math workflow command charts ui cli)
 set(QT_FREE common wavelet signal_io chart_math workflow command)
 

@@ -10,7 +10,8 @@ endfunction()
 # Allowed: down the layers, the standard library, a test's own helper, Qt above the Qt-free folders.
 write(common/Base.h "#pragma once\n#include <vector>")
 write(workflow/Model.h "#pragma once\n#include \"common/Base.h\"")
-write(command/Request.h "#pragma once\n#include \"workflow/Model.h\"")
+write(chart_math/Scale.h "#pragma once\n#include \"common/Base.h\"")
+write(command/Request.h "#pragma once\n#include \"workflow/Model.h\"\n#include \"chart_math/Scale.h\"")
 write(charts/Panel.h "#pragma once\n#include <QWidget>\n#include <qcustomplot.h>\n#include \"workflow/Model.h\"")
 write(ui/Window.h "#pragma once\n#include \"charts/Panel.h\"\n#include \"command/Request.h\"")
 write(cli/Run.h "#pragma once\n#include \"command/Request.h\"")
@@ -25,6 +26,7 @@ endif()
 set(faults
     "workflow/Up.h|#include \"command/Request.h\"|workflow includes \"command/Request.h\" from command, a folder above it"
     "ui/Cross.cpp|#include \"cli/Run.h\"|ui includes \"cli/Run.h\" from cli, which must not see it"
+    "workflow/Charted.h|#include \"chart_math/Scale.h\"|workflow includes \"chart_math/Scale.h\" from chart_math, which must not see it"
     "cli/Cross.cpp|#include \"ui/Window.h\"|cli includes \"ui/Window.h\" from ui, which must not see it"
     "command/Widget.h|#include <QString>|command is Qt-free but includes <QString>"
     "tests/workflow/PlotTest.cpp|#include <qcustomplot.h>|workflow is Qt-free but includes <qcustomplot.h>"
@@ -51,7 +53,7 @@ foreach(fault IN LISTS faults)
     message(FATAL_ERROR "not reported: ${name}: ${expected}\nThe report:\n${output}")
   endif()
 endforeach()
-string(FIND "${output}" "7 include(s) break the layers" counted)
+string(FIND "${output}" "8 include(s) break the layers" counted)
 if(counted EQUAL -1)
-  message(FATAL_ERROR "the report counts other faults than the 7 made:\n${output}")
+  message(FATAL_ERROR "the report counts other faults than the 8 made:\n${output}")
 endif()

@@ -18,6 +18,7 @@
 #include <sndfile.h>
 
 #include "signal_io/AudioFiles.h"
+#include "signal_io/SignalFiles.h"
 #include "tests/signal_io/TestFiles.h"
 
 namespace {
@@ -134,70 +135,6 @@ TEST_F(AudioReadTest, FloatWavKeepsValuesBeyondOne)
     TRecordingSink sink;
     EXPECT_EQ(ReadSignal(path, signal, sink).Audio->SampleRate, 22050);
     EXPECT_EQ(signal, (TVector{1.5, -2.25, 0.5, 0x1p-140}));
-}
-
-// Text files, including ones that begin like an audio header, load exactly
-// as the text reader loads them: the same numbers, texts and failures.
-class TextThroughReadSignalTest : public TScratchFolderTest, public ::testing::WithParamInterface<std::string> {};
-
-TEST_P(TextThroughReadSignalTest, SameAsTheTextReader)
-{
-    const std::string path = PathOf("signal.txt");
-    WriteBytes(path, GetParam());
-    TVector viaText{7.0};
-    TVector viaDispatch{7.0};
-    TRecordingSink textSink;
-    TRecordingSink dispatchSink;
-    TTextReadResult text;
-    const std::string textFailure = FailureOf([&] { text = ReadSignalFile(path, viaText, textSink); });
-    TSignalSource source;
-    const std::string dispatchFailure = FailureOf([&] { source = ReadSignal(path, viaDispatch, dispatchSink); });
-    EXPECT_FALSE(source.Audio.has_value());
-    EXPECT_EQ(dispatchFailure, textFailure);
-    EXPECT_EQ(source.Count, text.NumbersRead);
-    EXPECT_EQ(source.TextStop.has_value(), text.Stop.has_value());
-    if (source.TextStop && text.Stop) {
-        EXPECT_EQ(source.TextStop->Offset, text.Stop->Offset);
-        EXPECT_EQ(source.TextStop->Token, text.Stop->Token);
-    }
-    EXPECT_EQ(dispatchSink.Texts, textSink.Texts);
-    EXPECT_EQ(viaDispatch, viaText);
-}
-
-INSTANTIATE_TEST_SUITE_P(Contents, TextThroughReadSignalTest,
-                         ::testing::Values(std::string("1 2 3"), std::string(""),
-                                           std::string(" 0.5\r\n-1\r\n\x1a junk"), std::string("RIFF 1 2 3"),
-                                           std::string("RIFF1234WAVX 1 2"), std::string("1 RIFF\0\0\0\0WAVE", 14),
-                                           std::string(".snd 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16"),
-                                           std::string("NIST_1A\n   1024\n"), std::string("FORM 1 2"),
-                                           std::string("ID3 1 2"), std::string("1e999")));
-
-TEST_F(TextThroughReadSignalTest, MissingFileFailsAsTheTextReaderDoes)
-{
-    TVector signal;
-    TRecordingSink sink;
-    EXPECT_THAT([&] { ReadSignal(PathOf("missing.wav"), signal, sink); }, FailsWith("File not found"));
-    EXPECT_THAT([&] { ReadSignal(PathOf("no/such.wav"), signal, sink); }, FailsWith("Invalid filename"));
-    EXPECT_TRUE(sink.Texts.empty());
-}
-
-// A FIFO is never probed for audio (its bytes cannot be read twice): the
-// text reader gets it whole, even when the text starts like a WAV.
-TEST_F(TextThroughReadSignalTest, FifoGoesToTheTextReader)
-{
-    const std::string path = PathOf("fifo");
-    const auto [holder, writer] = MakeHeldFifo(path);
-    ASSERT_GE(holder, 0);
-    ASSERT_GE(writer, 0);
-    const std::string text = "5 6\r\n7";
-    ASSERT_EQ(::write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    ::close(writer);
-    TVector target;
-    TRecordingSink sink;
-    EXPECT_FALSE(ReadSignal(path, target, sink).Audio.has_value());
-    ::close(holder);
-    EXPECT_EQ(target, (TVector{5, 6, 7}));
-    EXPECT_TRUE(sink.EndedReady());
 }
 
 // Damaged audio: each case makes a good file and then damages it.
@@ -512,20 +449,6 @@ TEST_F(AudioWriteTest, WavKeepsAnyRateFlacItsHighest)
     EXPECT_EQ(ReadBack(PathOf("fast.flac"), 655350), (TVector{0.25, -0.5}));
 }
 
-TEST_F(AudioWriteTest, OtherNamesAreTheSignalTextFile)
-{
-    const TVector values{0.25, -1.5, 3.0};
-    WriteSignal(PathOf("out.txt"), values, 8000);
-    WriteSignal(PathOf("out.wav.bak"), values, 8000);
-    WriteSignal(PathOf("out.ogg.txt"), values, 8000);
-    WriteSignalFile(PathOf("reference.txt"), values);
-    for (const char* name : {"out.txt", "out.wav.bak", "out.ogg.txt"})
-        EXPECT_EQ(ReadBytes(PathOf(name)), ReadBytes(PathOf("reference.txt"))) << name;
-    EXPECT_EQ(SignalFileKindForName("a.FLAC"), TSignalFileKind::Flac);
-    EXPECT_EQ(SignalFileKindForName("a.wav"), TSignalFileKind::Wav);
-    EXPECT_EQ(SignalFileKindForName("a.ogg.txt"), TSignalFileKind::Text);
-}
-
 // Saves refused before anything is written: a name of an audio type Save
 // cannot write, values a FLAC cannot hold, rates out of a type's range. An
 // old file of that name stays byte for byte; none is made where there was
@@ -677,7 +600,7 @@ TEST_P(AudioFullDiskTest, FailedSaveLeavesTheOldFile)
                      << "); the full-disk save is not exercised";
     Mounted = true;
     const std::string path = MountPoint + "/signal" + suffix;
-    WriteAudioFile(path, Tone(1, 100), 8000, SignalFileKindForName(path), temporary);
+    WriteSignal(path, Tone(1, 100), 8000, temporary);
     const std::string old = ReadBytes(path);
 
     // White noise, which FLAC cannot squeeze into the room left.
@@ -687,8 +610,7 @@ TEST_P(AudioFullDiskTest, FailedSaveLeavesTheOldFile)
         state = state * 1103515245u + 12345u;
         value = static_cast<double>(state >> 8) / 8388608.0 - 1.0;
     }
-    EXPECT_THAT([&] { WriteAudioFile(path, large, 8000, SignalFileKindForName(path), temporary); },
-                FailsWith("I/O error 112"));
+    EXPECT_THAT([&] { WriteSignal(path, large, 8000, temporary); }, FailsWith("I/O error 112"));
     EXPECT_EQ(ReadBytes(path), old);
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(MountPoint))

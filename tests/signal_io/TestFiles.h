@@ -13,7 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "signal_io/SignalFiles.h"
+#include "signal_io/TextFiles.h"
 
 class TScratchFolderTest : public ::testing::Test {
 protected:

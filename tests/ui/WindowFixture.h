@@ -37,7 +37,7 @@
 #include "chart_math/LevelGeometry.h"
 #include "charts/ChartPanels.h"
 #include "common/TVector.h"
-#include "signal_io/SignalFiles.h"
+#include "signal_io/TextFiles.h"
 #include "tests/ui/WindowTesting.h"
 #include "ui/SpinEdit.h"
 #include "ui/unMain.h"

@@ -32,7 +32,6 @@
 #include <optional>
 
 #include "charts/ChartPanels.h"
-#include "signal_io/AudioFiles.h"
 #include "signal_io/SignalFiles.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/ProposedFileNames.h"

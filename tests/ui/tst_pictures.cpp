@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "charts/AnalysisPicture.h"
-#include "signal_io/SignalFiles.h"
+#include "signal_io/TextFiles.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/unMain.h"
 #include "wavelet/WavUtils.h"

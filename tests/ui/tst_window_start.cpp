@@ -20,7 +20,7 @@
 
 #include <unistd.h>
 
-#include "signal_io/SignalFiles.h"
+#include "signal_io/TextFiles.h"
 #include "tests/ui/ReadingLog.h"
 #include "tests/ui/WindowFixture.h"
 

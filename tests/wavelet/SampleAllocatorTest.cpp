@@ -1,6 +1,7 @@
 // TVector's storage: large vectors reuse freed blocks, start on huge-page
 // boundaries, still hold 0.0 in every element that growing adds, and never
-// share a block with another live vector.
+// share a block with another live vector; a shared copy has storage of its
+// own.
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "common/SharedVector.h"
 #include "tests/wavelet/EngineTestSupport.h"
 
 namespace {
@@ -123,6 +125,20 @@ TEST(SampleAllocator, KeptBlocksGoBackBeforeARequestFails)
     }
     ::setrlimit(RLIMIT_AS, &before);
     EXPECT_TRUE(made);
+}
+
+TEST(SharedVector, SharedCopyHoldsTheValuesInStorageOfItsOwn)
+{
+    // Empty, smaller than a huge page, and spanning several of them.
+    // The source changed afterwards (as the window's analysis is by a
+    // synthesis) leaves the copy as it was.
+    for (std::size_t count : {std::size_t{0}, std::size_t{1000}, std::size_t{3} << 20}) {
+        const TVector values = engine_test::RandomSignal(count, 3);
+        TVector source = values;
+        const TSharedVector copy = SharedCopy(source);
+        std::fill(source.begin(), source.end(), 0.0);
+        EXPECT_EQ(*copy, values);
+    }
 }
 
 }  // namespace
