@@ -13,10 +13,11 @@
 // The helpers are started on first use, one fewer than the thread setting,
 // and then wait for work for the rest of the process; they touch a job only
 // through a shared pointer, so one that wakes after its job has finished
-// finds no chunk left and goes back to waiting. The pool holds one job at a
-// time: a thread running a side-by-side task is marked, and its own splits
-// and runs stay on it, so no job is posted over a running one and the
-// threads at work never outnumber the setting.
+// finds no chunk left and goes back to waiting. The pool offers one job at a
+// time, the one posted last. A thread running a side-by-side task beside
+// others is marked, and its own splits and runs stay on it: they would find
+// the other threads busy with the run's tasks anyway, and posting them would
+// only take the run's remaining tasks out of the helpers' sight.
 #include <sched.h>
 
 #include <algorithm>
