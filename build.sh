@@ -52,6 +52,11 @@ without_aslr() {
     fi
 }
 
+# The tests that run work on several threads, by name: the engine's pool and
+# side-by-side runs, and the workflow's shifts and components.
+TSAN_TESTS='^wavelet\.(ComputeInRanges|Threading|RunSideBySide)\.'
+TSAN_TESTS+='|^workflow\.(Choices/)?(AllShifts|RebuildSignal\.Shift|LevelComponents|KeptDetailComponents)'
+
 install_missing_packages
 case "${1:-}" in
     run)
@@ -71,15 +76,17 @@ case "${1:-}" in
         build_tree build-sanitize -DWAVELET_DEMO_SANITIZE=ON -DWAVELET_DEMO_BUILD_UI=OFF \
             -DWAVELET_DEMO_BUILD_BENCH=OFF
         (cd build-sanitize && ctest --output-on-failure -j "$JOBS")
-        # The engine's threading tests once more under ThreadSanitizer, alone
-        # in their tree; any report stops the test and fails the run. The test
-        # program runs at build time too, to list its tests, so the build goes
-        # without address randomisation as well.
+        # The threaded tests once more under ThreadSanitizer, alone in their
+        # tree: the engine's pool, and the workflow's work side by side on it
+        # (all shifts, shift averaging, components). Any report stops the
+        # test and fails the run. The test programs run at build time too, to
+        # list their tests, so the build goes without address randomisation
+        # as well.
         configure build-tsan -DWAVELET_DEMO_TSAN=ON -DWAVELET_DEMO_BUILD_UI=OFF \
             -DWAVELET_DEMO_BUILD_BENCH=OFF
-        without_aslr cmake --build build-tsan -j "$JOBS" --target wavelet_tests
+        without_aslr cmake --build build-tsan -j "$JOBS" --target wavelet_tests workflow_tests
         (cd build-tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" without_aslr \
-            ctest --output-on-failure --no-tests=error -R '^wavelet\.(ComputeInRanges|Threading)\.')
+            ctest --output-on-failure --no-tests=error -j "$JOBS" -R "$TSAN_TESTS")
         ;;
     *)
         echo "usage: $0 run|test" >&2

@@ -131,16 +131,13 @@ void SetCounters(benchmark::State& state, double multiplyAddsPerIteration)
 // Runs a benchmark body on one thread, then restores the machine's setting.
 class TOneThread {
 public:
-    TOneThread() : Machine(wavelet_detail::CurrentThreading())
-    {
-        wavelet_detail::SetThreading({1, Machine.MinWorkPerThread});
-    }
-    ~TOneThread() { wavelet_detail::SetThreading(Machine); }
+    TOneThread() : Machine(CurrentThreading()) { SetThreading({1, Machine.MinWorkPerThread}); }
+    ~TOneThread() { SetThreading(Machine); }
     TOneThread(const TOneThread&) = delete;
     TOneThread& operator=(const TOneThread&) = delete;
 
 private:
-    wavelet_detail::TThreading Machine;
+    TThreading Machine;
 };
 
 constexpr std::size_t kInCacheSamples = std::size_t{1} << 14;

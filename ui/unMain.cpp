@@ -19,9 +19,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <future>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include "chart_math/ChartTexts.h"
@@ -46,7 +44,6 @@
 #include "workflow/DenoiserView.h"
 #include "workflow/DetailChoiceText.h"
 #include "workflow/FailureText.h"
-#include "workflow/LevelEnergy.h"
 #include "workflow/SampleRateText.h"
 #include "workflow/SignalSourceText.h"
 
@@ -221,61 +218,32 @@ void TfmMain::SignalShown(const std::string& fileName)
     Charts->SignalChart()->setToolTip(QString::fromStdString(SignalSourceText(Workflow.FileName(), Workflow.Source())));
 }
 
-void TfmMain::AnalysisShown()
+void TfmMain::AnalysisShown(const TAnalysisView& view)
 {
-    // The energy sums read every sample and coefficient once more, a chain
-    // of additions each: they run on the other core while this one builds
-    // the charts. Nothing writes the analysis meanwhile, and a failure comes
-    // back through get().
-    const auto energyShares = [this] { return EnergyShares(Signal(), Decomposition()); };
-    std::future<std::vector<TEnergyShare>> shares;
-    try {
-        shares = std::async(std::launch::async, energyShares);
-    } catch (const std::system_error&) {
-        // No thread to be had (no memory for its stack): here, after the charts.
-        shares = std::async(std::launch::deferred, energyShares);
-    }
-    bool coefficientsForComponents = false;
-    if (mniLevelComponents->isChecked()) {
-        // Drawn as components from the first: the charts are made once.
-        try {
-            const auto& components = Workflow.SharedComponents();
-            Charts->ShowComponents(components.Approximation, components.Details);
-        } catch (const std::exception& e) {
-            // The coefficients are drawn instead.
-            PendingFailure = FailureMessageOf(e);
-            Charts->ShowCoefficients();
-            coefficientsForComponents = true;
-        }
-    }
-    Charts->ShowAnalysis(Decomposition().Order, Workflow.SharedApproximation(), Workflow.SharedDetails(),
-                         Decomposition().Family);
-    // Once they show, the menu says so.
-    if (coefficientsForComponents)
+    // Drawn as components from the first: the charts are made once.
+    if (view.Components.Approximation)
+        Charts->ShowComponents(view.Components.Approximation, view.Components.Details);
+    else if (view.ComponentsFailed)
+        Charts->ShowCoefficients();
+    Charts->ShowAnalysis(view.Order, view.Approximation, view.Details, view.Family);
+    // The coefficients show in place of the components that could not be
+    // made: once they do, the menu says so.
+    if (view.ComponentsFailed)
         UntickLevelComponents();
-    EnergyTable->Show(shares.get(), Workflow.ChartSampleRate(),
-                      FamilyWord(Decomposition().Family) + std::to_string(Decomposition().Order));
-    DetailsPanel->SetLevelCount(static_cast<std::int32_t>(Decomposition().Details.size()));
+    EnergyTable->Show(view.Shares, view.ChartSampleRate, FamilyWord(view.Family) + std::to_string(view.Order));
+    DetailsPanel->SetLevelCount(static_cast<std::int32_t>(view.Details.size()));
     ArrangeControls();
 }
 
-void TfmMain::RebuiltShown()
+void TfmMain::RebuiltShown(const TRebuiltView& view)
 {
-    Charts->ShowRebuilt(Workflow.SharedRebuilt());
-    if (mniShowResidual->isChecked())
-        Charts->ShowResidual(Workflow.SharedResidual());
-    Charts->ShowMarks(ThresholdMarks(Workflow.DetailChoice(), Workflow.Thresholds(), Decomposition().Details.size()));
-    if (mniLevelComponents->isChecked() && Charts->ShowsComponents()) {
-        // The rebuilt signal stands without them; a failure to make them is
-        // shown once the step is done.
-        try {
-            Charts->ShowKeptComponents(Workflow.SharedKeptComponents());
-        } catch (const std::exception& e) {
-            PendingFailure = FailureMessageOf(e);
-        }
-    }
-    DetailsPanel->ShowThresholds(
-        Workflow.Thresholds(), ShiftsSummary(Workflow.DetailChoice(), Signal().size(), Decomposition().Details.size()));
+    Charts->ShowRebuilt(view.Rebuilt);
+    if (view.Residual)
+        Charts->ShowResidual(view.Residual);
+    Charts->ShowMarks(view.Marks);
+    if (mniLevelComponents->isChecked() && Charts->ShowsComponents() && !view.KeptComponentsFailed)
+        Charts->ShowKeptComponents(view.KeptComponents);
+    DetailsPanel->ShowThresholds(view.Thresholds, view.Shifts);
     ArrangeControls();
 }
 
@@ -644,14 +612,18 @@ void TfmMain::AnalyzeClick()
             if (hadFocus && Analyze->isEnabled())
                 Analyze->setFocus(Qt::OtherFocusReason);
         });
-        PendingFailure.reset();
         FailureScene =
             WorkingScene(Signal().size(), Family(), OrderEdit->Value(), LevelEdit->Value(), Workflow.Source().TextStop);
-        Workflow.Analyze(OrderEdit->Value(), LevelEdit->Value(), Family());
-        // A failure to show the analysis is the display's, not the analysis'.
-        FailureScene = {};
-        if (PendingFailure)
-            throw Failure(std::exchange(PendingFailure, std::nullopt)->toStdString());
+        Workflow.SetShownViews(ShownViews());
+        try {
+            Workflow.Analyze(OrderEdit->Value(), LevelEdit->Value(), Family());
+        } catch (...) {
+            // A failure with the analysis on show is that of a view of it,
+            // not the analysis'.
+            if (Workflow.HasAnalysis())
+                FailureScene = {};
+            throw;
+        }
     });
 }
 
@@ -662,13 +634,21 @@ void TfmMain::SynthesizeClick()
             throw Failure(kThresholdValueInvalid);
         FailureScene = WorkingScene(Signal().size(), Decomposition().Family, Decomposition().Order,
                                     static_cast<std::int32_t>(Decomposition().Details.size()));
-        PendingFailure.reset();
-        Workflow.Synthesize();
-        // A failure to show the rebuilt signal's parts is the display's.
-        FailureScene = {};
-        if (PendingFailure)
-            throw Failure(std::exchange(PendingFailure, std::nullopt)->toStdString());
+        Workflow.SetShownViews(ShownViews());
+        try {
+            Workflow.Synthesize();
+        } catch (...) {
+            // With the rebuilt signal on show, the failure is its parts'.
+            if (Workflow.HasRebuilt())
+                FailureScene = {};
+            throw;
+        }
     });
+}
+
+TShownViews TfmMain::ShownViews() const
+{
+    return {mniLevelComponents->isChecked(), mniShowResidual->isChecked()};
 }
 
 TWaveletFamily TfmMain::Family() const

@@ -94,8 +94,8 @@ private:
     void AnalysisCleared() override;
     void SignalCleared() override;
     void SignalShown(const std::string& fileName) override;
-    void AnalysisShown() override;
-    void RebuiltShown() override;
+    void AnalysisShown(const TAnalysisView& view) override;
+    void RebuiltShown(const TRebuiltView& view) override;
     void RebuiltCleared() override;
 
     // The level charts' lines are drawn as the alignment choice says.
@@ -115,9 +115,6 @@ private:
     // The rate the charts, the read-out and the energy table read time and
     // bands with.
     void ApplySampleRate();
-    // A failure met while the workflow reported a step, which the step's
-    // handler shows once the step is done.
-    std::optional<QString> PendingFailure;
     void DetailsChanged();
     void CopyAsCommandClick();
     void ExportCoefficientsClick();
@@ -163,6 +160,8 @@ private:
     void FileSaveAsAccept();
     void AnalyzeClick();
     void SynthesizeClick();
+    // The views the chart menu has on, for the workflow to make.
+    TShownViews ShownViews() const;
     void ParametersChanged();
     // Another family: the order control takes the family's range (clamping
     // the order into it), and the analysis goes as for any parameter.

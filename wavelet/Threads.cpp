@@ -1,4 +1,5 @@
-// Splitting a level's outputs between threads.
+// Splitting a level's outputs between threads, and running tasks side by
+// side, on one pool of helper threads.
 //
 // The outputs are cut into chunks of about a quarter of MinWorkPerThread
 // multiply-adds, whole tiles where they are large enough; the calling thread
@@ -7,12 +8,16 @@
 // level by one chunk at most, not by a fixed half of the work, and the caller
 // never waits for a helper that has not taken a chunk: the caller computes
 // whatever is left itself. The result never depends on which thread computed
-// which chunk.
+// which chunk. A side-by-side run is the same job with chunks of one task.
 //
 // The helpers are started on first use, one fewer than the thread setting,
 // and then wait for work for the rest of the process; they touch a job only
 // through a shared pointer, so one that wakes after its job has finished
-// finds no chunk left and goes back to waiting.
+// finds no chunk left and goes back to waiting. The pool offers one job at a
+// time, the one posted last. A thread running a side-by-side task beside
+// others is marked, and its own splits and runs stay on it: they would find
+// the other threads busy with the run's tasks anyway, and posting them would
+// only take the run's remaining tasks out of the helpers' sight.
 #include <sched.h>
 
 #include <algorithm>
@@ -23,8 +28,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "wavelet/Threads.h"
 #include "wavelet/WavInternals.h"
 
 namespace wavelet_detail {
@@ -171,27 +178,31 @@ private:
     std::size_t Helpers = 0;        // guarded by Mutex
 };
 
+// Set while this thread runs a task of a side-by-side run beside others.
+thread_local bool tRunsTaskBesideOthers = false;
+
+// The side-by-side setting now: the thread count, and whether a thread may
+// share out work at all (not while it runs a task beside others).
+unsigned ThreadsForThisThread()
+{
+    return tRunsTaskBesideOthers ? 1 : WorkThreads();
+}
+
+// Whether `count` pieces of `workPerPiece` multiply-adds each are worth
+// sharing out between threads.
+bool WorthSharing(std::size_t count, std::size_t workPerPiece)
+{
+    return count >= 2 && count * std::max<std::size_t>(workPerPiece, 1) >= 2 * gMinWorkPerThread;
+}
+
 }  // namespace
-
-void SetThreading(const TThreading& threading)
-{
-    gThreads = threading.Threads;
-    gMinWorkPerThread = std::max<std::size_t>(threading.MinWorkPerThread, 1);
-}
-
-TThreading CurrentThreading()
-{
-    return {gThreads, gMinWorkPerThread};
-}
 
 std::size_t ComputeInRanges(std::size_t count, std::size_t workPerElement, const TCompute& compute)
 {
-    static const unsigned machineThreads = MachineThreads();
-    const unsigned setting = gThreads;
-    const unsigned threads = std::min(setting == 0 ? machineThreads : setting, kMostThreads);
+    const unsigned threads = ThreadsForThisThread();
     const std::size_t perElement = std::max<std::size_t>(workPerElement, 1);
     const std::size_t minWork = gMinWorkPerThread;
-    if (threads <= 1 || count < 2 || count * perElement < 2 * minWork) {
+    if (threads <= 1 || !WorthSharing(count, perElement)) {
         return compute(0, count);
     }
     std::size_t chunk = std::max<std::size_t>(minWork / 4 / perElement, 1);
@@ -203,3 +214,56 @@ std::size_t ComputeInRanges(std::size_t count, std::size_t workPerElement, const
 }
 
 }  // namespace wavelet_detail
+
+void SetThreading(const TThreading& threading)
+{
+    wavelet_detail::gThreads = threading.Threads;
+    wavelet_detail::gMinWorkPerThread = std::max<std::size_t>(threading.MinWorkPerThread, 1);
+}
+
+TThreading CurrentThreading()
+{
+    return {wavelet_detail::gThreads, wavelet_detail::gMinWorkPerThread};
+}
+
+unsigned WorkThreads()
+{
+    using namespace wavelet_detail;
+    static const unsigned machineThreads = MachineThreads();
+    const unsigned setting = gThreads;
+    return std::min(setting == 0 ? machineThreads : setting, kMostThreads);
+}
+
+void RunSideBySide(std::size_t tasks, std::size_t workPerTask, const std::function<void(std::size_t task)>& task)
+{
+    using namespace wavelet_detail;
+    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(ThreadsForThisThread(), tasks));
+    if (threads <= 1 || !WorthSharing(tasks, workPerTask)) {
+        for (std::size_t i = 0; i < tasks; ++i) {
+            task(i);
+        }
+        return;
+    }
+    // Room for every failure first: nothing is allocated once tasks run.
+    std::vector<std::exception_ptr> failures(tasks);
+    std::atomic<std::size_t> firstFailed{tasks};
+    const TCompute runTasks = [&](std::size_t first, std::size_t last) {
+        const bool outer = std::exchange(tRunsTaskBesideOthers, true);
+        for (std::size_t i = first; i < last && i < firstFailed.load(); ++i) {
+            try {
+                task(i);
+            } catch (...) {
+                failures[i] = std::current_exception();
+                std::size_t known = firstFailed.load();
+                while (i < known && !firstFailed.compare_exchange_weak(known, i)) {
+                }
+            }
+        }
+        tRunsTaskBesideOthers = outer;
+        return last;
+    };
+    TWorkerPool::Instance().Run(runTasks, tasks, 1, threads);
+    if (const std::size_t failed = firstFailed.load(); failed < tasks) {
+        std::rethrow_exception(failures[failed]);
+    }
+}

@@ -13,6 +13,7 @@
 #include <limits>
 #include <span>
 
+#include "wavelet/Threads.h"
 #include "wavelet/WavUtils.h"
 
 // Daubechies' extremal-phase scaling filters, taps adding up to 1, exactly as
@@ -71,25 +72,12 @@ void SynthesizeInto(const TVector& filter, const TVector& approx, const TVector&
 // holds the partly filled result and Failure is thrown.
 void SynthesizeInPlace(const TVector& filter, const TVector& detail, bool dropLast, bool detailIsZero, TVector& target);
 
-// Splitting a level between threads. The outputs of one level are shared
-// out in chunks between threads when the level has at least twice
-// MinWorkPerThread multiply-adds (handing a chunk to another thread costs
-// about as much as 10^4 of them). Every element is computed by the same
-// sequence of operations whichever thread computes it, so any number of
-// threads gives the same results to the last bit.
-inline constexpr std::size_t kDefaultMinWorkPerThread = std::size_t{1} << 18;
-
-struct TThreading {
-    // 0: as many as the process may run on (its CPU affinity); at most 8.
-    unsigned Threads = 0;
-    std::size_t MinWorkPerThread = kDefaultMinWorkPerThread;
-};
-
-// Process-wide; the machine's choice until set. For tests and benchmarks that
-// compare thread counts; set it while no engine call runs.
-void SetThreading(const TThreading& threading);
-TThreading CurrentThreading();
-
+// Splitting a level between threads (wavelet/Threads.h has the setting).
+// The outputs of one level are shared out in chunks between threads when the
+// level has at least twice MinWorkPerThread multiply-adds. Every element is
+// computed by the same sequence of operations whichever thread computes it,
+// so any number of threads gives the same results to the last bit.
+//
 // Runs compute(first, last) over contiguous ranges that together cover
 // [0, count) once, on the calling thread and, when the setting and
 // `workPerElement` (multiply-adds per element) make it worthwhile, on helper

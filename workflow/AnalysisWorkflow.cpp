@@ -6,6 +6,8 @@
 #include "workflow/CoefficientTable.h"
 #include "workflow/Components.h"
 #include "workflow/DenoiserView.h"
+#include "workflow/DetailChoiceText.h"
+#include "workflow/LevelEnergy.h"
 
 namespace {
 
@@ -74,18 +76,40 @@ void TAnalysisWorkflow::Load(const std::string& fileName,
     }
 }
 
+TAnalysisView TAnalysisWorkflow::AnalysisView(std::exception_ptr& failure)
+{
+    TAnalysisView view;
+    view.Signal = SignalSamples;
+    view.Approximation = SharedApproximation();
+    view.Details = SharedDetails();
+    view.Family = Analysis->Family;
+    view.Order = Analysis->Order;
+    view.Shares = EnergyShares(*SignalSamples, *Analysis);
+    view.ChartSampleRate = ChartSampleRate();
+    if (Views.Components) {
+        try {
+            view.Components = SharedComponents();
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+            view.ComponentsFailed = true;
+        }
+    }
+    return view;
+}
+
 void TAnalysisWorkflow::Analyze(std::int32_t order, std::int32_t level, TWaveletFamily family)
 {
     ClearAnalysis();
     SetButtons(false, false);
     const TSignalChartPlace placeBefore = ChartPlace;
+    std::exception_ptr viewFailure;
     try {
         TDecomposition scratch;
         Decompose(*SignalSamples, family, order, level, scratch);
         Analysis = std::make_shared<const TDecomposition>(std::move(scratch));
         Analyzed = true;
         ChartPlace = TSignalChartPlace::Top;
-        Display.AnalysisShown();
+        Display.AnalysisShown(AnalysisView(viewFailure));
         SetButtons(false, true);
     } catch (...) {
         SetButtons(true, false);
@@ -99,27 +123,58 @@ void TAnalysisWorkflow::Analyze(std::int32_t order, std::int32_t level, TWavelet
         throw;
     }
     SetButtons(true, true);
+    // The analysis shows without the view that could not be made.
+    if (viewFailure)
+        std::rethrow_exception(viewFailure);
+}
+
+TRebuiltView TAnalysisWorkflow::RebuiltView(std::exception_ptr& failure)
+{
+    TRebuiltView view;
+    view.Rebuilt = RebuiltSamples;
+    if (Views.Residual)
+        view.Residual = SharedResidual();
+    // Kept parts only beside the components they belong to.
+    if (Views.Components && Components.Approximation) {
+        try {
+            view.KeptComponents = SharedKeptComponents();
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+            view.KeptComponentsFailed = true;
+        }
+    }
+    const TDetailChoice choice = DetailChoice();
+    const std::size_t levels = Analysis->Details.size();
+    view.Thresholds = UsedThresholds;
+    view.Marks = ThresholdMarks(choice, UsedThresholds, levels);
+    view.Shifts = ShiftsSummary(choice, SignalSamples->size(), levels);
+    return view;
 }
 
 void TAnalysisWorkflow::Synthesize()
 {
     SetButtons(CurrentButtons.Analyze, false);
     SetButtons(false, false);
+    std::exception_ptr viewFailure;
     try {
         TRebuilt rebuilt = RebuildFromRecord(*SignalSamples, *Analysis, DetailChoice());
         RebuiltSamples = std::make_shared<const TVector>(std::move(rebuilt.Signal));
         ForgetRebuiltViews();
         UsedThresholds = std::move(rebuilt.Thresholds);
         Rebuilt = true;
-        Display.RebuiltShown();
+        Display.RebuiltShown(RebuiltView(viewFailure));
     } catch (...) {
         SetButtons(true, false);
-        // As for Analyze: a rebuilt signal shown in part goes; the analysis stays.
+        // As for Analyze: a rebuilt signal shown in part goes, and so does
+        // one whose residual could not be made; the analysis stays.
         if (Rebuilt)
             DropRebuilt();
         throw;
     }
     SetButtons(true, false);
+    // The rebuilt signal shows without the parts that could not be made.
+    if (viewFailure)
+        std::rethrow_exception(viewFailure);
 }
 
 void TAnalysisWorkflow::DropRebuilt()

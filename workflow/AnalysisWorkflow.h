@@ -7,12 +7,15 @@
 // The workflow holds the loaded `Signal`, the last analysis `Decomposition`
 // and the rebuilt `Restored`, which its display may share read-only, and
 // tells the display what to show or take away, in the order the rules give,
-// through TWorkflowDisplay. Each action runs to its end; a failure leaves the
-// action as the engine's or the file code's Failure after the action's
-// closing steps (buttons restored), with the state described at the action.
-// A display call that fails (out of memory while showing) fails its action
-// the same way: what the action was showing goes again, so the display never
-// keeps half of it.
+// through TWorkflowDisplay. What an analysis or a rebuilt signal shows is
+// formed here, whole, before the display is called (TAnalysisView,
+// TRebuiltView): the display draws it and asks for nothing while the action
+// runs. Each action runs to its end; a failure leaves the action as the
+// engine's or the file code's Failure after the action's closing steps
+// (buttons restored), with the state described at the action. A display call
+// that fails (out of memory while showing) fails its action the same way:
+// what the action was showing goes again, so the display never keeps half of
+// it.
 //
 // States and what each action leaves (buttons Analyze / Synthesize):
 //
@@ -28,8 +31,15 @@
 //   parameters changed     as was    off         signal only, as it was       nothing
 //   details choice changed as was    on if analyzed, rebuilt line gone        nothing
 //   Save                   as was    as was      as was                       as was
+//
+// A view the display has on (TShownViews) that cannot be made (out of
+// memory) does not undo its action: the analysis shows as coefficients or
+// the rebuilt signal without its kept parts, with the state "succeeded", and
+// the action then fails with that failure. The residual is no such view: the
+// synthesis that cannot make it fails whole.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,7 +51,9 @@
 #include "signal_io/SignalFiles.h"
 #include "wavelet/WavUtils.h"
 #include "workflow/Components.h"
+#include "workflow/DenoiserView.h"
 #include "workflow/Denoising.h"
+#include "workflow/LevelEnergy.h"
 
 struct TWorkflowButtons {
     bool Analyze = false;
@@ -54,8 +66,49 @@ struct TWorkflowButtons {
 // the next load).
 enum class TSignalChartPlace { None, Filling, Top };
 
+// The views beside the coefficients that the display has on, which the
+// workflow makes for each analysis and rebuilt signal it hands over.
+struct TShownViews {
+    bool Components = false;  // the level charts draw each level's component
+    bool Residual = false;    // a chart of the signal less the rebuilt signal
+};
+
+// What an analysis shows, formed whole before the display is called. The
+// vectors are the workflow's own, shared read-only.
+struct TAnalysisView {
+    TSharedVector Signal;
+    TSharedVector Approximation;
+    std::vector<TSharedVector> Details;  // level 1 first
+    TWaveletFamily Family = TWaveletFamily::Daubechies;
+    std::int32_t Order = 0;
+    std::vector<TEnergyShare> Shares;  // EnergyShares of the analysis
+    double ChartSampleRate = 0;        // as ChartSampleRate()
+    // With the components view on: the analysis' components (as
+    // SharedComponents). Null with the view off, or when they could not be
+    // made (ComponentsFailed): the levels then show as coefficients, and the
+    // failure ends Analyze once the analysis shows.
+    TSharedComponents Components;
+    bool ComponentsFailed = false;
+};
+
+// What a rebuilt signal shows, formed whole before the display is called.
+struct TRebuiltView {
+    TSharedVector Rebuilt;
+    TSharedVector Residual;  // with the residual view on; else null
+    // With the components view on and the analysis drawn as components: what
+    // the synthesis kept of each level's component (as SharedKeptComponents;
+    // none when it thresholded nothing). None either when they could not be
+    // made (KeptComponentsFailed): the rebuilt signal shows without them, and
+    // the failure ends Synthesize once it shows.
+    std::vector<TSharedVector> KeptComponents;
+    bool KeptComponentsFailed = false;
+    std::vector<double> Thresholds;  // as Thresholds()
+    std::vector<TLevelMark> Marks;   // ThresholdMarks of the synthesis
+    std::string Shifts;              // ShiftsSummary of the synthesis
+};
+
 // What the workflow asks of its display. Each call comes after the state it
-// reports has been set, so the display may read the workflow's vectors.
+// reports has been set.
 class TWorkflowDisplay {
 public:
     virtual ~TWorkflowDisplay() = default;
@@ -68,10 +121,10 @@ public:
     // The loaded signal is shown in a chart filling the area, titled `fileName`.
     virtual void SignalShown(const std::string& fileName) = 0;
     // The signal's chart moves to the top; the approximation and one chart
-    // per detail level follow.
-    virtual void AnalysisShown() = 0;
-    // The rebuilt signal is drawn over the signal.
-    virtual void RebuiltShown() = 0;
+    // per detail level follow, with the energy shares beside them.
+    virtual void AnalysisShown(const TAnalysisView& view) = 0;
+    // The rebuilt signal is drawn over the signal, with its thresholds.
+    virtual void RebuiltShown(const TRebuiltView& view) = 0;
     // The rebuilt line alone goes (another choice of details was made).
     virtual void RebuiltCleared() = 0;
 };
@@ -89,16 +142,26 @@ public:
     // signal shown; a failure leaves the window cleared and passes on.
     void Load(const std::string& fileName, const std::function<TSignalSource(const std::string&, TVector&)>& read);
 
+    // The views the display has on, which Analyze and Synthesize make for it
+    // from then on; none at start.
+    void SetShownViews(const TShownViews& views) { Views = views; }
+
     // Decomposes the signal into a scratch record that replaces the analysis
     // only on success. `order` and `level` are passed to the engine as they
     // are (out-of-range values fail there), with the filters of `family`; the
-    // record keeps the family (Decomposition().Family).
+    // record keeps the family (Decomposition().Family). The display gets the
+    // analysis with its energy shares and, with that view on, its components.
+    // Components that cannot be made fail Analyze after the analysis shows
+    // (HasAnalysis() stays true); any other failure leaves no analysis.
     void Analyze(std::int32_t order, std::int32_t level, TWaveletFamily family = TWaveletFamily::Daubechies);
 
     // Rebuilds the signal from the analysis as `DetailChoice` says (by
     // default the approximation alone), leaving the analysis as Analyze made
     // it. Synthesize stays disabled afterwards until a new analysis or
-    // another choice of details.
+    // another choice of details. The display gets the rebuilt signal with
+    // its thresholds and the views it has on; kept parts of the components
+    // that cannot be made fail Synthesize after the rebuilt signal shows
+    // (HasRebuilt() stays true); any other failure leaves none.
     void Synthesize();
 
     // The family, the order or the level changed: the analysis and the
@@ -182,6 +245,10 @@ public:
     bool HasRebuilt() const { return Rebuilt; }
 
 private:
+    // The views of the analysis and the rebuilt signal now made; a view on
+    // that cannot be made is marked failed and its failure kept in `failure`.
+    TAnalysisView AnalysisView(std::exception_ptr& failure);
+    TRebuiltView RebuiltView(std::exception_ptr& failure);
     void ClearAnalysis();
     // The views made of the rebuilt signal go with it.
     void ForgetRebuiltViews();
@@ -190,6 +257,7 @@ private:
     void SetButtons(bool analyze, bool synthesize);
 
     TWorkflowDisplay& Display;
+    TShownViews Views;
     TDetailChoice Choice;
     std::string LoadedName;
     TSignalSource LoadedSource;

@@ -4,13 +4,12 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <exception>
 #include <map>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "wavelet/Stationary.h"
+#include "wavelet/Threads.h"
 
 namespace {
 
@@ -322,53 +321,29 @@ std::size_t ShiftCount(const TDetailChoice& choice, std::size_t signalLength, st
 
 namespace {
 
-// Runs work(w) for w = 0 .. workers-1 side by side, one per core, and
-// rethrows the first failure, in order of w, once all have finished.
-template <typename TWork>
-void RunSideBySide(std::size_t workers, const TWork& work)
+// About the multiply-adds of one analysis and rebuild of `length` samples
+// with a filter of `taps` taps: each pass over all levels costs some 2 * taps
+// per sample, analysis and synthesis alike.
+std::size_t RebuildWork(std::size_t length, std::size_t taps)
 {
-    std::vector<std::exception_ptr> failures(workers);
-    const auto guarded = [&](std::size_t w) {
-        try {
-            work(w);
-        } catch (...) {
-            failures[w] = std::current_exception();
-        }
-    };
-    // Room for every thread first: a vector that could not grow while
-    // threads run would end the program with them.
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
-    for (std::size_t w = 1; w < workers; ++w) {
-        try {
-            threads.emplace_back(guarded, w);
-        } catch (const std::exception&) {
-            // No thread (no memory for its stack or its state): here, then.
-            guarded(w);
-        }
-    }
-    guarded(0);
-    for (std::thread& thread : threads)
-        thread.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    return 4 * length * taps;
 }
 
 // The mean of `shifts` rebuilds, shift s (from 0) rebuilding the signal
 // rotated left by s, given shift 0's result `unshifted` (rebuilt from the
-// record). The shifts are independent: a batch of them runs side by side, one
-// per core, and their results are added in order of s, so the sum is the same
-// whatever the batch size.
+// record). The shifts are independent: a batch of them runs side by side, as
+// many as there are threads to work on, and their results are added in order
+// of s, so the sum is the same whatever the batch size.
 TVector MeanOverShifts(const TVector& signal, const TDecomposition& record, const TDetailChoice& choice,
                        std::size_t shifts, TVector unshifted)
 {
-    const std::size_t batch = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t batch = WorkThreads();
+    const std::size_t work = RebuildWork(signal.size(), FilterFor(record.Family, record.Order).size());
     TShiftSum sum(std::move(unshifted));
     std::vector<TVector> results(batch);
     for (std::size_t first = 1; first < shifts; first += batch) {
         const std::size_t count = std::min(batch, shifts - first);
-        RunSideBySide(count, [&](std::size_t slot) {
+        RunSideBySide(count, work, [&](std::size_t slot) {
             TDecomposition shifted;
             Decompose(RotatedLeft(signal, first + slot), record.Family, record.Order,
                       static_cast<std::int32_t>(record.Details.size()), shifted);
@@ -480,27 +455,26 @@ bool AverageDeeperLevels(TVector& approx, std::size_t m, std::size_t levels, TWa
     const std::size_t length = n / classes;
     const auto deeper = static_cast<std::int32_t>(levels - m);
     TVector mean(n);
-    const std::size_t workers = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), classes);
-    RunSideBySide(workers, [&](std::size_t w) {
+    // Each class on its own, side by side; a class's mean is the same
+    // whichever thread forms it.
+    const std::size_t work = rotations * RebuildWork(length, FilterFor(family, order).size());
+    RunSideBySide(classes, work, [&](std::size_t c) {
         TVector phase(length);
-        TVector sum(length);
+        TVector sum(length, 0.0);
         TVector rebuilt;
-        for (std::size_t c = w; c < classes; c += workers) {
+        for (std::size_t i = 0; i < length; ++i)
+            phase[i] = approx[classes * i + c];
+        for (std::size_t q = 0; q < rotations; ++q) {
+            TDecomposition record;
+            Decompose(RotatedLeft(phase, q), family, order, deeper, record);
+            const std::vector<double> thresholds = LevelThresholds(record.Details, m, sigmas[c % 2], n, choice);
+            ChangeLevels(record.Details, m, thresholds, choice);
+            Reconstruct(record, rebuilt);
             for (std::size_t i = 0; i < length; ++i)
-                phase[i] = approx[classes * i + c];
-            std::fill(sum.begin(), sum.end(), 0.0);
-            for (std::size_t q = 0; q < rotations; ++q) {
-                TDecomposition record;
-                Decompose(RotatedLeft(phase, q), family, order, deeper, record);
-                const std::vector<double> thresholds = LevelThresholds(record.Details, m, sigmas[c % 2], n, choice);
-                ChangeLevels(record.Details, m, thresholds, choice);
-                Reconstruct(record, rebuilt);
-                for (std::size_t i = 0; i < length; ++i)
-                    sum[i] += rebuilt[(i + length - q % length) % length];
-            }
-            for (std::size_t i = 0; i < length; ++i)
-                mean[classes * i + c] = sum[i] / static_cast<double>(rotations);
+                sum[i] += rebuilt[(i + length - q % length) % length];
         }
+        for (std::size_t i = 0; i < length; ++i)
+            mean[classes * i + c] = sum[i] / static_cast<double>(rotations);
     });
     approx = std::move(mean);
     return std::all_of(approx.begin(), approx.end(), [](double v) { return std::isfinite(v); });

@@ -53,8 +53,8 @@ struct TAnalyzedWave : TWorkflowDisplay {
     void AnalysisCleared() override {}
     void SignalCleared() override {}
     void SignalShown(const std::string&) override {}
-    void AnalysisShown() override {}
-    void RebuiltShown() override {}
+    void AnalysisShown(const TAnalysisView&) override {}
+    void RebuiltShown(const TRebuiltView&) override {}
     void RebuiltCleared() override {}
 };
 

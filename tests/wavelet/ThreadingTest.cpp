@@ -4,8 +4,14 @@
 // tail, inside tiles, on their edges), overflow included. The rebuild from
 // the approximation alone that leaves the record as it is gives
 // ReconstructApproximation's results to the last bit, however it is split.
+// Tasks run side by side on the same threads: each once, the lowest failure
+// reported, and never more threads at work than the setting.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -18,16 +24,12 @@ namespace {
 
 using engine_test::BitwiseEqual;
 using engine_test::RandomSignal;
-using wavelet_detail::TThreading;
 
 // Sets the engine's threading for one scope and restores it afterwards.
 class ScopedThreading {
 public:
-    explicit ScopedThreading(const TThreading& threading) : Saved(wavelet_detail::CurrentThreading())
-    {
-        wavelet_detail::SetThreading(threading);
-    }
-    ~ScopedThreading() { wavelet_detail::SetThreading(Saved); }
+    explicit ScopedThreading(const TThreading& threading) : Saved(CurrentThreading()) { SetThreading(threading); }
+    ~ScopedThreading() { SetThreading(Saved); }
     ScopedThreading(const ScopedThreading&) = delete;
     ScopedThreading& operator=(const ScopedThreading&) = delete;
 
@@ -99,6 +101,148 @@ TEST(ComputeInRanges, ReportsTheFirstUnstoredElementOverAllRanges)
     const std::size_t result = wavelet_detail::ComputeInRanges(
         400, 1, [](std::size_t first, std::size_t last) { return first == 117 || first == 303 ? first : last; });
     EXPECT_EQ(result, 117u);
+}
+
+// Every thread that took part in a run: the tasks' own and those the
+// engine's splits inside them ran on.
+class ThreadLog {
+public:
+    void Note()
+    {
+        std::lock_guard lock(Mutex);
+        Seen.insert(std::this_thread::get_id());
+    }
+    std::size_t Count()
+    {
+        std::lock_guard lock(Mutex);
+        return Seen.size();
+    }
+
+private:
+    std::mutex Mutex;
+    std::set<std::thread::id> Seen;
+};
+
+TEST(RunSideBySide, RunsEveryTaskOnceAndSharesOnlyWhenWorthwhile)
+{
+    struct Row {
+        std::size_t Tasks;
+        std::size_t WorkPerTask;
+        TThreading Threading;
+        bool OnCallerOnly;
+    };
+    const Row rows[] = {
+        {40, 1000, {1, 1}, true},      // one thread: plain calls in order
+        {40, 10, {3, 5000}, true},     // 400 multiply-adds: less than twice the minimum
+        {1, 1000000, {3, 1}, true},    // a single task
+        {0, 1000000, {3, 1}, true},    // nothing to do
+        {40, 1000, {3, 1000}, false},  // worthwhile
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.Tasks << " tasks, " << row.Threading.Threads << " threads, "
+                                          << row.Threading.MinWorkPerThread << " multiply-adds at least");
+        ScopedThreading scope(row.Threading);
+        std::vector<std::atomic<int>> runs(row.Tasks);
+        std::vector<std::size_t> order;
+        std::set<std::thread::id> threads;
+        std::mutex mutex;
+        RunSideBySide(row.Tasks, row.WorkPerTask, [&](std::size_t i) {
+            ++runs[i];
+            std::lock_guard lock(mutex);
+            order.push_back(i);
+            threads.insert(std::this_thread::get_id());
+        });
+        for (std::size_t i = 0; i < row.Tasks; ++i) {
+            EXPECT_EQ(runs[i], 1) << "task " << i;
+        }
+        if (row.OnCallerOnly) {
+            std::vector<std::size_t> inOrder(row.Tasks);
+            for (std::size_t i = 0; i < row.Tasks; ++i) {
+                inOrder[i] = i;
+            }
+            EXPECT_EQ(order, inOrder);
+            EXPECT_LE(threads.size(), 1u);
+            EXPECT_TRUE(threads.empty() || *threads.begin() == std::this_thread::get_id());
+        }
+    }
+}
+
+TEST(RunSideBySide, TasksRunAtTheSameTimeWhenTheSettingAllows)
+{
+    // Each of two tasks waits for the other to start: only two threads at
+    // once get both through without the wait running out.
+    ScopedThreading scope({2, 1});
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int started = 0;
+    bool metTheOther[2] = {false, false};
+    RunSideBySide(2, 1000, [&](std::size_t i) {
+        std::unique_lock lock(mutex);
+        ++started;
+        arrived.notify_all();
+        metTheOther[i] = arrived.wait_for(lock, std::chrono::seconds(20), [&] { return started == 2; });
+    });
+    EXPECT_TRUE(metTheOther[0]);
+    EXPECT_TRUE(metTheOther[1]);
+}
+
+TEST(RunSideBySide, EngineWorkInATaskStaysOnItsThreadAndTheThreadsStayWithinTheSetting)
+{
+    for (const unsigned threads : {2u, 3u}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads");
+        ScopedThreading scope({threads, 1});
+        ThreadLog log;
+        std::atomic<int> splitInsideATask{0};
+        RunSideBySide(12, 1000, [&](std::size_t) {
+            log.Note();
+            const std::thread::id task = std::this_thread::get_id();
+            wavelet_detail::ComputeInRanges(1000, 4, [&](std::size_t first, std::size_t last) {
+                log.Note();
+                if (first != 0 || last != 1000 || std::this_thread::get_id() != task) {
+                    ++splitInsideATask;
+                }
+                return last;
+            });
+            // A run of its own inside a task stays on the task's thread too.
+            RunSideBySide(4, 1000, [&](std::size_t) {
+                if (std::this_thread::get_id() != task) {
+                    ++splitInsideATask;
+                }
+            });
+        });
+        EXPECT_EQ(splitInsideATask, 0);
+        EXPECT_LE(log.Count(), threads);
+
+        // A single task is a plain call: its engine work splits as ever.
+        std::vector<RangeRecord> ranges;
+        RunSideBySide(1, 1000, [&](std::size_t) { ranges = RangesOf(1000, 4, {threads, 1}); });
+        EXPECT_GT(ranges.size(), 1u);
+    }
+}
+
+TEST(RunSideBySide, ReportsTheLowestFailureAndStartsNoTaskAfterIt)
+{
+    for (const TThreading& threading : {TThreading{1, 1}, TThreading{3, 1}}) {
+        SCOPED_TRACE(::testing::Message() << threading.Threads << " threads");
+        ScopedThreading scope(threading);
+        std::vector<std::atomic<int>> runs(100);
+        EXPECT_THAT(
+            [&] {
+                RunSideBySide(100, 1000, [&](std::size_t i) {
+                    ++runs[i];
+                    if (i == 37 || i == 80) {
+                        throw Failure("task " + std::to_string(i));
+                    }
+                });
+            },
+            ::testing::ThrowsMessage<Failure>("task 37"));
+        for (std::size_t i = 0; i < 100; ++i) {
+            EXPECT_LE(runs[i], 1) << "task " << i;
+            if (i <= 37 || threading.Threads == 1) {
+                EXPECT_EQ(runs[i], i <= 37 ? 1 : 0) << "task " << i;
+            }
+        }
+    }
 }
 
 // Everything the engine computes from one signal, to compare bit for bit;

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/workflow/FailingAllocation.h"
 #include "workflow/AnalysisWorkflow.h"
 #include "workflow/CoefficientTable.h"
 #include "workflow/Components.h"
 #include "workflow/DenoiserView.h"
+#include "workflow/DetailChoiceText.h"
+#include "workflow/LevelEnergy.h"
 #include "workflow/SignalSourceText.h"
 
 namespace {
@@ -21,6 +24,9 @@ using testing::ElementsAre;
 class TRecordingDisplay : public TWorkflowDisplay {
 public:
     std::vector<std::string> Calls;
+    // What the last analysis and rebuilt signal showed.
+    std::optional<TAnalysisView> Analysis;
+    std::optional<TRebuiltView> Rebuilt;
     void ButtonsChanged(TWorkflowButtons b) override
     {
         Calls.push_back(std::string("buttons ") + (b.Analyze ? "A" : "-") + (b.Synthesize ? "S" : "-"));
@@ -28,8 +34,16 @@ public:
     void AnalysisCleared() override { Calls.push_back("analysis cleared"); }
     void SignalCleared() override { Calls.push_back("signal cleared"); }
     void SignalShown(const std::string& name) override { Calls.push_back("signal shown " + name); }
-    void AnalysisShown() override { Calls.push_back("analysis shown"); }
-    void RebuiltShown() override { Calls.push_back("rebuilt shown"); }
+    void AnalysisShown(const TAnalysisView& view) override
+    {
+        Calls.push_back("analysis shown");
+        Analysis = view;
+    }
+    void RebuiltShown(const TRebuiltView& view) override
+    {
+        Calls.push_back("rebuilt shown");
+        Rebuilt = view;
+    }
     void RebuiltCleared() override { Calls.push_back("rebuilt cleared"); }
 };
 
@@ -227,8 +241,8 @@ class TFailingDisplay : public TRecordingDisplay {
 public:
     std::string FailingCall;
     void SignalShown(const std::string& name) override { Record("signal shown " + name); }
-    void AnalysisShown() override { Record("analysis shown"); }
-    void RebuiltShown() override { Record("rebuilt shown"); }
+    void AnalysisShown(const TAnalysisView&) override { Record("analysis shown"); }
+    void RebuiltShown(const TRebuiltView&) override { Record("rebuilt shown"); }
 
 private:
     void Record(const std::string& call)
@@ -632,4 +646,109 @@ TEST(WorkflowViews, ResidualAndKeptPartsFollowTheRebuiltSignal)
     EXPECT_EQ(w.SharedKeptComponents()[0], shared[0]);  // kept, not made again
     w.SetDetailChoice(KeepAll());
     EXPECT_TRUE(w.SharedKeptComponents().empty());
+}
+
+namespace {
+
+TVector Shaped(const std::vector<TSharedVector>& vectors)
+{
+    TVector sizes;
+    for (const TSharedVector& v : vectors)
+        sizes.push_back(static_cast<double>(v ? v->size() : 0));
+    return sizes;
+}
+
+void LoadAndSet(TAnalysisWorkflow& w, const TShownViews& views)
+{
+    w.BeginLoad();
+    w.Load("/data/signal.txt", ReadGood);
+    w.SetShownViews(views);
+}
+
+}  // namespace
+
+// The display is handed what an analysis and a rebuilt signal show, once,
+// with the views it has on, and needs to ask the workflow for nothing.
+TEST(WorkflowViews, EachStepHandsTheDisplayWhatItShowsInOneCall)
+{
+    for (const bool viewsOn : {false, true}) {
+        SCOPED_TRACE(viewsOn ? "views on" : "views off");
+        TRecordingDisplay display;
+        TAnalysisWorkflow w(display);
+        LoadAndSet(w, {viewsOn, viewsOn});
+        w.SetSampleRate(250);
+        display.Calls.clear();
+        w.Analyze(3, 2, TWaveletFamily::Symlet);
+        EXPECT_EQ(std::count(display.Calls.begin(), display.Calls.end(), "analysis shown"), 1);
+        ASSERT_TRUE(display.Analysis);
+        const TAnalysisView& shown = *display.Analysis;
+        EXPECT_EQ(shown.Signal, w.SharedSignal());
+        EXPECT_EQ(shown.Approximation.get(), &w.Decomposition().Approximation);
+        ASSERT_EQ(shown.Details.size(), 2u);
+        EXPECT_EQ(shown.Details[1].get(), &w.Decomposition().Details[1]);
+        EXPECT_EQ(shown.Family, TWaveletFamily::Symlet);
+        EXPECT_EQ(shown.Order, 3);
+        EXPECT_EQ(shown.ChartSampleRate, 250);
+        const std::vector<TEnergyShare> shares = EnergyShares(kSignal, w.Decomposition());
+        ASSERT_EQ(shown.Shares.size(), shares.size());
+        for (std::size_t i = 0; i < shares.size(); ++i) {
+            EXPECT_EQ(shown.Shares[i].Component, shares[i].Component);
+            EXPECT_EQ(shown.Shares[i].Percent, shares[i].Percent);
+        }
+        EXPECT_FALSE(shown.ComponentsFailed);
+        // The components, made for the view only, are the ones the workflow keeps.
+        EXPECT_EQ(shown.Components.Approximation != nullptr, viewsOn);
+        if (viewsOn) {
+            EXPECT_EQ(shown.Components.Approximation, w.SharedComponents().Approximation);
+            EXPECT_EQ(shown.Components.Details, w.SharedComponents().Details);
+        }
+
+        TDetailChoice hard = KeepAll();
+        hard.Threshold = TThresholdKind::Hard;
+        hard.Shifts = 2;
+        w.SetDetailChoice(hard);
+        display.Calls.clear();
+        w.Synthesize();
+        EXPECT_EQ(std::count(display.Calls.begin(), display.Calls.end(), "rebuilt shown"), 1);
+        ASSERT_TRUE(display.Rebuilt);
+        const TRebuiltView& rebuilt = *display.Rebuilt;
+        EXPECT_EQ(rebuilt.Rebuilt, w.SharedRebuilt());
+        EXPECT_EQ(rebuilt.Thresholds, w.Thresholds());
+        EXPECT_EQ(rebuilt.Marks.size(), ThresholdMarks(hard, w.Thresholds(), 2).size());
+        EXPECT_EQ(rebuilt.Shifts, ShiftsSummary(hard, kSignal.size(), 2));
+        EXPECT_EQ(rebuilt.Residual != nullptr, viewsOn);
+        EXPECT_EQ(Shaped(rebuilt.KeptComponents), (viewsOn ? TVector{64, 64} : TVector{}));
+        if (viewsOn) {
+            EXPECT_EQ(rebuilt.Residual, w.SharedResidual());
+            EXPECT_EQ(rebuilt.KeptComponents, w.SharedKeptComponents());
+        }
+    }
+}
+
+// Components that cannot be made do not undo the analysis: it shows as
+// coefficients, and their failure is Analyze's once the buttons are back.
+TEST(WorkflowViews, ComponentsThatCannotBeMadeFailAnalyzeWithTheAnalysisShown)
+{
+    TRecordingDisplay display;
+    TAnalysisWorkflow w(display);
+    LoadAndSet(w, {true, false});
+    display.Calls.clear();
+    // Every component has the signal's length, and nothing else does.
+    {
+        const TFailingAllocation components(kSignal.size() * sizeof(double));
+        EXPECT_THROW(w.Analyze(2, 3), std::bad_alloc);
+    }
+    EXPECT_THAT(display.Calls,
+                ElementsAre("analysis cleared", "buttons --", "analysis shown", "buttons -S", "buttons AS"));
+    ASSERT_TRUE(display.Analysis);
+    EXPECT_TRUE(display.Analysis->ComponentsFailed);
+    EXPECT_FALSE(display.Analysis->Components.Approximation);
+    EXPECT_EQ(display.Analysis->Shares.size(), 4u);
+    EXPECT_TRUE(w.HasAnalysis());
+    EXPECT_EQ(w.Buttons(), (TWorkflowButtons{true, true}));
+    EXPECT_EQ(w.SignalChartPlace(), TSignalChartPlace::Top);
+
+    // Nothing was kept of them: the next ask makes them.
+    ASSERT_TRUE(w.SharedComponents().Approximation);
+    EXPECT_EQ(*w.SharedComponents().Approximation, LevelComponents(w.Decomposition()).Signals[0]);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "wavelet/Threads.h"
 #include "workflow/Denoising.h"
 
 namespace {
@@ -301,6 +302,44 @@ TEST(RebuildSignal, ShiftAveragingFollowsItsDefinition)
     const TVector back = RebuildSignal(x, 5, 3, all).Signal;
     for (std::size_t i = 0; i < n; ++i)
         ASSERT_NEAR(back[i], x[i], 5e-11 * 1.5) << i;
+}
+
+// The shifts run side by side, as many at once as there are threads, and
+// their engine work splits however the setting says: the mean is the same
+// to the last bit on any number of threads, for shifts given by count (each
+// rebuilt on its own) and for all shifts of a length with few factors of two
+// (the classes below the undecimated levels run side by side).
+TEST(RebuildSignal, ShiftMeansAreTheSameBitsOnAnyNumberOfThreads)
+{
+    struct TCase {
+        const char* Name;
+        std::size_t Length;
+        std::int32_t Level;
+        std::int32_t Shifts;
+    };
+    const TCase cases[] = {
+        {"7 shifts of an odd length", 1001, 3, 7},
+        {"all shifts, 1000 = 2^3 * 125, level 6", 1000, 6, kAllShifts},
+        {"all shifts of an odd length", 301, 3, kAllShifts},
+    };
+    const TThreading machine = CurrentThreading();
+    for (const TCase& c : cases) {
+        const TVector x = NoisyRamp(c.Length, static_cast<unsigned>(c.Length));
+        TDetailChoice choice;
+        choice.Kept = TKeptDetails::All;
+        choice.Threshold = TThresholdKind::Soft;
+        choice.Rule = TThresholdRule::BayesShrink;
+        choice.Shifts = c.Shifts;
+        SetThreading({1, 1});
+        const TVector single = RebuildSignal(x, 4, c.Level, choice).Signal;
+        for (const unsigned threads : {2u, 3u, 8u}) {
+            // Every level and every shift shared out, however small.
+            SetThreading({threads, 1});
+            EXPECT_TRUE(SameBits(RebuildSignal(x, 4, c.Level, choice).Signal, single))
+                << c.Name << ", " << threads << " threads";
+        }
+    }
+    SetThreading(machine);
 }
 
 TEST(RebuildSignal, ShiftMeansOfSamplesNearTheLargestDoubleStayFinite)
