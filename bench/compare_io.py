@@ -38,7 +38,7 @@ def find_bench(explicit):
     path = explicit or os.path.join(ROOT, "build", "bench", "bench_signal_io")
     if os.access(path, os.X_OK):
         return path
-    sys.exit(f"{path} not found; build the benchmarks (cmake --build build) or pass its path")
+    sys.exit(f"{path} not found; build the benchmarks (cmake -S . -B build -DWAVELET_DEMO_BUILD_BENCH=ON, then cmake --build build) or pass its path")
 
 
 def run_bench(bench, path, extra_env, args=()):
