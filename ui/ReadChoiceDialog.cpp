@@ -46,6 +46,12 @@ TReadChoiceDialog::TReadChoiceDialog(QWidget* parent, const std::string& fileNam
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // Enter is OK from any list; a combo box's popup takes its own Enter.
     Buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    // The first list has the keyboard, not the default button a dialog
+    // would give it.
+    if (SignalColumnBox != nullptr)
+        SignalColumnBox->setFocus();
+    else if (ChannelList != nullptr)
+        ChannelList->setFocus();
     SelectionChanged();
 }
 

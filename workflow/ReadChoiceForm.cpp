@@ -118,7 +118,7 @@ TReadChoice ProposedReadChoice(const TSignalFileOutline& outline, std::optional<
     return choice;
 }
 
-std::string ColumnLabel(const TTableOutline& table, std::size_t index)
+std::string ColumnEntryText(const TTableOutline& table, std::size_t index)
 {
     const std::string name = index < table.ColumnNames.size() ? table.ColumnNames[index] : std::string();
     std::string label = name.empty() ? "Column " + std::to_string(index + 1) : name;
@@ -139,7 +139,7 @@ TReadChoiceForm ReadChoiceFormOf(const TSignalFileOutline& outline, const TReadC
     if (outline.Table) {
         const TTableOutline& table = *outline.Table;
         for (std::size_t i = 0; i < table.ColumnCount; ++i)
-            form.ColumnLabels.push_back(ColumnLabel(table, i));
+            form.ColumnLabels.push_back(ColumnEntryText(table, i));
         if (proposed.Column)
             form.SignalColumn = IndexOf(table, *proposed.Column).value_or(0);
         if (proposed.TimeColumn)

@@ -29,7 +29,7 @@ TReadChoice ProposedReadChoice(const TSignalFileOutline& outline, std::optional<
 
 // The dialog's lists and its selection, as indices from 0.
 struct TReadChoiceForm {
-    std::vector<std::string> ColumnLabels;   // ColumnLabel of each column
+    std::vector<std::string> ColumnLabels;   // ColumnEntryText of each column
     std::vector<std::string> ChannelLabels;  // "Channel 1" .. "Channel N", then "Mix"
     std::size_t SignalColumn = 0;
     std::optional<std::size_t> TimeColumn;
@@ -42,7 +42,7 @@ TReadChoiceForm ReadChoiceFormOf(const TSignalFileOutline& outline, const TReadC
 // A column as the dialog lists it: its name with its units in brackets, the
 // units rows' non-empty cells joined by ", " ("MLII (mV)"); "Column 3"
 // where the table gives no name.
-std::string ColumnLabel(const TTableOutline& table, std::size_t index);
+std::string ColumnEntryText(const TTableOutline& table, std::size_t index);
 
 // The choice the dialog's selection makes. A column goes by its name where
 // the name is non-empty, unique in the table and not all digits (so that

@@ -243,29 +243,32 @@ private slots:
         auto* preview = dialog.findChild<QTableWidget*>("PreviewTable");
         QCOMPARE(preview->horizontalHeaderItem(1)->text(), "MLII (mV)");
         QCOMPARE(preview->item(2, 0)->text(), "0.5");
+        // Each key goes where the dialog has its focus: the offscreen
+        // platform does not move the application's focus into a new window.
         QTimer::singleShot(0, &dialog, [&dialog, keys] {
             for (int key : keys)
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog,
+                QTest::keyClick(dialog.focusWidget() != nullptr ? dialog.focusWidget() : &dialog,
                                 static_cast<Qt::Key>(key));
+            // Keys that closed nothing fail the test rather than hang it.
+            if (dialog.isVisible())
+                dialog.done(-1);
         });
-        const bool wasAccepted = dialog.exec() == QDialog::Accepted;
-        QCOMPARE(wasAccepted, accepted);
+        QCOMPARE(dialog.exec(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
         if (!accepted)
             return;
         QCOMPARE(Named(dialog.Choice().Column), column);
         QCOMPARE(Named(dialog.Choice().TimeColumn), time);
     }
 
-    void dialogMnemonicsAndTheSameColumnTwice()
+    void dialogNamesItsListsAndRefusesTheSameColumnTwice()
     {
         TReadChoiceDialog dialog(Window.get(), "ecg.csv", EcgOutline(), {});
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
         auto* time = dialog.findChild<QComboBox*>("TimeColumnBox");
-        QTest::keyClick(&dialog, Qt::Key_T, Qt::AltModifier);
-        QCOMPARE(QApplication::focusWidget(), time);
-        QTest::keyClick(&dialog, Qt::Key_S, Qt::AltModifier);
-        QCOMPARE(QApplication::focusWidget(), dialog.findChild<QComboBox*>("SignalColumnBox"));
+        QStringList mnemonics;
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->buddy() != nullptr)
+                mnemonics << label->text() + " " + label->buddy()->objectName();
+        QCOMPARE(mnemonics, QStringList({"&Signal column: SignalColumnBox", "&Time column: TimeColumnBox"}));
         // The signal's column as the time column too: OK goes off and says why.
         time->setCurrentIndex(1);
         auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
@@ -288,9 +291,11 @@ private slots:
         QCOMPARE(list->count(), 4);
         QCOMPARE(list->item(3)->text(), "Mix");
         QCOMPARE(list->currentRow(), 1);
-        QTimer::singleShot(0, &dialog, [list] {
+        QTimer::singleShot(0, &dialog, [&dialog, list] {
             QTest::keyClick(list, Qt::Key_End);
             QTest::keyClick(list, Qt::Key_Return);
+            if (dialog.isVisible())
+                dialog.done(-1);
         });
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         QCOMPARE(dialog.Choice().Channel, kMixedChannels);

@@ -112,9 +112,9 @@ TEST(ReadChoiceForm, TheRememberedChannelWhereTheFileHasIt)
 TEST(ReadChoiceForm, ColumnsAreListedWithTheirUnits)
 {
     const TSignalFileOutline outline = TableOutline({"time", "MLII", ""}, {}, {{"s", "mV", ""}, {"", " x10 ", "z"}});
-    EXPECT_EQ(ColumnLabel(*outline.Table, 0), "time (s)");
-    EXPECT_EQ(ColumnLabel(*outline.Table, 1), "MLII (mV, x10)");
-    EXPECT_EQ(ColumnLabel(*outline.Table, 2), "Column 3 (z)");
+    EXPECT_EQ(ColumnEntryText(*outline.Table, 0), "time (s)");
+    EXPECT_EQ(ColumnEntryText(*outline.Table, 1), "MLII (mV, x10)");
+    EXPECT_EQ(ColumnEntryText(*outline.Table, 2), "Column 3 (z)");
 }
 
 TEST(ReadChoiceForm, SelectionMakesTheChoice)
