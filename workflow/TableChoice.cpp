@@ -110,7 +110,7 @@ std::optional<double> PreviewRate(const TTableOutline& outline, std::size_t time
 std::string TimeColumnRateText(double rate)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.9g Hz", rate);
+    std::snprintf(text, sizeof text, "%.7g Hz", rate);
     return text;
 }
 

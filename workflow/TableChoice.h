@@ -55,7 +55,7 @@ TReadChoice TableReadChoice(const TTableOutline& outline, const TTableColumns& c
 // reads every row and may still find a gap the preview does not show.
 std::optional<double> PreviewRate(const TTableOutline& outline, std::size_t timeColumn);
 
-// The rate as the dialog and the tooltip show it: "360 Hz" (nine
+// The rate as the dialog and the tooltip show it: "360 Hz" (seven
 // significant digits at most, so the rounding of times written in decimals
 // does not show as 359.99999997 Hz).
 std::string TimeColumnRateText(double rate);
