@@ -56,8 +56,8 @@ Options:
                         slowest for an odd one, rebuilt 2^L times
       --rate HZ         the signal's sample rate, from 1e-12 to 1e12, over an
                         audio input's own (not with --time-column): decompose
-                        adds each coefficient's time in seconds,
-                        energy each component's band in Hz (low_hz,high_hz:
+                        adds each coefficient's time in seconds, energy
+                        each component's band in Hz (low_hz,high_hz:
                         D<k> from HZ/2^(k+1) to HZ/2^k, A<L> from 0 to
                         HZ/2^(L+1)), components the time of each sample,
                         plot time axes. An audio input and a time column
