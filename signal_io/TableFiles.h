@@ -102,8 +102,9 @@ inline constexpr double kTimeStepTolerance = 1e-6;
 // "Ready" at the end. Memory: the buffer of `chunkBytes` and the cells of
 // one line of the chosen columns (a names line is kept whole); the target
 // grows by the rows the bytes still to come hold, as the text reader's
-// does, and ends with at most kSpareNumbers spare; a time column keeps one
-// double a row until the rate is known.
+// does, and ends with at most kSpareNumbers spare, or an eighth of the rows
+// read in capacity never written to (rows longer than the first ones showed);
+// a time column keeps one double a row until the rate is known.
 //
 // Failures, all as Failure, with `target` as it was before the call:
 // - TFailureKind::Choice, naming what the table has ("'ecg.csv' has 3
