@@ -7,6 +7,13 @@
 // of its own instead of "not recognised", so neither its success nor its
 // failure tells text from audio. The signature does.
 //
+// Among the files that are not audio, a table is known by its name (".csv",
+// ".tsv") or by the load asking for a column: the content cannot tell, since
+// "1 2 3" is both a signal text file and a table of one column, and "1,5"
+// both a number of a semicolon table and the end of a signal text file's
+// reading. So every other name reads exactly as a signal text file always
+// has.
+//
 // Which writer a save gets is decided by the name alone, before anything is
 // written.
 

@@ -201,8 +201,12 @@ public:
                 Stopped = true;
             }
             Received = offset + static_cast<std::int64_t>(got);
-            for (std::size_t i = 0; i < count && !(Stopped && OutlineDone); ++i)
+            for (std::size_t i = 0; i < count && !OutlineDone; ++i) {
+                i = SkipPlainRun(buffer.get(), i, count, offset);
+                if (i == count)
+                    break;
                 Feed(buffer[i], offset + static_cast<std::int64_t>(i));
+            }
             offset += static_cast<std::int64_t>(got);
             if (OutlineDone)
                 return;
@@ -232,6 +236,30 @@ private:
         LastReport = position;
         if (Status != nullptr)
             Status->Progress(FileName, position, FileSize != kSizeUnknown ? FileSize : Received);
+    }
+
+    // Within an unquoted cell nothing happens before its separator or the
+    // line's end: such a run is taken at once, up to where a progress report
+    // is due. Returns where byte-by-byte reading goes on.
+    std::size_t SkipPlainRun(const char* bytes, std::size_t i, std::size_t count, std::int64_t offset)
+    {
+        if (CellState != TCellState::Plain || !LineStarted || InComment)
+            return i;
+        const std::int64_t quietAt = LastReport + kQuietProgressBytes - offset;
+        const std::size_t limit = quietAt <= static_cast<std::int64_t>(i)       ? i
+                                  : quietAt >= static_cast<std::int64_t>(count) ? count
+                                                                                : static_cast<std::size_t>(quietAt);
+        const char separator = Info.Layout.Separator;
+        std::size_t j = i;
+        while (j < limit && bytes[j] != separator && bytes[j] != '\n')
+            ++j;
+        if (j > i && KeepsCell()) {
+            const std::size_t room =
+                Phase == TPhase::Rows ? kKeptCellBytes - std::min(Cell.size(), kKeptCellBytes) : j - i;
+            Cell.append(bytes + i, std::min(room, j - i));
+            CellTooLong = CellTooLong || room < j - i;
+        }
+        return j;
     }
 
     // The byte-order mark: the file's first three bytes, or none; held
@@ -366,7 +394,7 @@ private:
                 LineCells.push_back(Cell);
             } else if (Phase == TPhase::Rows) {
                 const int slot = CellIndex == SignalIndex ? 0 : 1;
-                Slots[slot] = Cell;  // a cell cut at kKeptCellBytes is still too long
+                std::swap(Slots[slot], Cell);  // a cell cut at kKeptCellBytes is still too long
                 SlotFilled[slot] = true;
             }
         }
@@ -694,7 +722,11 @@ TTableInfo ReadTableStream(TByteSource& source, std::int64_t fileSize, const std
     try {
         TTableReader reader(source, fileSize, fileName, &status, TTableReader::TLoad{&column, &timeColumn, &target}, 0);
         reader.Run(std::max<std::size_t>(chunkBytes, 1));
-        if (target.capacity() - target.size() > kSpareNumbers)
+        // Spare capacity from rows that grew longer than the first ones
+        // promised (a time column's growing digits) was never written to and
+        // costs no memory, while a copy to fit would double it at its peak.
+        const std::size_t spare = target.capacity() - target.size();
+        if (spare > kSpareNumbers && spare > (target.size() - startSize) / 8)
             target.shrink_to_fit();
         status.Ready();
         return std::move(reader.Info);

@@ -5,11 +5,12 @@
 // gives the sample rate from its times.
 //
 // What a table is, as read here:
-// - the separator is a tab, a semicolon or a comma, the first of those
-//   found (outside quotes) in the first line that is neither blank nor a
-//   comment; a line without any is a table of one column. With semicolons
+// - the separator comes from the first line that is neither blank nor a
+//   comment: a tab if it holds one outside quotes, else a semicolon, else a
+//   comma; a line without any is a table of one column. With semicolons
 //   a decimal comma is accepted as well as a point ("1,5;2,25");
-// - a line whose first byte is '#' is a comment, a blank line is skipped;
+// - a line whose first byte is '#' is a comment; a blank line (also one of
+//   separators only, as a spreadsheet writes after its last row) is skipped;
 //   a UTF-8 byte-order mark before the first line, CR LF line ends and
 //   quoted cells ("a, b" and "" for a quote inside) are accepted; spaces
 //   around a cell are not part of it; the 0x1A mark ends the data, as in a
@@ -94,16 +95,19 @@ inline constexpr double kTimeStepTolerance = 1e-6;
 // Reads the table of `source` (bytes of `fileName`, `fileSize` of them or
 // kSizeUnknown) and appends its column `column` (none: the table's only
 // column) to `target`; with `timeColumn`, the rate comes from that
-// column's times. `asTable` is not needed here: these bytes are a table.
+// column's times.
 //
 // Progress: as ReadSignalStream reports it (LoadingProgressText's figures,
-// positions never decreasing): before each row, at its first byte, and
-// within a long line at every kQuietProgressBytes past the last report;
+// positions never decreasing): at the first byte other than a blank of
+// every line, and in between at every kQuietProgressBytes past the last
+// report, so a table of one column reports as the signal text file of the
+// same bytes;
 // "Ready" at the end. Memory: the buffer of `chunkBytes` and the cells of
 // one line of the chosen columns (a names line is kept whole); the target
 // grows by the rows the bytes still to come hold, as the text reader's
-// does, and ends with at most kSpareNumbers spare; a time column keeps one
-// double a row until the rate is known.
+// does, and ends with at most kSpareNumbers spare, or an eighth of the rows
+// read in capacity never written to (rows longer than the first ones showed);
+// a time column keeps one double a row until the rate is known.
 //
 // Failures, all as Failure, with `target` as it was before the call:
 // - TFailureKind::Choice, naming what the table has ("'ecg.csv' has 3

@@ -217,7 +217,14 @@ void TfmMain::SignalShown(const std::string& fileName)
     Charts->SetSampleRate(Workflow.ChartSampleRate());
     // A name is shown as the system decodes file names; it never goes back.
     Charts->ShowSignal(QFile::decodeName(QByteArray::fromStdString(fileName)), Workflow.SharedSignal());
-    Charts->SignalChart()->setToolTip(QString::fromStdString(SignalSourceText(Workflow.FileName(), Workflow.Source())));
+    ShowSourceTip();
+}
+
+void TfmMain::ShowSourceTip()
+{
+    if (Charts->SignalChart() != nullptr)
+        Charts->SignalChart()->setToolTip(QString::fromStdString(
+            SignalSourceText(Workflow.FileName(), Workflow.Source(), Workflow.GivenSampleRate())));
 }
 
 void TfmMain::AnalysisShown(const TAnalysisView& view)
@@ -329,9 +336,10 @@ void TfmMain::CopyAsCommandClick()
             return;
         const std::optional<TDetailChoice> rebuiltWith =
             Workflow.HasRebuilt() ? std::optional<TDetailChoice>(Workflow.DetailChoice()) : std::nullopt;
-        const TCliRequest request = WindowRequest(Workflow.FileName(), Decomposition().Family, Decomposition().Order,
-                                                  static_cast<std::int32_t>(Decomposition().Details.size()),
-                                                  LevelsAligned(), rebuiltWith, Workflow.GivenSampleRate());
+        const TCliRequest request =
+            WindowRequest(Workflow.FileName(), Decomposition().Family, Decomposition().Order,
+                          static_cast<std::int32_t>(Decomposition().Details.size()), LevelsAligned(), rebuiltWith,
+                          Workflow.GivenSampleRate(), Workflow.ReadChoice());
         QGuiApplication::clipboard()->setText(QString::fromStdString(CommandText(request)));
     });
 }
@@ -455,6 +463,7 @@ void TfmMain::ApplySampleRate()
 {
     Charts->SetSampleRate(Workflow.ChartSampleRate());
     EnergyTable->SetSampleRate(Workflow.ChartSampleRate());
+    ShowSourceTip();
     ArrangeControls();
 }
 

@@ -122,6 +122,8 @@ private:
     // The rate the charts, the read-out and the energy table read time and
     // bands with.
     void ApplySampleRate();
+    // The signal chart's tooltip: where the signal came from and its rate.
+    void ShowSourceTip();
     void DetailsChanged();
     void CopyAsCommandClick();
     void ExportCoefficientsClick();

@@ -57,6 +57,8 @@ std::string WorkingText(const Failure* failure, const TFailureScene& scene)
         std::string stop = TextStopText(*scene.ReadStop);
         stop[0] = 'R';  // the sentence's first word
         text += " " + stop + ".";
+        if (scene.SignalLength == 0 && !scene.ReadStop->EndMark)
+            text += " " + TableHintText(scene.OnCommandLine);
     }
     return text;
 }

@@ -1,11 +1,9 @@
 #include "workflow/ReadChoiceForm.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <string_view>
 
 #include "workflow/SampleRateText.h"
+#include "workflow/TableChoice.h"
 
 namespace {
 
@@ -19,64 +17,16 @@ std::size_t ColumnCountOf(const TSignalFileOutline& outline)
     return outline.Table ? outline.Table->ColumnCount : 0;
 }
 
-std::string_view Trimmed(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-// A cell as the load reads it, or none: the preview keeps decimal commas.
-std::optional<double> CellNumber(std::string cell, bool decimalComma)
-{
-    if (decimalComma)
-        std::replace(cell.begin(), cell.end(), ',', '.');
-    std::string_view text = Trimmed(cell);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-std::string SixDigits(double value)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
-    return std::string(text, result.ptr);
-}
-
-// The index of `column` in `table`, if the table has it.
+// The index from 0 of `column` in `table`, if the table has it.
 std::optional<std::size_t> IndexOf(const TTableOutline& table, const TColumnRef& column)
 {
-    if (column.Number != 0)
-        return column.Number <= table.ColumnCount ? std::optional<std::size_t>(column.Number - 1) : std::nullopt;
-    const auto found = std::find(table.ColumnNames.begin(), table.ColumnNames.end(), column.Name);
-    if (found == table.ColumnNames.end())
-        return std::nullopt;
-    return static_cast<std::size_t>(found - table.ColumnNames.begin());
-}
-
-// Whether a command's "--column NAME" would take `name` for a number
-// (ColumnRefFromText): digits only, not all zeros.
-bool ReadsAsNumber(std::string_view name)
-{
-    return !name.empty() && name.find_first_not_of("0123456789") == std::string_view::npos &&
-           name.find_first_not_of('0') != std::string_view::npos;
+    const std::optional<std::size_t> number = FindColumn(table.ColumnNames, column);
+    return number ? std::optional<std::size_t>(*number - 1) : std::nullopt;
 }
 
 TColumnRef ColumnRefOf(const TTableOutline& table, std::size_t index)
 {
-    const std::string& name = index < table.ColumnNames.size() ? table.ColumnNames[index] : std::string();
-    const bool unique = std::count(table.ColumnNames.begin(), table.ColumnNames.end(), name) == 1;
-    if (!name.empty() && unique && !ReadsAsNumber(name))
-        return TColumnRef::ByName(name);
-    return TColumnRef::ByNumber(index + 1);
+    return ColumnRefFor(table.ColumnNames, index + 1);
 }
 
 }  // namespace
@@ -99,38 +49,25 @@ TReadChoice ProposedReadChoice(const TSignalFileOutline& outline, std::optional<
     TReadChoice choice;
     choice.AsTable = asTable;
     if (outline.Shape == TSignalFileShape::Audio) {
+        // Remembered for each count of channels: a file of this count had it.
         const int channels = ChannelsOf(outline);
-        const bool fits = rememberedChannel && (*rememberedChannel == kMixedChannels ||
-                                                (*rememberedChannel >= 1 && *rememberedChannel <= channels));
-        choice.Channel = fits ? *rememberedChannel : 1;
+        choice.Channel = PreselectedChannel(rememberedChannel, channels, channels);
         return choice;
     }
     if (outline.Shape != TSignalFileShape::Table || ColumnCountOf(outline) == 0)
         return choice;
-    const TTableOutline& table = *outline.Table;
-    const std::optional<std::size_t> time = table.LikelyTimeColumn;  // from 1
-    std::size_t signal = 0;
-    if (time && table.ColumnCount > 1) {
-        choice.TimeColumn = ColumnRefOf(table, *time - 1);
-        signal = *time - 1 == 0 ? 1 : 0;
-    }
-    choice.Column = ColumnRefOf(table, signal);
+    const TReadChoice columns = TableReadChoice(*outline.Table, PreselectedColumns(*outline.Table));
+    choice.Column = columns.Column;
+    choice.TimeColumn = columns.TimeColumn;
     return choice;
 }
 
 std::string ColumnEntryText(const TTableOutline& table, std::size_t index)
 {
-    const std::string name = index < table.ColumnNames.size() ? table.ColumnNames[index] : std::string();
-    std::string label = name.empty() ? "Column " + std::to_string(index + 1) : name;
-    std::string units;
-    for (const std::vector<std::string>& row : table.UnitsRows) {
-        if (index >= row.size() || Trimmed(row[index]).empty())
-            continue;
-        units += (units.empty() ? "" : ", ") + std::string(Trimmed(row[index]));
-    }
-    if (!units.empty())
-        label += " (" + units + ")";
-    return label;
+    std::vector<std::string> units;
+    for (const std::vector<std::string>& row : table.UnitsRows)
+        units.push_back(index < row.size() ? row[index] : std::string());
+    return ColumnLabel(index + 1, index < table.ColumnNames.size() ? table.ColumnNames[index] : std::string(), units);
 }
 
 TReadChoiceForm ReadChoiceFormOf(const TSignalFileOutline& outline, const TReadChoice& proposed)
@@ -184,32 +121,17 @@ std::string TimeColumnRateText(const TTableOutline& table, std::optional<std::si
 {
     if (!timeColumn)
         return "No time column: sample numbers";
-    std::vector<double> times;
-    for (const std::vector<std::string>& row : table.FirstRows) {
-        if (*timeColumn >= row.size())
-            return "Time column: a row in the first rows has no cell in it";
-        const std::optional<double> time = CellNumber(row[*timeColumn], table.Layout.DecimalComma);
-        if (!time)
-            return "Time column: '" + row[*timeColumn] + "' in the first rows is not a number";
-        times.push_back(*time);
-    }
-    if (times.size() < 2)
-        return "Time column: too few rows to see a rate";
-    std::vector<double> steps;
-    for (std::size_t i = 1; i < times.size(); ++i)
-        steps.push_back(times[i] - times[i - 1]);
-    if (*std::min_element(steps.begin(), steps.end()) <= 0)
-        return "Time column: the first rows' times do not increase";
-    // The lower of the two middle steps, as the load takes it.
-    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>((steps.size() - 1) / 2), steps.end());
-    const double rate = 1 / steps[(steps.size() - 1) / 2];
-    if (!IsUsableSampleRate(rate))
-        return "Time column: the first rows give " + SixDigits(rate) + " Hz, outside the rates " +
+    const std::optional<double> rate = PreviewRate(table, *timeColumn + 1);
+    if (!rate)
+        return "Time column: the first rows give no rate (too few, a cell that is no number, or times that do not "
+               "increase)";
+    if (!IsUsableSampleRate(*rate))
+        return "Time column: the first rows give " + TimeColumnRateText(*rate) + ", outside the rates " +
                std::string(kSampleRateRange);
-    return "Rate: " + SixDigits(rate) + " Hz, from the first rows' times";
+    return "Rate: " + TimeColumnRateText(*rate) + ", from the first rows' times";
 }
 
 bool CanReloadAsTable(const TSignalSource& source)
 {
-    return !source.Audio && !source.Table && source.TextStop && !source.TextStop->EndMark;
+    return !source.Audio && !source.Table && source.Count == 0 && source.TextStop && !source.TextStop->EndMark;
 }

@@ -20,10 +20,10 @@ inline constexpr std::size_t kPreviewRows = 8;
 // it is), audio only with more than one channel.
 bool AsksBeforeLoading(const TSignalFileOutline& outline);
 
-// The choice the dialog opens with. A table: the time column that the
-// outline names as likely (LikelyTimeColumn) and, as the signal, the first
-// column that is not it. Audio: `rememberedChannel` when the file has it (or
-// it is the mix), else channel 1. `asTable` is carried through.
+// The choice the dialog opens with. A table: PreselectedColumns, named as
+// TableReadChoice names them. Audio: `rememberedChannel`, the channel last
+// taken from a file of as many channels, when the file has it (or it is the
+// mix), else channel 1 (PreselectedChannel). `asTable` is carried through.
 TReadChoice ProposedReadChoice(const TSignalFileOutline& outline, std::optional<int> rememberedChannel,
                                bool asTable = false);
 
@@ -39,29 +39,25 @@ struct TReadChoiceForm {
 // name or number; one the table lacks leaves the form's default).
 TReadChoiceForm ReadChoiceFormOf(const TSignalFileOutline& outline, const TReadChoice& proposed);
 
-// A column as the dialog lists it: its name with its units in brackets, the
-// units rows' non-empty cells joined by ", " ("MLII (mV)"); "Column 3"
-// where the table gives no name.
+// A column as the dialog lists it: ColumnLabel of its number, name and
+// units ("2 'MLII' (mV)", "3" without a name).
 std::string ColumnEntryText(const TTableOutline& table, std::size_t index);
 
-// The choice the dialog's selection makes. A column goes by its name where
-// the name is non-empty, unique in the table and not all digits (so that
-// "--column NAME" reads it back as the same column); else by its number.
+// The choice the dialog's selection makes, each column named as ColumnRefFor
+// names it (so that a command's "--column" reads it back as the same).
 // The channel row past the last channel is the mix (kMixedChannels).
 TReadChoice ReadChoiceOf(const TSignalFileOutline& outline, const TReadChoiceForm& form, bool asTable);
 
 // The line under the time column: "Rate: 360 Hz, from the first rows' times"
-// (6 significant digits, rate = 1 / the median step of the preview's times,
-// as the load computes it from all of them); "No time column: sample
-// numbers"; or why the first rows give no rate ("Time column: 'abc' in the
-// first rows is not a number", "Time column: the first rows' times do not
-// increase", "Time column: too few rows to see a rate"). The load itself
-// checks every step.
+// (PreviewRate, as TimeColumnRateText writes it); "No time column: sample
+// numbers"; or that the first rows give no rate, or one outside the rates a
+// signal may have. The load itself checks every step.
 std::string TimeColumnRateText(const TTableOutline& table, std::optional<std::size_t> timeColumn);
 
 // Whether OK may take the form: a time column other than the signal column.
 bool IsTakeableForm(const TReadChoiceForm& form);
 
-// Whether the loaded source is a signal text file that stopped at a word,
-// which the window offers to read again as a table.
+// Whether the loaded source is a signal text file that stopped at a word
+// before its first number (a header line), which the window offers to read
+// again as a table, as its tooltip's hint says.
 bool CanReloadAsTable(const TSignalSource& source);

@@ -3,6 +3,7 @@
 // reload of a text file as a table; and the dialog itself driven from the
 // keyboard.
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QListWidget>
@@ -116,6 +117,12 @@ private slots:
         QVERIFY(Charts().front()->xAxis->label().startsWith("time ("));
         QVERIFY(AnalyzeButton()->isEnabled());
 
+        // The command reproduces the choice.
+        ClickAnalyze();
+        Trigger("mniCopyAsCommand");
+        const QString command = QGuiApplication::clipboard()->text();
+        QVERIFY2(command.contains(" --column 'MLII' --time-column 'time' "), qPrintable(command));
+
         // Another column and no time column: V5 by sample numbers.
         ReadChoiceAnswers.push_back([](const TReadChoice& proposed) {
             TReadChoice choice = proposed;
@@ -206,6 +213,10 @@ private slots:
         QCOMPARE(LineValues(Charts().front()->graph(0))[5], (500 - 300) / 2.0 / 32768.0);
         Load(stereo);
         QCOMPARE(ReadChoicesAsked.back().Proposed.Channel, kMixedChannels);
+        ClickAnalyze();
+        Trigger("mniCopyAsCommand");
+        QVERIFY2(QGuiApplication::clipboard()->text().contains(" --channel mix "),
+                 qPrintable(QGuiApplication::clipboard()->text()));
     }
 
     // The dialog itself, driven as a user drives it with the keyboard.
@@ -241,7 +252,7 @@ private slots:
         auto* rate = dialog.findChild<QLabel*>("RateLabel");
         QCOMPARE(rate->text(), "Rate: 4 Hz, from the first rows' times");
         auto* preview = dialog.findChild<QTableWidget*>("PreviewTable");
-        QCOMPARE(preview->horizontalHeaderItem(1)->text(), "MLII (mV)");
+        QCOMPARE(preview->horizontalHeaderItem(1)->text(), "2 'MLII' (mV)");
         QCOMPARE(preview->item(2, 0)->text(), "0.5");
         // Each key goes where the dialog has its focus: the offscreen
         // platform does not move the application's focus into a new window.

@@ -26,7 +26,8 @@ TEST(FailureExplanation, SaysWhatEachFailureWasAbout)
     } cases[] = {
         {"HeaderLineLeavesNoSample", tooShort, WorkingScene(0, TWaveletFamily::Daubechies, 3, 3, header),
          "The signal has 0 samples, and level 3 was asked for: at order 3 (db3, 6 taps) it is too short for any "
-         "level; level 3 needs at least 17 samples. Reading stopped at byte 0 of 58: 'time' is not a number."},
+         "level; level 3 needs at least 17 samples. Reading stopped at byte 0 of 58: 'time' is not a number. If "
+         "its first line names columns, it can be read as a table."},
         {"DeepestLevelBelowTheAsked", tooShort, WorkingScene(10, TWaveletFamily::Daubechies, 3, 3),
          "The signal has 10 samples, and level 3 was asked for: at order 3 (db3, 6 taps) the deepest level it "
          "allows is 2; level 3 needs at least 17 samples."},

@@ -70,8 +70,8 @@ TEST(ReadChoiceForm, ProposesTheTimeColumnAndTheFirstOtherColumn)
         {{"a", "b"}, "a", "-"},
         {{"t"}, "t", "-"},  // a lone column is the signal, whatever its name
         {{"", ""}, "#1", "-"},
-        {{"x", "x", "time"}, "#1", "time"},  // a name twice is no name to choose by
-        {{"2023", "t"}, "#1", "t"},          // digits would read back as a number
+        {{"x", "y", "x", "time"}, "x", "time"},  // the first of a name, as the reader takes it
+        {{"2023", "t"}, "#1", "t"},              // digits would read back as a number
         {{"0", "t"}, "0", "t"},
     };
     for (const TCase& c : cases) {
@@ -111,10 +111,10 @@ TEST(ReadChoiceForm, TheRememberedChannelWhereTheFileHasIt)
 
 TEST(ReadChoiceForm, ColumnsAreListedWithTheirUnits)
 {
-    const TSignalFileOutline outline = TableOutline({"time", "MLII", ""}, {}, {{"s", "mV", ""}, {"", " x10 ", "z"}});
-    EXPECT_EQ(ColumnEntryText(*outline.Table, 0), "time (s)");
-    EXPECT_EQ(ColumnEntryText(*outline.Table, 1), "MLII (mV, x10)");
-    EXPECT_EQ(ColumnEntryText(*outline.Table, 2), "Column 3 (z)");
+    const TSignalFileOutline outline = TableOutline({"time", "MLII", ""}, {}, {{"s", "mV", ""}, {"", "x10", "z"}});
+    EXPECT_EQ(ColumnEntryText(*outline.Table, 0), "1 'time' (s)");
+    EXPECT_EQ(ColumnEntryText(*outline.Table, 1), "2 'MLII' (mV, x10)");
+    EXPECT_EQ(ColumnEntryText(*outline.Table, 2), "3 (z)");
 }
 
 TEST(ReadChoiceForm, SelectionMakesTheChoice)
@@ -142,6 +142,8 @@ TEST(ReadChoiceForm, SelectionMakesTheChoice)
 
 TEST(ReadChoiceForm, RateFromTheFirstRowsTimes)
 {
+    const std::string kNoRate = "Time column: the first rows give no rate (too few, a cell that is no number, or "
+                                "times that do not increase)";
     struct TCase {
         const char* Name;
         std::vector<std::vector<std::string>> Rows;
@@ -156,17 +158,13 @@ TEST(ReadChoiceForm, RateFromTheFirstRowsTimes)
          false,
          0,
          "Rate: 360 Hz, from the first rows' times"},
-        {"decimal comma",
-         {{"0", "1"}, {"0,5", "1"}, {" 1,0 ", "1"}},
-         true,
-         0,
-         "Rate: 2 Hz, from the first rows' times"},
+        {"decimal comma", {{"0", "1"}, {"0,5", "1"}, {"1,0", "1"}}, true, 0, "Rate: 2 Hz, from the first rows' times"},
         // The lower middle step, not the mean: one gap does not move it.
         {"gap", {{"0"}, {"1"}, {"2"}, {"10"}}, false, 0, "Rate: 1 Hz, from the first rows' times"},
-        {"word", {{"0"}, {"abc"}}, false, 0, "Time column: 'abc' in the first rows is not a number"},
-        {"back", {{"1"}, {"0"}}, false, 0, "Time column: the first rows' times do not increase"},
-        {"one row", {{"1"}}, false, 0, "Time column: too few rows to see a rate"},
-        {"short row", {{"0", "1"}, {"1"}}, false, 1, "Time column: a row in the first rows has no cell in it"},
+        {"word", {{"0"}, {"abc"}}, false, 0, kNoRate},
+        {"back", {{"1"}, {"0"}}, false, 0, kNoRate},
+        {"one row", {{"1"}}, false, 0, kNoRate},
+        {"short row", {{"0", "1"}, {"1"}}, false, 1, kNoRate},
         {"too fast",
          {{"0"}, {"1e-13"}},
          false,
@@ -189,6 +187,9 @@ TEST(ReadChoiceForm, OnlyATextFileStoppedAtAWordReloadsAsTable)
     source.TextStop->EndMark = true;
     EXPECT_FALSE(CanReloadAsTable(source));
     source.TextStop->EndMark = false;
+    source.Count = 3;  // numbers before the word: no header line
+    EXPECT_FALSE(CanReloadAsTable(source));
+    source.Count = 0;
     source.Table = TTableInfo{};
     EXPECT_FALSE(CanReloadAsTable(source));
 }
