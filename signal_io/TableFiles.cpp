@@ -24,6 +24,8 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -647,7 +649,7 @@ private:
                 FailAt(LineOfRow(i + 1), TimeIndex,
                        "a step of " + ShortestText(Steps[i]) + " where the steps are " + ShortestText(median));
         }
-        const double rate = 1 / median;
+        const double rate = RateOfStep(median);
         if (!(rate >= kLowestTableRate && rate <= kHighestTableRate))
             throw Failure(Quoted(FileName) + column + "the times give a rate of " + ShortestText(rate) +
                           " Hz, outside 1e-12 to 1e12 Hz");
@@ -754,6 +756,23 @@ TTableOutline OutlineTableStream(TByteSource& source, std::size_t previewRows)
     TTableOutline outline = std::move(reader.Outline);
     outline.FirstRows.resize(std::min(outline.FirstRows.size(), previewRows));
     return outline;
+}
+
+double RateOfStep(double step)
+{
+    const double exact = 1 / step;
+    if (!std::isfinite(exact))
+        return exact;
+    const double reach = kTimeStepTolerance / 2 * exact;
+    // The fewest significant digits that land within reach; 17 always do.
+    for (int digits = 1; digits <= 17; ++digits) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, exact);
+        const double rounded = std::strtod(text, nullptr);
+        if (std::abs(rounded - exact) <= reach)
+            return rounded;
+    }
+    return exact;
 }
 
 bool IsTimeColumnName(std::string_view name)

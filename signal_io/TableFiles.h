@@ -66,7 +66,7 @@ struct TTimeColumnInfo {
     std::string Name;        // "" in a table without names
     std::size_t Number = 0;  // from 1
     double Step = 0;         // the median step between two rows' times
-    double Rate = 0;         // 1 / Step, from 1e-12 to 1e12 Hz
+    double Rate = 0;         // RateOfStep(Step), from 1e-12 to 1e12 Hz
 };
 
 // What a table load took.
@@ -85,12 +85,22 @@ struct TTableInfo {
 inline constexpr double kLowestTableRate = 1e-12;
 inline constexpr double kHighestTableRate = 1e12;
 
-// A time column's steps: rate = 1 / the median step, where the median of
+// A time column's steps: rate = RateOfStep(the median step), where the median of
 // an even count of steps is the lower of the two middle ones (a step that
-// occurs in the data, so a column of equal steps gives exactly 1 / step).
+// occurs in the data, so a column of equal steps gives that step's rate).
 // A step that differs from the median by more than kTimeStepTolerance of it
 // (a gap or jitter) fails the load with its line and the step found.
 inline constexpr double kTimeStepTolerance = 1e-6;
+
+// The rate of a time column whose median step is `step`: 1 / step, written
+// with the fewest significant digits that stay within half of
+// kTimeStepTolerance of it. Steps that agree only to that tolerance cannot
+// tell those rates apart, and times written in decimals never give a rate
+// such as 360 Hz exactly (1 / 0.0027777777778 is 359.99999999712): the
+// rounding gives 360, the rate the logger ran at, and the very results of a
+// rate of 360 given by hand. A step that is exact in binary (0.125) gives
+// exactly its reciprocal (8).
+double RateOfStep(double step);
 
 // Reads the table of `source` (bytes of `fileName`, `fileSize` of them or
 // kSizeUnknown) and appends its column `column` (none: the table's only

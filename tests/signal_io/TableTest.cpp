@@ -258,13 +258,36 @@ TEST_F(TimeColumnTest, MedianStepGivesTheRate)
     const TSignalSource ecgSource = ReadSignal(PathOf("ecg.csv"), ecgSignal, quiet,
                                                TReadChoice{kMLII, TColumnRef::ByName("time"), false, std::nullopt});
     ASSERT_TRUE(ecgSource.Table && ecgSource.Table->Time);
-    EXPECT_NEAR(ecgSource.Table->Time->Rate, 360.0, 360.0 * 1e-12);
+    EXPECT_EQ(ecgSource.Table->Time->Rate, 360.0);
     EXPECT_EQ(SaveSampleRate(ecgSource), 360);
     EXPECT_EQ(ecgSignal.size(), 3600u);
 }
 
 // A one-column table and the signal text file of the same bytes show the
 // same progress texts, in the same rhythm.
+// Times written in decimals give the rate the logger ran at, not 1 / the
+// rounded step; a rate that the steps do tell apart is kept as it is.
+TEST(RateOfStep, FewestDigitsWithinHalfTheStepTolerance)
+{
+    const struct {
+        double Step;
+        double Rate;
+    } cases[] = {
+        {0.125, 8},                  // exact in binary
+        {0.0027777777778, 360},      // 360 Hz written with 13 decimals
+        {0.00277777777777778, 360},  // and with 17 digits
+        {1 / 44100.0, 44100},
+        {0.001, 1000},
+        {1 / 359.9, 359.9},  // a rate apart from 360 by far more than the tolerance
+        {1 / 359.99, 359.99},
+        {1 / 1234.56789, 1234.568},  // 5e-7 of 1234.56789 is 6e-4: three decimals are as close
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RateOfStep(c.Step), c.Rate) << c.Step;
+    EXPECT_GT(std::abs(RateOfStep(1 / 1234.56789) - 1234.56789), 0.0);
+    EXPECT_LE(std::abs(RateOfStep(1 / 1234.56789) - 1234.56789), 1234.56789 * kTimeStepTolerance / 2);
+}
+
 TEST_F(TimeColumnTest, ProgressAsTheTextReaderGivesIt)
 {
     const std::string bytes = "1\n2.5\n-3\n" + std::string(3000, ' ') + "\n4\n";
