@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <clocale>
 #include <string>
 
 #include "ui/unMain.h"
@@ -34,6 +35,10 @@ QIcon ApplicationIcon()
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    // Qt takes the C library's locale from the environment; the texts made
+    // with printf and the numbers read with strtod keep their decimal point
+    // whatever the user's language.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setWindowIcon(ApplicationIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("wavelet-demo"));
     TfmMain fmMain;
