@@ -159,6 +159,7 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
         throw Failure(kNoPlotDrawing);
     step.CheckingPlot = false;
     step.Scene = ReadingScene(request.Input);
+    step.Scene.OnCommandLine = true;
     TVector signal;
     TSignalSource source;
     {

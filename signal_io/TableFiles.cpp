@@ -520,11 +520,13 @@ private:
         throw Failure(text, TFailureKind::Choice);
     }
 
-    [[noreturn]] void FailAt(std::size_t line, std::size_t column, const std::string& what)
+    [[noreturn]] void FailAt(std::size_t line, std::size_t column, const std::string& what,
+                             TFailureKind kind = TFailureKind::General)
     {
         Source.CheckUnchanged();
         throw Failure(Quoted(FileName) + ", line " + std::to_string(line) + ", column " + ColumnLabel(column) + ": " +
-                      what);
+                          what,
+                      kind);
     }
 
     std::size_t IndexOf(const TColumnRef& ref, std::size_t count)
@@ -642,12 +644,14 @@ private:
         if (!(median > 0)) {
             const auto bad = std::find_if(Steps.begin(), Steps.end(), [](double step) { return !(step > 0); });
             const auto row = static_cast<std::size_t>(bad - Steps.begin()) + 1;
-            FailAt(LineOfRow(row), TimeIndex, "the times do not increase (a step of " + ShortestText(*bad) + ")");
+            FailAt(LineOfRow(row), TimeIndex, "the times do not increase (a step of " + ShortestText(*bad) + ")",
+                   TFailureKind::UnevenTimes);
         }
         for (std::size_t i = 0; i < Steps.size(); ++i) {
             if (!(std::abs(Steps[i] - median) <= kTimeStepTolerance * median))
                 FailAt(LineOfRow(i + 1), TimeIndex,
-                       "a step of " + ShortestText(Steps[i]) + " where the steps are " + ShortestText(median));
+                       "a step of " + ShortestText(Steps[i]) + " where the steps are " + ShortestText(median),
+                       TFailureKind::UnevenTimes);
         }
         const double rate = RateOfStep(median);
         if (!(rate >= kLowestTableRate && rate <= kHighestTableRate))

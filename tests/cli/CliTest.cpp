@@ -897,6 +897,9 @@ TEST_F(WaveletCli, ABadTableFailsTheWorkWithItsLine)
         EXPECT_EQ(Run(arguments), 1) << c.Where;
         EXPECT_NE(Err.find(c.Where), std::string::npos) << Err;
         EXPECT_NE(Err.find("\nReading the file '" + input.string() + "' failed"), std::string::npos) << Err;
+        // Only uneven times can be read all the same, without them.
+        EXPECT_EQ(Err.find("leave out --time-column, or give --rate") != std::string::npos, c.Choice.size() == 4)
+            << Err;
         EXPECT_FALSE(fs::exists(output));
     }
 }

@@ -163,6 +163,7 @@ TEST_P(BadTableTest, FailsWithLineAndColumnKeepingTheSignal)
 
 const auto kChoice = TFailureKind::Choice;
 const auto kGeneral = TFailureKind::General;
+const auto kUneven = TFailureKind::UnevenTimes;
 const std::string kEcg = "time,MLII,V5\n0,1,2\n1,3,4\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -216,11 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"TimeIsTheSignal", kEcg, kMLII, kMLII,
                  "The time column and the signal column are both column 2 'MLII' of F", kChoice},
         TBadCase{"TimeGap", "t,v\n0,1\n1,2\n2,3\n# c\n4,4\n5,5\n", TColumnRef::ByName("v"), TColumnRef::ByName("t"),
-                 "F, line 6, column t: a step of 2 where the steps are 1", kGeneral},
+                 "F, line 6, column t: a step of 2 where the steps are 1", kUneven},
         TBadCase{"TimeJitterBeyondTolerance", "t,v\n0,1\n1,2\n2.00001,3\n3.00001,4\n", TColumnRef::ByName("v"),
-                 TColumnRef::ByName("t"), "F, line 4, column t: a step of 1.00001 where the steps are 1", kGeneral},
+                 TColumnRef::ByName("t"), "F, line 4, column t: a step of 1.00001 where the steps are 1", kUneven},
         TBadCase{"TimeBackwards", "t,v\n3,1\n2,2\n1,3\n", TColumnRef::ByName("v"), TColumnRef::ByName("t"),
-                 "F, line 3, column t: the times do not increase (a step of -1)", kGeneral},
+                 "F, line 3, column t: the times do not increase (a step of -1)", kUneven},
         TBadCase{"TimeOfOneRow", "t,v\n0,1\n", TColumnRef::ByName("v"), TColumnRef::ByName("t"),
                  "F, column t: a rate needs at least 2 rows of times, the table has 1", kGeneral},
         TBadCase{"TimeRateBeyondRange", "t,v\n0,1\n1e-13,2\n", TColumnRef::ByName("v"), TColumnRef::ByName("t"),

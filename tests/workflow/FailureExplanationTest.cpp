@@ -55,6 +55,17 @@ TEST(FailureExplanation, SaysWhatEachFailureWasAbout)
          WritingScene(""), "Writing to standard output failed: standard output is closed."},
         {"NameBytesStayOnOneLine", diskFull, WritingScene("a\nb\xff.txt"),
          "Writing the file 'a\\x0ab\\xff.txt' failed: no space left on device."},
+        {"UnevenTimesInTheWindow", Failure("F, line 5, column t: a step of 2", TFailureKind::UnevenTimes),
+         ReadingScene("log.csv"),
+         "Reading the file 'log.csv' failed. To read its samples anyway, load it with no time column; Sample "
+         "Rate... gives them a rate."},
+        {"UnevenTimesOnTheCommandLine", Failure("F, line 5, column t: a step of 2", TFailureKind::UnevenTimes),
+         [] {
+             TFailureScene scene = ReadingScene("log.csv");
+             scene.OnCommandLine = true;
+             return scene;
+         }(),
+         "Reading the file 'log.csv' failed. To read its samples anyway, leave out --time-column, or give --rate."},
         {"NothingToAdd", Failure("The sample rate must be ..."), TFailureScene(), ""},
     };
     for (const auto& c : cases)
