@@ -52,10 +52,14 @@ std::string Quoted(const std::string& text)
     return "'" + text + "'";
 }
 
-std::string ShortestText(double value)
+// A time or a step between two times, to ten significant digits: a step
+// is a difference of two rounded decimals (0.006 - 0.003 is
+// 0.0029999999999999996), and the text should read as the times were
+// written, while a step beyond the tolerance still shows apart.
+std::string TimeText(double value)
 {
     char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 10);
     return error == std::errc() ? std::string(buffer, end) : std::string("?");
 }
 
@@ -644,18 +648,18 @@ private:
         if (!(median > 0)) {
             const auto bad = std::find_if(Steps.begin(), Steps.end(), [](double step) { return !(step > 0); });
             const auto row = static_cast<std::size_t>(bad - Steps.begin()) + 1;
-            FailAt(LineOfRow(row), TimeIndex, "the times do not increase (a step of " + ShortestText(*bad) + ")",
+            FailAt(LineOfRow(row), TimeIndex, "the times do not increase (a step of " + TimeText(*bad) + ")",
                    TFailureKind::UnevenTimes);
         }
         for (std::size_t i = 0; i < Steps.size(); ++i) {
             if (!(std::abs(Steps[i] - median) <= kTimeStepTolerance * median))
                 FailAt(LineOfRow(i + 1), TimeIndex,
-                       "a step of " + ShortestText(Steps[i]) + " where the steps are " + ShortestText(median),
+                       "a step of " + TimeText(Steps[i]) + " where the steps are " + TimeText(median),
                        TFailureKind::UnevenTimes);
         }
         const double rate = RateOfStep(median);
         if (!(rate >= kLowestTableRate && rate <= kHighestTableRate))
-            throw Failure(Quoted(FileName) + column + "the times give a rate of " + ShortestText(rate) +
+            throw Failure(Quoted(FileName) + column + "the times give a rate of " + TimeText(rate) +
                           " Hz, outside 1e-12 to 1e12 Hz");
         Info.Time->Step = median;
         Info.Time->Rate = rate;
