@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "signal_io/MessageQuoted.h"
 #include "signal_io/SignalFiles.h"
 #include "workflow/Denoising.h"
-#include "workflow/MessageQuoted.h"
 
 enum class TCliCommand { Decompose, Synthesize, Energy, Components, Plot, Help, Version };
 

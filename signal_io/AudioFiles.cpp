@@ -50,6 +50,7 @@
 #include <sndfile.h>
 
 #include "common/Failure.h"
+#include "signal_io/MessageQuoted.h"
 #include "signal_io/PosixFile.h"
 
 namespace {
@@ -438,7 +439,7 @@ std::optional<TAudioInfo> ReadAudio(TPosixFile& file, const struct stat& before,
     if (target == nullptr)
         return TAudioInfo{FormatName(info.format), info.channels, 1, info.samplerate};
     if (channel != kMixedChannels && (channel < 1 || channel > info.channels))
-        throw Failure("'" + fileName + "' has no channel " + std::to_string(channel) + ": it has " +
+        throw Failure(MessageQuoted(fileName) + " has no channel " + std::to_string(channel) + ": it has " +
                           std::to_string(info.channels) + (info.channels == 1 ? " channel" : " channels"),
                       TFailureKind::Choice);
     sf_command(sound.get(), SFC_SET_NORM_DOUBLE, nullptr, SF_TRUE);

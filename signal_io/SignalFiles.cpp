@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "common/Failure.h"
+#include "signal_io/MessageQuoted.h"
 #include "signal_io/PosixFile.h"
 
 namespace {
@@ -75,7 +76,8 @@ bool ReadsAsTable(const std::string& fileName, bool asTable, const TReadChoice& 
 
 [[noreturn]] void FailNoChannels(const std::string& fileName)
 {
-    throw Failure("'" + fileName + "' is not an audio file: it has no channels to choose from", TFailureKind::Choice);
+    throw Failure(MessageQuoted(fileName) + " is not an audio file: it has no channels to choose from",
+                  TFailureKind::Choice);
 }
 
 }  // namespace
@@ -98,7 +100,7 @@ TSignalSource ReadSignal(const std::string& fileName, TVector& target, TStatusSi
             if (audio) {
                 if (choice.Column || choice.TimeColumn) {
                     target.resize(startSize);
-                    throw Failure("'" + fileName + "' is an audio file of " + std::to_string(audio->Channels) +
+                    throw Failure(MessageQuoted(fileName) + " is an audio file of " + std::to_string(audio->Channels) +
                                       (audio->Channels == 1 ? " channel" : " channels") + ": it has no columns",
                                   TFailureKind::Choice);
                 }

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "common/Failure.h"
+#include "signal_io/MessageQuoted.h"
 #include "signal_io/NumberScanner.h"
 
 namespace {
@@ -45,11 +46,6 @@ constexpr std::size_t kColumnsListed = 20;   // in a failure that lists the colu
 bool IsCellSpace(char c, char separator)
 {
     return (c == ' ' || c == '\r' || c == '\t') && c != separator;
-}
-
-std::string Quoted(const std::string& text)
-{
-    return "'" + text + "'";
 }
 
 // A time or a step between two times, to ten significant digits: a step
@@ -505,13 +501,14 @@ private:
     std::string ColumnsText(std::size_t count) const
     {
         if (count == 0)
-            return Quoted(FileName) + " has no columns";
-        std::string text = Quoted(FileName) + " has " + std::to_string(count) + (count == 1 ? " column" : " columns");
+            return MessageQuoted(FileName) + " has no columns";
+        std::string text =
+            MessageQuoted(FileName) + " has " + std::to_string(count) + (count == 1 ? " column" : " columns");
         text += Info.HeaderLines > 0 ? ": " : ", without names: ";
         for (std::size_t i = 0; i < count && i < kColumnsListed; ++i) {
             text += (i > 0 ? ", " : "") + std::to_string(i + 1);
             if (i < Names.size() && !Names[i].empty())
-                text += " " + Quoted(Names[i]);
+                text += " " + MessageQuoted(Names[i]);
         }
         if (count > kColumnsListed)
             text += ", …";
@@ -528,8 +525,8 @@ private:
                              TFailureKind kind = TFailureKind::General)
     {
         Source.CheckUnchanged();
-        throw Failure(Quoted(FileName) + ", line " + std::to_string(line) + ", column " + ColumnLabel(column) + ": " +
-                          what,
+        throw Failure(MessageQuoted(FileName) + ", line " + std::to_string(line) + ", column " + ColumnLabel(column) +
+                          ": " + what,
                       kind);
     }
 
@@ -537,16 +534,16 @@ private:
     {
         if (ref.Number > 0) {
             if (ref.Number > count)
-                FailChoice(Quoted(FileName) + " has no column " + std::to_string(ref.Number) + "; it " +
-                           ColumnsText(count).substr(Quoted(FileName).size() + 1));
+                FailChoice(MessageQuoted(FileName) + " has no column " + std::to_string(ref.Number) + "; it " +
+                           ColumnsText(count).substr(MessageQuoted(FileName).size() + 1));
             return ref.Number - 1;
         }
         for (std::size_t i = 0; i < count && i < Names.size(); ++i) {
             if (Names[i] == ref.Name)
                 return i;
         }
-        FailChoice(Quoted(FileName) + " has no column " + Quoted(ref.Name) + "; it " +
-                   ColumnsText(count).substr(Quoted(FileName).size() + 1));
+        FailChoice(MessageQuoted(FileName) + " has no column " + MessageQuoted(ref.Name) + "; it " +
+                   ColumnsText(count).substr(MessageQuoted(FileName).size() + 1));
     }
 
     void ResolveColumns(std::size_t count)
@@ -566,9 +563,10 @@ private:
             TimeIndex = IndexOf(*timeColumn, count);
             if (TimeIndex == SignalIndex)
                 FailChoice("The time column and the signal column are both column " + std::to_string(TimeIndex + 1) +
-                           (ColumnLabel(TimeIndex) != std::to_string(TimeIndex + 1) ? " " + Quoted(Names[TimeIndex])
-                                                                                    : std::string()) +
-                           " of " + Quoted(FileName));
+                           (ColumnLabel(TimeIndex) != std::to_string(TimeIndex + 1)
+                                ? " " + MessageQuoted(Names[TimeIndex])
+                                : std::string()) +
+                           " of " + MessageQuoted(FileName));
         }
         if (SignalIndex != kNone) {
             Info.ColumnNumber = SignalIndex + 1;
@@ -594,11 +592,11 @@ private:
         case TCellProblem::Empty:
             FailAt(Line, column, "empty cell");
         case TCellProblem::TooLong:
-            FailAt(Line, column, Quoted(text.substr(0, 16) + "…") + " is longer than 64 bytes");
+            FailAt(Line, column, MessageQuoted(text.substr(0, 16) + "…") + " is longer than 64 bytes");
         case TCellProblem::Word:
-            FailAt(Line, column, Quoted(text) + " is not a number");
+            FailAt(Line, column, MessageQuoted(text) + " is not a number");
         case TCellProblem::Overflow:
-            FailAt(Line, column, Quoted(text) + " is beyond the largest number");
+            FailAt(Line, column, MessageQuoted(text) + " is beyond the largest number");
         }
         return 0;
     }
@@ -642,7 +640,7 @@ private:
             return;
         const std::string column = ", column " + ColumnLabel(TimeIndex) + ": ";
         if (Info.RowsRead < 2)
-            throw Failure(Quoted(FileName) + column + "a rate needs at least 2 rows of times, the table has " +
+            throw Failure(MessageQuoted(FileName) + column + "a rate needs at least 2 rows of times, the table has " +
                           std::to_string(Info.RowsRead));
         const double median = SelectByBits(Steps, (Steps.size() - 1) / 2);
         if (!(median > 0)) {
@@ -659,7 +657,7 @@ private:
         }
         const double rate = RateOfStep(median);
         if (!(rate >= kLowestTableRate && rate <= kHighestTableRate))
-            throw Failure(Quoted(FileName) + column + "the times give a rate of " + TimeText(rate) +
+            throw Failure(MessageQuoted(FileName) + column + "the times give a rate of " + TimeText(rate) +
                           " Hz, outside 1e-12 to 1e12 Hz");
         Info.Time->Step = median;
         Info.Time->Rate = rate;

@@ -1,7 +1,7 @@
 #include "workflow/FailureExplanation.h"
 
 #include "common/Failure.h"
-#include "workflow/MessageQuoted.h"
+#include "signal_io/MessageQuoted.h"
 #include "workflow/SignalSourceText.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "workflow/MessageQuoted.h"
+#include "signal_io/MessageQuoted.h"
 #include "workflow/SampleRateText.h"
 #include "workflow/TableChoice.h"
 

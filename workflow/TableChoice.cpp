@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "workflow/MessageQuoted.h"
+#include "signal_io/MessageQuoted.h"
 
 std::string ColumnLabel(std::size_t number, const std::string& name, const std::vector<std::string>& units)
 {

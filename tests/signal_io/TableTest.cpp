@@ -161,6 +161,26 @@ TEST_P(BadTableTest, FailsWithLineAndColumnKeepingTheSignal)
     EXPECT_FALSE(sink.EndedReady());
 }
 
+// A failure is one line of text whatever bytes the file's name and cells
+// hold: a line end or a byte that is not UTF-8 shows as \xHH.
+class TableNameTest : public TScratchFolderTest {};
+
+TEST_F(TableNameTest, NameAndCellBytesStayOnOneLine)
+{
+    const std::string path = PathOf("a\nb\xff.csv");
+    WriteBytes(path, "v\n1\nx\ty\n");
+    TVector signal;
+    TRecordingSink sink;
+    try {
+        ReadSignal(path, signal, sink);
+        ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+        const std::string folder = path.substr(0, path.size() - std::string("a\nb\xff.csv").size());
+        EXPECT_EQ(std::string(failure.what()),
+                  "'" + folder + "a\\x0ab\\xff.csv', line 3, column v: 'x\\x09y' is not a number");
+    }
+}
+
 const auto kChoice = TFailureKind::Choice;
 const auto kGeneral = TFailureKind::General;
 const auto kUneven = TFailureKind::UnevenTimes;
