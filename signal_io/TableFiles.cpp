@@ -189,7 +189,7 @@ public:
     }
 
     // Reads to the end (load) or past the preview rows (outline).
-    void Run(std::size_t chunkBytes)
+    void ReadThrough(std::size_t chunkBytes)
     {
         const auto buffer = std::make_unique_for_overwrite<char[]>(chunkBytes);
         std::int64_t offset = 0;
@@ -729,7 +729,7 @@ TTableInfo ReadTableStream(TByteSource& source, std::int64_t fileSize, const std
     const std::size_t startSize = target.size();
     try {
         TTableReader reader(source, fileSize, fileName, &status, TTableReader::TLoad{&column, &timeColumn, &target}, 0);
-        reader.Run(std::max<std::size_t>(chunkBytes, 1));
+        reader.ReadThrough(std::max<std::size_t>(chunkBytes, 1));
         // Spare capacity from rows that grew longer than the first ones
         // promised (a time column's growing digits) was never written to and
         // costs no memory, while a copy to fit would double it at its peak.
@@ -758,7 +758,7 @@ TTableOutline OutlineTableStream(TByteSource& source, std::size_t previewRows)
 {
     const std::string noName;
     TTableReader reader(source, kSizeUnknown, noName, nullptr, std::nullopt, std::max<std::size_t>(previewRows, 1));
-    reader.Run(std::size_t{1} << 16);
+    reader.ReadThrough(std::size_t{1} << 16);
     TTableOutline outline = std::move(reader.Outline);
     outline.FirstRows.resize(std::min(outline.FirstRows.size(), previewRows));
     return outline;
