@@ -7,6 +7,13 @@
 // missing. Other modes, for bench/compare_io.py:
 //   SIGNAL_IO_BENCH_DUMP=path   after loading, write the values as raw doubles
 //   SIGNAL_IO_BENCH_MEMORY=1    load once, print the peak memory, and stop
+//   SIGNAL_IO_BENCH_TABLE_MEMORY=column|time
+//                               the same for the table's signal column, alone
+//                               or with its time column
+//
+// The table is SIGNAL_IO_BENCH_TABLE (default /tmp/signal_io_bench_1e7.csv):
+// 10^7 rows of "time,signal,other", the signal column in the text file's
+// own 23-character form, so that the two reads convert the same numbers.
 
 #include <charconv>
 #include <cmath>
@@ -16,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -26,6 +34,7 @@
 
 #include "common/HugePages.h"
 #include "signal_io/LineFormatter.h"
+#include "signal_io/TableFiles.h"
 #include "signal_io/TextFiles.h"
 
 namespace {
@@ -80,6 +89,35 @@ const std::string& EnsureBenchFile()
     return path;
 }
 
+const std::string& EnsureBenchTable()
+{
+    static const std::string path = [] {
+        const char* name = std::getenv("SIGNAL_IO_BENCH_TABLE");
+        const std::string table = name != nullptr ? name : "/tmp/signal_io_bench_1e7.csv";
+        struct stat info {};
+        if (::stat(table.c_str(), &info) == 0)
+            return table;
+        const TVector values = MakeSignal();
+        std::FILE* out = std::fopen(table.c_str(), "wb");
+        std::fputs("time,signal,other\n", out);
+        std::string line;
+        for (std::size_t i = 0; i < kCount; ++i) {
+            char time[32];
+            char signal[kSignalLineWidth];
+            const auto end = std::to_chars(time, time + sizeof time, static_cast<double>(i) / 1000).ptr;
+            FormatSignalLine(values[i], signal);
+            line.assign(time, end);
+            line += ',';
+            line.append(signal, kSignalLineWidth);
+            line += ',' + std::to_string(i % 97) + "\r\n";
+            std::fwrite(line.data(), 1, line.size(), out);
+        }
+        std::fclose(out);
+        return table;
+    }();
+    return path;
+}
+
 std::int64_t FileSize(const std::string& path)
 {
     struct stat info {};
@@ -93,6 +131,23 @@ void BM_ReadSignalFile(benchmark::State& state)
         TVector values;
         TLatestProgress status;
         ReadSignalFile(path, values, status);
+        benchmark::DoNotOptimize(values.data());
+        state.counters["numbers"] = static_cast<double>(values.size());
+    }
+    state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+
+// The signal column of a 3-column table of 10^7 rows; with argument 1 also
+// the rate from its time column. Against BM_ReadSignalFile: the same numbers.
+void BM_ReadTableColumn(benchmark::State& state)
+{
+    const std::string& path = EnsureBenchTable();
+    const std::optional<TColumnRef> time =
+        state.range(0) != 0 ? std::optional(TColumnRef::ByName("time")) : std::nullopt;
+    for (auto _ : state) {
+        TVector values;
+        TLatestProgress status;
+        ReadTableFile(path, TColumnRef::ByName("signal"), time, values, status);
         benchmark::DoNotOptimize(values.data());
         state.counters["numbers"] = static_cast<double>(values.size());
     }
@@ -186,6 +241,7 @@ void BM_WriteAndFlushRawBytes(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReadSignalFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadTableColumn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TokenizeAndConvertInMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_WriteSignalFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FormatLines)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -195,6 +251,19 @@ int SpecialMode()
 {
     const char* dump = std::getenv("SIGNAL_IO_BENCH_DUMP");
     const char* memory = std::getenv("SIGNAL_IO_BENCH_MEMORY");
+    if (const char* table = std::getenv("SIGNAL_IO_BENCH_TABLE_MEMORY")) {
+        const std::string& path = EnsureBenchTable();
+        const std::optional<TColumnRef> time =
+            std::string(table) == "time" ? std::optional(TColumnRef::ByName("time")) : std::nullopt;
+        TVector values;
+        TLatestProgress status;
+        ReadTableFile(path, TColumnRef::ByName("signal"), time, values, status);
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        std::printf("{\"file_bytes\": %lld, \"numbers\": %zu, \"peak_rss_kb\": %ld}\n",
+                    static_cast<long long>(FileSize(path)), values.size(), usage.ru_maxrss);
+        return 0;
+    }
     if (dump == nullptr && memory == nullptr)
         return -1;
     const std::string& path = EnsureBenchFile();

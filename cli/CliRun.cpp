@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "command/CommandLine.h"
+#include "command/RequestCheck.h"
 #include "signal_io/PosixFile.h"
 #include "signal_io/SignalFiles.h"
 #include "workflow/CoefficientTable.h"
@@ -129,6 +130,28 @@ void NoteInflatedShares(const std::vector<TEnergyShare>& shares, std::FILE* erro
                  names.c_str(), sum);
 }
 
+// Reads what the request chooses from its input. A choice the file cannot
+// meet is the command line's fault: it becomes a usage error naming the
+// option and what the file has, told from a look at the file (the reader's
+// own text where the look shows nothing, a pipe that cannot be read twice).
+TSignalSource ReadChosen(const TCliRequest& request, TVector& signal, TStatusSink& progress)
+{
+    try {
+        return ReadSignal(request.Input, signal, progress, request.Read);
+    } catch (const Failure& failure) {
+        if (failure.Kind() != TFailureKind::Choice)
+            throw;
+        const TReadChoice& read = request.Read;
+        std::optional<std::string> problem;
+        try {
+            const bool asTable = read.AsTable || read.Column || read.TimeColumn;
+            problem = ReadChoiceProblem(read, request.Input, OutlineSignalFile(request.Input, 0, asTable));
+        } catch (const std::exception&) {
+        }
+        throw TUsageError(problem.value_or(failure.what()));
+    }
+}
+
 void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const TPlotDrawer& drawPlot, TWorkStep& step)
 {
     // A build that cannot draw says so before a long read.
@@ -136,16 +159,19 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
         throw Failure(kNoPlotDrawing);
     step.CheckingPlot = false;
     step.Scene = ReadingScene(request.Input);
+    step.Scene.OnCommandLine = true;
     TVector signal;
     TSignalSource source;
     {
         TTerminalProgress progress(errors);
-        source = ReadSignal(request.Input, signal, progress);
+        source = ReadChosen(request, signal, progress);
     }
     step.Scene = WorkingScene(signal.size(), request.Family, request.Order, request.Level, source.TextStop);
+    step.Scene.OnCommandLine = true;
     const TFailureScene writing = WritingScene(request.Output.value_or(""), request.Command == TCliCommand::Plot);
-    // The rate given on the command line, else an audio input's; 0 for none.
-    const double rate = request.Rate ? *request.Rate : source.Audio ? source.Audio->SampleRate : 0;
+    // The rate given on the command line, else the input's (an audio
+    // file's, a time column's); 0 for none.
+    const double rate = request.Rate ? *request.Rate : SourceSampleRate(source).value_or(0);
     switch (request.Command) {
     case TCliCommand::Decompose: {
         TDecomposition record;
@@ -201,6 +227,13 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
     NoteTextStop(source, errors);
 }
 
+// A command line that cannot be used: why, and where to read how.
+int UsageFailure(const TUsageError& usage, std::FILE* errors)
+{
+    std::fprintf(errors, "wavelet-cli: %s\nTry 'wavelet-cli --help' for more information.\n", usage.what());
+    return 2;
+}
+
 }  // namespace
 
 int RunWaveletCli(const std::vector<std::string>& arguments, std::FILE* output, std::FILE* errors,
@@ -210,8 +243,7 @@ int RunWaveletCli(const std::vector<std::string>& arguments, std::FILE* output, 
     try {
         request = ParseCommandLine(arguments);
     } catch (const TUsageError& usage) {
-        std::fprintf(errors, "wavelet-cli: %s\nTry 'wavelet-cli --help' for more information.\n", usage.what());
-        return 2;
+        return UsageFailure(usage, errors);
     }
     if (request.Command == TCliCommand::Help) {
         std::fputs(UsageText().c_str(), output);
@@ -225,6 +257,8 @@ int RunWaveletCli(const std::vector<std::string>& arguments, std::FILE* output, 
     try {
         Run(request, output, errors, drawPlot, step);
         return 0;
+    } catch (const TUsageError& usage) {
+        return UsageFailure(usage, errors);
     } catch (const std::exception& failure) {
         const std::string message = FailureMessage(failure);
         const std::string explanation =

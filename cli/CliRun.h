@@ -20,7 +20,7 @@ struct TPlotContent {
     TVector& Signal;
     TDecomposition& Analysis;
     TVector* Rebuilt;
-    // The signal's rate (--rate, else an audio input's), 0 for none.
+    // The signal's rate (--rate, else an audio input's or a time column's), 0 for none.
     double SampleRate = 0;
     // The thresholds the rebuilt signal used, per level (NaN where none).
     std::vector<double> Thresholds;
@@ -35,7 +35,10 @@ using TPlotDrawer = std::function<void(const TPlotContent&)>;
 // length, the order, the level asked for, the deepest level the signal
 // allows and where reading stopped short of the file's end, when it is too
 // short); 2 for a command line that cannot be used, with one line saying why
-// and one pointing to --help. CSV without -o goes to `output`.
+// and one pointing to --help, also when the input lacks the column or the
+// channel it asks for (the line lists what the input has). A table that
+// cannot be read (a cell that is no number, a gap in its times) is a failure
+// of the work. CSV without -o goes to `output`.
 // Work done on a text input whose reading stopped before the end of its file
 // (a token that is not a number, the end-of-data mark) adds one line on
 // `errors`, as the window's tooltip says it: "Note: reading stopped at byte 6

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFile>
 
+#include <clocale>
+
 #include "charts/AnalysisPicture.h"
 #include "workflow/DenoiserView.h"
 
@@ -26,6 +28,9 @@ TPlotApplication::TPlotApplication()
     static char programName[] = "wavelet-cli";
     static char* arguments[] = {programName, nullptr};
     Application.emplace(argumentCount, arguments);
+    // Qt takes the C library's locale from the environment; numbers written
+    // and read with printf and strtod keep their decimal point.
+    std::setlocale(LC_NUMERIC, "C");
     LoadWhatChartDrawingNeeds();
 }
 

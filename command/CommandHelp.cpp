@@ -55,35 +55,53 @@ Options:
                         than that), fastest for a length that 2^L divides,
                         slowest for an odd one, rebuilt 2^L times
       --rate HZ         the signal's sample rate, from 1e-12 to 1e12, over an
-                        audio input's own: decompose adds each coefficient's time in seconds,
-                        energy each component's band in Hz (low_hz,high_hz:
+                        audio input's own (not with --time-column): decompose
+                        adds each coefficient's time in seconds, energy
+                        each component's band in Hz (low_hz,high_hz:
                         D<k> from HZ/2^(k+1) to HZ/2^k, A<L> from 0 to
                         HZ/2^(L+1)), components the time of each sample,
-                        plot time axes. An audio input brings its rate
-                        without it
+                        plot time axes. An audio input and a time column
+                        bring their rate without it
       --components      plot: level charts draw each level's component, a
                         signal of the input's length, not its coefficients
       --size WxH        plot: the size of each chart in pixels, 50 to 10000
                         a side (default 800x200); the picture is W wide and
                         as high as all its charts together, at most 200
                         megapixels
+      --column C        the table column that becomes the signal, by its name
+                        in the header or its number from 1 (digits are a
+                        number); reads INPUT as a table whatever its name;
+                        needed for a table of several columns
+      --time-column C   the table column of the samples' times, by name or
+                        number: the sample rate is 1 / the median step, and
+                        a step off it (a gap) fails; not with --rate
+      --channel N|mix   the audio channel that becomes the signal, from 1
+                        (default 1), or mix: the mean of all channels
   -o, --output FILE     where to write; CSV goes to standard output without it
   -h, --help            show this help and exit
   -V, --version         show the version and exit
 
 INPUT is a signal text file (decimal numbers separated by blanks, tabs or line
-ends) or an audio file (WAV, FLAC or Ogg/Vorbis, told by its contents), whose
-first channel becomes the signal, as samples in [-1, 1]. The rebuilt signal is
+ends), a table (a name ending in .csv or .tsv, or any file with --column or
+--time-column: cells separated by commas, semicolons with decimal commas, or
+tabs; lines starting with # are comments; leading lines that are not numbers
+are the header, its first line the column names, the rest units), or an audio
+file (WAV, FLAC or Ogg/Vorbis, told by its contents), whose first channel
+(--channel) becomes the signal, as samples in [-1, 1]. The rebuilt signal is
 written one number per line, as the window's Save writes it; with the default
 choices the two files are the same byte for byte. Audio is written at the
-input's sample rate, 44100 Hz for a text input; FLAC holds only samples in
-[-1, 1] and rates up to 655350 Hz; Ogg names (.ogg, .oga, .opus) are refused.
+input's sample rate (a time column's to the nearest whole Hz), 44100 Hz for
+any other input; FLAC holds only samples in [-1, 1] and rates up to 655350
+Hz; Ogg names (.ogg, .oga, .opus) are refused.
 
 Exit status: 0 on success; 1 when the work fails, with the message the
 window's failure box shows and a line that explains it (the file's name and
 the plain cause, or the signal's length and the deepest level it allows at
-the order); 2 for a command line that cannot be used, with one line naming
-the option, its value and what it takes. Reading that stops before the end
-of a text file (a word, the end-of-data mark) adds a note on standard error.
+the order; a table's cell that is no number, or a gap in its times, with
+its line and column); 2 for a command line that cannot be used, with one line
+naming the option, its value and what it takes (for a column or a channel the
+input lacks, what it has). Reading that stops before the end of a text file
+(a word, the end-of-data mark) adds a note on standard error; a text file
+that stops at its first line (a header) can be read as a table with --column.
 )";
 }

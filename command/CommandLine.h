@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "signal_io/MessageQuoted.h"
+#include "signal_io/SignalFiles.h"
 #include "workflow/Denoising.h"
-#include "workflow/MessageQuoted.h"
 
 enum class TCliCommand { Decompose, Synthesize, Energy, Components, Plot, Help, Version };
 
@@ -45,6 +46,10 @@ struct TCliRequest {
     // high as all its charts together, has at most kMostPicturePixels.
     std::int32_t ChartWidth = 800;
     std::int32_t ChartHeight = 200;
+    // Every command: what to take from the input (--column, --time-column,
+    // --channel); the default takes what a file gives without a choice.
+    // A time column gives the rate, so it never goes with one.
+    TReadChoice Read;
 };
 
 // The levels and the shifts the window's controls allow; --order takes the
@@ -82,12 +87,17 @@ std::string UsageText();
 // for a POSIX shell (one line unless a path holds a newline):
 //   wavelet-cli COMMAND [--family F] --order N --level L [--aligned] [--keep WHICH]
 //               [--threshold KIND [--rule RULE]] [--shifts K|all] [--rate HZ]
-//               [--size WxH] 'INPUT' [-o 'OUTPUT']
+//               [--size WxH] [--column C] [--time-column C] [--channel N|mix]
+//               'INPUT' [-o 'OUTPUT']
 // --order and --level are always written, --family only when it is not db;
 // the rest only where the request
 // differs from what the parser assumes without it (--keep none and --keep
 // all each where the other is the default). A Value rule's number and a
 // rate are written in the shortest form that reads back to the same double.
+// A column is written by its number, or by its name quoted as a path is; a
+// request that reads a table (TReadChoice::AsTable) without a column gets
+// --column 1, which reads the same: a table's only column, or the refusal
+// of a table of several.
 // Every path is single-quoted, a ' in it written as '\'', so that newlines, $,
 // backslashes and UTF-8 pass through the shell unchanged; an input starting
 // with '-' comes after "--" (and -o before it), so that it is never read as
@@ -125,11 +135,14 @@ std::string RebuiltFileName(const std::string& input);
 // RebuiltFileName(input). Kept levels above `level` are left out of the
 // choice: the analysis has no such level, so they change nothing, and the
 // parser refuses them. A sample rate the user gave goes with the analysis
-// (its times); a synthesis has no use for one.
+// (its times); a synthesis has no use for one. What the window took from
+// the input (`read`: its column, time column or channel) goes with either;
+// with a rate the user gave, the time column is left out and the same rows
+// are read as a table at that rate.
 TCliRequest WindowRequest(const std::string& input, std::int32_t order, std::int32_t level, bool aligned,
                           const std::optional<TDetailChoice>& rebuiltWith,
-                          const std::optional<double>& rate = std::nullopt);
+                          const std::optional<double>& rate = std::nullopt, const TReadChoice& read = {});
 // The same for an analysis with the filters of `family`.
 TCliRequest WindowRequest(const std::string& input, TWaveletFamily family, std::int32_t order, std::int32_t level,
                           bool aligned, const std::optional<TDetailChoice>& rebuiltWith,
-                          const std::optional<double>& rate = std::nullopt);
+                          const std::optional<double>& rate = std::nullopt, const TReadChoice& read = {});

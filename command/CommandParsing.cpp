@@ -16,7 +16,7 @@
 
 namespace {
 
-enum { kAligned = 256, kSize, kRate, kComponents, kFamily };
+enum { kAligned = 256, kSize, kRate, kComponents, kFamily, kColumn, kTimeColumn, kChannel };
 const option kOptions[] = {{"family", required_argument, nullptr, kFamily},
                            {"order", required_argument, nullptr, 'n'},
                            {"level", required_argument, nullptr, 'l'},
@@ -28,6 +28,9 @@ const option kOptions[] = {{"family", required_argument, nullptr, kFamily},
                            {"size", required_argument, nullptr, kSize},
                            {"rate", required_argument, nullptr, kRate},
                            {"components", no_argument, nullptr, kComponents},
+                           {"column", required_argument, nullptr, kColumn},
+                           {"time-column", required_argument, nullptr, kTimeColumn},
+                           {"channel", required_argument, nullptr, kChannel},
                            {"output", required_argument, nullptr, 'o'},
                            {"help", no_argument, nullptr, 'h'},
                            {"version", no_argument, nullptr, 'V'},
@@ -177,6 +180,23 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
             RefuseIf(RateProblem(rate, value));
             request.Rate = rate;
             words.Rate = value;
+            break;
+        }
+        case kColumn:
+            RefuseIf(ColumnProblem("--column", ColumnRefFromText(value), value));
+            request.Read.Column = ColumnRefFromText(value);
+            words.Column = value;
+            break;
+        case kTimeColumn:
+            RefuseIf(ColumnProblem("--time-column", ColumnRefFromText(value), value));
+            request.Read.TimeColumn = ColumnRefFromText(value);
+            words.TimeColumn = value;
+            break;
+        case kChannel: {
+            const std::optional<std::int32_t> channel = value == "mix" ? kMixedChannels : WholeNumber(value);
+            RefuseIf(ChannelProblem(channel, value));
+            request.Read.Channel = *channel;
+            words.Channel = value;
             break;
         }
         case 'o':

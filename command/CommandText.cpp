@@ -63,6 +63,30 @@ std::string DetailChoiceOptions(const TDetailChoice& choice)
     return words;
 }
 
+// A column as the parser reads it back: a number as digits, a name quoted
+// as a path is (RequestProblem has made sure it does not read as a number).
+std::string ColumnWord(const TColumnRef& column)
+{
+    return column.Number != 0 ? std::to_string(column.Number) : ShellQuoted(column.Name);
+}
+
+// The words of what is taken from the input. A load asked to read a table
+// without naming a column reads its only column, which is column 1: a
+// table of several fails without a column either way.
+std::string ReadChoiceOptions(const TReadChoice& read)
+{
+    std::string words;
+    if (read.Column)
+        words += " --column " + ColumnWord(*read.Column);
+    else if (read.AsTable && !read.TimeColumn)
+        words += " --column 1";
+    if (read.TimeColumn)
+        words += " --time-column " + ColumnWord(*read.TimeColumn);
+    if (read.Channel)
+        words += " --channel " + (*read.Channel == kMixedChannels ? std::string("mix") : std::to_string(*read.Channel));
+    return words;
+}
+
 }  // namespace
 
 std::string CommandText(const TCliRequest& request)
@@ -97,6 +121,7 @@ std::string CommandText(const TCliRequest& request)
         text += " --rate " + ShortestNumber(*request.Rate);
     if (plots && (request.ChartWidth != TCliRequest().ChartWidth || request.ChartHeight != TCliRequest().ChartHeight))
         text += " --size " + std::to_string(request.ChartWidth) + "x" + std::to_string(request.ChartHeight);
+    text += ReadChoiceOptions(request.Read);
     // getopt_long reads any word starting with '-' as an option until "--";
     // an option's value is taken as it is, so only the input needs this.
     const std::string output = request.Output ? " -o " + ShellQuoted(*request.Output) : "";
@@ -114,16 +139,18 @@ std::string RebuiltFileName(const std::string& input)
 }
 
 TCliRequest WindowRequest(const std::string& input, std::int32_t order, std::int32_t level, bool aligned,
-                          const std::optional<TDetailChoice>& rebuiltWith, const std::optional<double>& rate)
+                          const std::optional<TDetailChoice>& rebuiltWith, const std::optional<double>& rate,
+                          const TReadChoice& read)
 {
-    return WindowRequest(input, TWaveletFamily::Daubechies, order, level, aligned, rebuiltWith, rate);
+    return WindowRequest(input, TWaveletFamily::Daubechies, order, level, aligned, rebuiltWith, rate, read);
 }
 
 TCliRequest WindowRequest(const std::string& input, TWaveletFamily family, std::int32_t order, std::int32_t level,
                           bool aligned, const std::optional<TDetailChoice>& rebuiltWith,
-                          const std::optional<double>& rate)
+                          const std::optional<double>& rate, const TReadChoice& read)
 {
     TCliRequest request;
+    request.Read = read;
     request.Family = family;
     request.Order = order;
     request.Level = level;
@@ -138,6 +165,11 @@ TCliRequest WindowRequest(const std::string& input, TWaveletFamily family, std::
         request.Command = TCliCommand::Decompose;
         request.Aligned = aligned;
         request.Rate = rate;
+        // A rate typed over the time column's reads the same rows at it.
+        if (rate && read.TimeColumn) {
+            request.Read.TimeColumn.reset();
+            request.Read.AsTable = true;
+        }
     }
     return request;
 }

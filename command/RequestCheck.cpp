@@ -7,6 +7,7 @@
 #include "command/CommandWords.h"
 #include "common/Failure.h"
 #include "workflow/SampleRateText.h"
+#include "workflow/TableChoice.h"
 
 namespace {
 
@@ -153,6 +154,75 @@ std::optional<std::string> RateProblem(std::optional<double> rate, const TWord& 
     return std::string("--rate takes a number of samples a second ") + kSampleRateRange + ", not " + named;
 }
 
+std::optional<std::string> ColumnProblem(const char* option, const TColumnRef& column, const TWord& word)
+{
+    const std::string written = column.Number != 0 ? std::to_string(column.Number) : column.Name;
+    if (word ? !word->empty()
+             : column.Number != 0 || (!column.Name.empty() && ColumnRefFromText(column.Name) == column))
+        return std::nullopt;
+    if (!word && !column.Name.empty())
+        return std::string(option) + " takes a name that does not read as a number: " + MessageQuoted(written) +
+               " chooses column " + written + " by its number";
+    return std::string(option) + " takes a column's name or its number from 1, not " + Named(word, written);
+}
+
+std::optional<std::string> ChannelProblem(std::optional<int> channel, const TWord& word)
+{
+    const bool usable =
+        word ? *word == "mix" || (channel && *channel >= 1) : channel && (*channel >= 1 || *channel == kMixedChannels);
+    if (usable)
+        return std::nullopt;
+    return "--channel takes a channel's number from 1 or mix, not " +
+           Named(word, channel ? std::to_string(*channel) : std::string());
+}
+
+std::optional<std::string> ReadChoiceProblem(const TReadChoice& choice, const std::string& input,
+                                             const TSignalFileOutline& outline)
+{
+    const std::string file = MessageQuoted(input);
+    const auto written = [](const TColumnRef& column) {
+        return MessageQuoted(column.Number != 0 ? std::to_string(column.Number) : column.Name);
+    };
+    const bool columns = choice.Column || choice.TimeColumn || choice.AsTable;
+    if (outline.Shape == TSignalFileShape::Audio && outline.Audio) {
+        const int channels = outline.Audio->Channels;
+        const std::string has = file + ", which has " + std::to_string(channels) +
+                                (channels == 1 ? " channel: 1" : " channels: 1 to " + std::to_string(channels)) +
+                                " or mix";
+        if (columns)
+            return std::string(choice.Column || !choice.TimeColumn ? "--column" : "--time-column") +
+                   " takes a column of a table, and " + file + " is audio: choose from it with --channel";
+        if (choice.Channel && *choice.Channel != kMixedChannels && (*choice.Channel < 1 || *choice.Channel > channels))
+            return "--channel takes a channel of " + has + "; not " + MessageQuoted(std::to_string(*choice.Channel));
+        return std::nullopt;
+    }
+    if (choice.Channel)
+        return "--channel takes a channel of an audio file, and " + file + " is " +
+               (outline.Shape == TSignalFileShape::Table ? "read as a table" : "a signal text file");
+    if (outline.Shape != TSignalFileShape::Table || !outline.Table || outline.Table->ColumnCount == 0)
+        return std::nullopt;
+    std::vector<std::string> names = outline.Table->ColumnNames;
+    names.resize(outline.Table->ColumnCount);
+    const std::string list = ColumnListText(names);
+    std::optional<std::size_t> signal;
+    if (choice.Column) {
+        signal = FindColumn(names, *choice.Column);
+        if (!signal)
+            return "--column takes a column of " + file + ": " + list + "; not " + written(*choice.Column);
+    }
+    if (choice.TimeColumn) {
+        const std::optional<std::size_t> time = FindColumn(names, *choice.TimeColumn);
+        if (!time)
+            return "--time-column takes a column of " + file + ": " + list + "; not " + written(*choice.TimeColumn);
+        if (time == signal)
+            return "--time-column takes a column other than the signal's (--column): both are " +
+                   ColumnLabel(*time, names[*time - 1]);
+    }
+    if (!choice.Column && names.size() > 1)
+        return "--column chooses the signal among the columns of " + file + ": " + list;
+    return std::nullopt;
+}
+
 bool TakesRate(TCliCommand command)
 {
     return command == TCliCommand::Decompose || command == TCliCommand::Energy || command == TCliCommand::Components ||
@@ -201,6 +271,24 @@ std::optional<std::string> RequestProblem(const TCliRequest& request, const TReq
     if (TakesRate(request.Command) && request.Rate) {
         if (auto problem = RateProblem(*request.Rate, words.Rate))
             return problem;
+    }
+    const TReadChoice& read = request.Read;
+    if (read.Column) {
+        if (auto problem = ColumnProblem("--column", *read.Column, words.Column))
+            return problem;
+    }
+    if (read.TimeColumn) {
+        if (auto problem = ColumnProblem("--time-column", *read.TimeColumn, words.TimeColumn))
+            return problem;
+        if (TakesRate(request.Command) && request.Rate)
+            return "--rate and --time-column do not go together: the time column gives the rate; leave out "
+                   "--time-column to give another";
+    }
+    if (read.Channel) {
+        if (auto problem = ChannelProblem(read.Channel, words.Channel))
+            return problem;
+        if (read.Column || read.TimeColumn || read.AsTable)
+            return "--channel chooses from an audio file, --column and --time-column from a table: not both";
     }
     return std::nullopt;
 }

@@ -32,6 +32,9 @@ struct TRequestWords {
     TWord Shifts;
     TWord Size;
     TWord Rate;
+    TWord Column;
+    TWord TimeColumn;
+    TWord Channel;
 };
 
 // Why `request` cannot be run, or nothing when it can; Help and Version
@@ -47,7 +50,11 @@ struct TRequestWords {
 //    kAllShifts, keeps no level above the level, has an output, and, when it
 //    thresholds with a Value rule, a positive finite value;
 //  - a command that takes a rate (TakesRate) has none or one that
-//    IsUsableSampleRate takes.
+//    IsUsableSampleRate takes;
+//  - the columns asked for can be written as words that read back to them
+//    (ColumnProblem), the channel is from 1 or kMixedChannels, a time
+//    column comes without a rate (it gives one), and a channel (audio)
+//    without a column (a table).
 // What the request cannot hold (an option given beside a command that has
 // no use for it, a word that names nothing) is the parser's alone.
 std::optional<std::string> RequestProblem(const TCliRequest& request, const TRequestWords& words = {});
@@ -68,6 +75,22 @@ std::optional<std::string> ChartSizeProblem(std::optional<std::pair<std::int32_t
                                             const TWord& word);
 std::optional<std::string> RuleValueProblem(std::optional<double> value, const TWord& word);
 std::optional<std::string> RateProblem(std::optional<double> rate, const TWord& word);
+// `option` is "--column" or "--time-column". A column named by digits is
+// chosen by its number (ColumnRefFromText), so a name that is all digits,
+// or none at all, is no choice a command line makes; a number counts from 1.
+std::optional<std::string> ColumnProblem(const char* option, const TColumnRef& column, const TWord& word);
+// A channel from 1, or kMixedChannels ("mix").
+std::optional<std::string> ChannelProblem(std::optional<int> channel, const TWord& word);
+
+// A choice of the input that its file could not meet (ReadSignal's
+// failure of kind Choice), told as a usage error from what the file holds:
+// `outline` is OutlineSignalFile's of `input`. Names the option and its
+// value and lists what the file has, e.g. "--column takes a column of
+// 'ecg.csv': 1 'time', 2 'MLII', 3 'V5'; not 'X'". Nothing when the
+// outline shows no fault in the choice (the file changed since, or a pipe
+// that could not be looked at twice): the reader's own text says it then.
+std::optional<std::string> ReadChoiceProblem(const TReadChoice& choice, const std::string& input,
+                                             const TSignalFileOutline& outline);
 
 // The commands whose tables tell times or bands, or whose charts read in
 // time, and so take --rate.

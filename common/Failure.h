@@ -10,6 +10,8 @@ enum class TFailureKind {
     InvalidOrder,    // an order outside its family's range
     SignalTooShort,  // a level found the signal (or its approximation) shorter than the filter
     File,            // the system refused a file operation; Cause() says why in plain words
+    Choice,          // what a load was asked to take (a column, a channel) is not in the file; the text lists what is
+    UnevenTimes,     // a time column's steps differ (a gap, jitter, times that go back): no one rate fits its rows
 };
 
 // The program's one failure type. The engine, the signal files and the

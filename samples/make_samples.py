@@ -18,6 +18,10 @@ irregular beats, a slow baseline wander, a faint 60 Hz hum and noise): with a
 sample rate of 360 Hz, level 4 parts it into bands of 90-180, 45-90, 22.5-45
 and 11.25-22.5 Hz and the approximation below 11.25 Hz, where the T and P waves
 and the wander lie; the QRS complexes reach into the detail levels.
+ecg_table.csv holds the same electrocardiogram as a logger exports one: a
+header of column names (time,MLII) and a units row (s,mV), then a row per
+sample with its time, whose steps give the 360 Hz (to ten decimals, well
+within the reader's tolerance for a step), and the very numbers of ecg.txt.
 
 The noise comes from a fixed seed and the numbers are written with ten
 significant digits, so running the script again gives byte-identical files.
@@ -97,14 +101,21 @@ SAMPLES = [
 ]
 
 
+ECG_RATE = 360
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     for name, make in SAMPLES:
         # One generator per file, so that changing one signal leaves the others' noise alone.
         values = make(random.Random(f"{SEED}:{name}"))
-        text = "".join("%.10g\n" % (value + 0.0) for value in values)
+        numbers = ["%.10g" % (value + 0.0) for value in values]
         with open(os.path.join(folder, name), "w", encoding="ascii", newline="\n") as file:
-            file.write(text)
+            file.write("".join(number + "\n" for number in numbers))
+        if name == "ecg.txt":
+            rows = "".join("%.10f,%s\n" % (i / ECG_RATE, number) for i, number in enumerate(numbers))
+            with open(os.path.join(folder, "ecg_table.csv"), "w", encoding="ascii", newline="\n") as file:
+                file.write("time,MLII\ns,mV\n" + rows)
 
 
 if __name__ == "__main__":

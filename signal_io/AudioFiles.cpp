@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -49,9 +50,13 @@
 #include <sndfile.h>
 
 #include "common/Failure.h"
+#include "signal_io/MessageQuoted.h"
 #include "signal_io/PosixFile.h"
 
 namespace {
+
+// The mix of channels is summed with the 64-bit mantissa of x87's 80-bit format.
+static_assert(std::numeric_limits<long double>::digits == 64);
 
 constexpr int kHighestFlacSampleRate = 655350;                   // STREAMINFO allows more, libFLAC's encoder no more
 constexpr std::size_t kFirstReservation = std::size_t{1} << 24;  // numbers, before the stated length is trusted
@@ -392,7 +397,7 @@ using TSndfile = std::unique_ptr<SNDFILE, TSndfileCloser>;
 // ReadAudioFile's reading, of `file` opened and locked. Returns nothing for
 // an ID3-tagged file that libsndfile does not open as an accepted container.
 std::optional<TAudioInfo> ReadAudio(TPosixFile& file, const struct stat& before, TAudioSignature signature,
-                                    const std::string& fileName, TVector& target, TStatusSink& status)
+                                    const std::string& fileName, TVector* target, TStatusSink* status, int channel)
 {
     TFlacView view;
     SF_VIRTUAL_IO viewCalls{FlacViewLength, FlacViewSeek, FlacViewRead, FlacViewWrite, FlacViewTell};
@@ -431,11 +436,17 @@ std::optional<TAudioInfo> ReadAudio(TPosixFile& file, const struct stat& before,
     const std::int64_t stated = flac ? view.StatedSamples : info.frames;
     if (info.channels < 1 || stated < 0 || (!flac && stated == SF_COUNT_MAX))
         ThrowInvalidAudio("the file ends before the end of its audio stream");
+    if (target == nullptr)
+        return TAudioInfo{FormatName(info.format), info.channels, 1, info.samplerate};
+    if (channel != kMixedChannels && (channel < 1 || channel > info.channels))
+        throw Failure(MessageQuoted(fileName) + " has no channel " + std::to_string(channel) + ": it has " +
+                          std::to_string(info.channels) + (info.channels == 1 ? " channel" : " channels"),
+                      TFailureKind::Choice);
     sf_command(sound.get(), SFC_SET_NORM_DOUBLE, nullptr, SF_TRUE);
 
     const auto channels = static_cast<std::size_t>(info.channels);
     const std::int64_t chunkFrames = AudioChunkFrames(info.channels);
-    target.reserve(target.size() + static_cast<std::size_t>(std::min<std::int64_t>(stated, kFirstReservation)));
+    target->reserve(target->size() + static_cast<std::size_t>(std::min<std::int64_t>(stated, kFirstReservation)));
     std::vector<double> chunk(static_cast<std::size_t>(chunkFrames) * channels);
     std::int64_t framesRead = 0;
     std::int64_t lastPosition = 0;
@@ -449,15 +460,26 @@ std::optional<TAudioInfo> ReadAudio(TPosixFile& file, const struct stat& before,
         else if (flac)
             position = view.Furthest;
         lastPosition = std::max(lastPosition, std::min<std::int64_t>(position, before.st_size));
-        status.Progress(fileName, lastPosition, before.st_size);
+        status->Progress(fileName, lastPosition, before.st_size);
         const sf_count_t got = sf_readf_double(sound.get(), chunk.data(), chunkFrames);
         if (got <= 0)
             break;
         for (sf_count_t i = 0; i < got; ++i) {
-            const double sample = chunk[static_cast<std::size_t>(i) * channels];
-            if (!std::isfinite(sample))
-                ThrowInvalidAudio("a sample is not a finite number");
-            target.push_back(sample);
+            const double* frame = chunk.data() + static_cast<std::size_t>(i) * channels;
+            if (channel != kMixedChannels) {
+                const double sample = frame[channel - 1];
+                if (!std::isfinite(sample))
+                    ThrowInvalidAudio("a sample is not a finite number");
+                target->push_back(sample);
+                continue;
+            }
+            long double sum = 0;
+            for (std::size_t c = 0; c < channels; ++c) {
+                if (!std::isfinite(frame[c]))
+                    ThrowInvalidAudio("a sample is not a finite number");
+                sum += frame[c];
+            }
+            target->push_back(static_cast<double>(sum / static_cast<long double>(channels)));
         }
         framesRead += got;
     }
@@ -470,7 +492,7 @@ std::optional<TAudioInfo> ReadAudio(TPosixFile& file, const struct stat& before,
         ThrowInvalidAudio("the audio data ends before its stated length");
     file.CheckSameVersion(before);
     sound.reset();
-    return TAudioInfo{FormatName(info.format), info.channels, 1, info.samplerate};
+    return TAudioInfo{FormatName(info.format), info.channels, channel, info.samplerate};
 }
 
 // The failure for libsndfile's last error while writing: the file message
@@ -591,13 +613,13 @@ TAudioSignature AudioSignatureOf(const unsigned char* head, std::size_t size)
 }
 
 std::optional<TAudioInfo> ReadAudioFile(TPosixFile& file, const struct stat& before, TAudioSignature signature,
-                                        const std::string& fileName, TVector& target, TStatusSink& status)
+                                        const std::string& fileName, TVector& target, TStatusSink& status, int channel)
 {
     const std::size_t startSize = target.size();
     try {
         file.LockShared();
         file.SetBlocking();
-        std::optional<TAudioInfo> audio = ReadAudio(file, before, signature, fileName, target, status);
+        std::optional<TAudioInfo> audio = ReadAudio(file, before, signature, fileName, &target, &status, channel);
         if (audio) {
             file.Close();
             if (target.capacity() - target.size() > kSpareAudioNumbers)
@@ -614,6 +636,18 @@ std::optional<TAudioInfo> ReadAudioFile(TPosixFile& file, const struct stat& bef
     } catch (...) {
         target.resize(startSize);
         throw;
+    }
+}
+
+std::optional<TAudioInfo> OutlineAudioFile(TPosixFile& file, const struct stat& before, TAudioSignature signature,
+                                           const std::string& fileName)
+{
+    try {
+        file.LockShared();
+        file.SetBlocking();
+        return ReadAudio(file, before, signature, fileName, nullptr, nullptr, 1);
+    } catch (const std::bad_alloc&) {
+        throw Failure(kOutOfMemory);
     }
 }
 

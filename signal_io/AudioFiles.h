@@ -4,7 +4,8 @@
 // and RF64), FLAC and Ogg (Vorbis, Opus) through libsndfile. A signal read
 // from audio is the first channel's samples as doubles, an integer format
 // scaled into [-1, 1) and a float format taken as stored (values beyond 1 are
-// kept, never clipped). POSIX only; every failure is a Failure.
+// kept, never clipped). By default the first channel is the signal; a
+// load may choose another channel or the mix of all. POSIX only; every failure is a Failure.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +21,14 @@
 struct TAudioInfo {
     std::string Format;     // container and encoding, e.g. "WAV 16-bit PCM", "FLAC 24-bit PCM", "Ogg Vorbis"
     int Channels = 1;       // channels in the file
-    int LoadedChannel = 1;  // the channel that became the signal, counted from 1 (always the first)
+    int LoadedChannel = 1;  // the channel that became the signal, counted from 1; kMixedChannels for the mix
     int SampleRate = 0;     // frames per second, as the file states it
 };
+
+// The channel choice that stands for the mean of all channels: each frame's
+// samples summed in long double (64-bit mantissa) and divided by the count
+// there, then rounded once to double.
+inline constexpr int kMixedChannels = 0;
 
 // The first message part of a file that claims an audio format but cannot be
 // read as one (corrupt, truncated); the reason follows after ": ".
@@ -49,7 +55,10 @@ TAudioSignature AudioSignatureOf(const unsigned char* head, std::size_t size);
 // untouched, for an ID3-tagged file that libsndfile does not open as an accepted container: that one is for the text
 // reader.
 //
-// The first channel is appended to `target`; progress comes before each
+// The channel `channel` (from 1, or kMixedChannels) is appended to
+// `target`; a channel the file lacks fails, before anything is read, with a
+// Failure of kind Choice: "'x.wav' has no channel 3: it has 2 channels".
+// The first channel is the default; progress comes before each
 // chunk of AudioChunkFrames() frames with a byte position estimated from
 // the frames read (never decreasing, the file's size as the total), and
 // "Ready" at the end. A file with a signature that libsndfile cannot open, a
@@ -65,7 +74,14 @@ TAudioSignature AudioSignatureOf(const unsigned char* head, std::size_t size);
 // during the load is "I/O error 32"; memory, "Out of memory"). After a
 // failure `target` is as it was before the call.
 std::optional<TAudioInfo> ReadAudioFile(TPosixFile& file, const struct stat& before, TAudioSignature signature,
-                                        const std::string& fileName, TVector& target, TStatusSink& status);
+                                        const std::string& fileName, TVector& target, TStatusSink& status,
+                                        int channel = 1);
+
+// What ReadAudioFile would find in `file` (its format, channels and rate;
+// LoadedChannel 1), without reading the samples; the same failures for a
+// file libsndfile cannot open, and nothing for an ID3-tagged non-audio file.
+std::optional<TAudioInfo> OutlineAudioFile(TPosixFile& file, const struct stat& before, TAudioSignature signature,
+                                           const std::string& fileName);
 
 // The audio formats a save writes.
 enum class TAudioFormat {

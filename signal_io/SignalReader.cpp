@@ -250,7 +250,7 @@ std::string LoadingProgressText(const std::string& fileName, std::int64_t positi
     return "Loading file " + fileName + ": " + std::to_string(position) + " of " + std::to_string(size) + " bytes";
 }
 
-TTextReadResult ReadSignalFile(const std::string& fileName, TVector& target, TStatusSink& status)
+void ReadFileBytes(const std::string& fileName, const std::function<void(TByteSource&, std::int64_t)>& read)
 {
     try {
         // Without waiting: a FIFO opens at once even when no program writes to it.
@@ -261,16 +261,14 @@ TTextReadResult ReadSignalFile(const std::string& fileName, TVector& target, TSt
             ThrowFileError(EISDIR, fileName);
         // From here reads wait for data again; a FIFO without a writer is at its end.
         file.SetBlocking();
-        TTextReadResult result;
         if (S_ISREG(info.st_mode)) {
             TFileSource source(file, info);
-            result = ReadSignalStream(source, info.st_size, fileName, target, status);
+            read(source, info.st_size);
         } else {
             TStreamSource source(file);
-            result = ReadSignalStream(source, kSizeUnknown, fileName, target, status);
+            read(source, kSizeUnknown);
         }
         file.Close();
-        return result;
     } catch (const std::bad_alloc&) {
         // More numbers than memory: the caller knows only Failure, and the
         // message is the one every other shortage of memory shows.
@@ -278,4 +276,13 @@ TTextReadResult ReadSignalFile(const std::string& fileName, TVector& target, TSt
     } catch (const std::length_error&) {
         throw Failure(kOutOfMemory);
     }
+}
+
+TTextReadResult ReadSignalFile(const std::string& fileName, TVector& target, TStatusSink& status)
+{
+    TTextReadResult result;
+    ReadFileBytes(fileName, [&](TByteSource& source, std::int64_t fileSize) {
+        result = ReadSignalStream(source, fileSize, fileName, target, status);
+    });
+    return result;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "signal_io/TextFiles.h"
@@ -51,3 +52,10 @@ TTextReadResult ReadSignalStream(TByteSource& source, std::int64_t fileSize, con
 // The same over bytes in memory, with `fileSize` normally `size`.
 TTextReadResult ReadSignalText(const char* bytes, std::size_t size, std::int64_t fileSize, const std::string& fileName,
                                TVector& target, TStatusSink& status, std::size_t chunkBytes = kSignalChunkBytes);
+
+// Opens `fileName` as ReadSignalFile does (a shared lock, a FIFO without a
+// writer at its end at once, a folder refused, the version check once
+// reading stops) and hands `read` its bytes with the file's size, or
+// kSizeUnknown for a pipe or a device; closes the file afterwards. Memory
+// shortage in `read` becomes Failure(kOutOfMemory).
+void ReadFileBytes(const std::string& fileName, const std::function<void(TByteSource&, std::int64_t)>& read);

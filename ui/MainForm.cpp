@@ -200,6 +200,10 @@ void TMainForm::BuildComponents(QMainWindow& window)
     mniShowWholeSignal = AddMenuAction(ChartMenu, "Show Whole Signal", "mniShowWholeSignal");
     mniSampleRate = AddMenuAction(ChartMenu, "Sample Rate...", "mniSampleRate",
                                   "The signal's samples a second: time and frequency bands in place of sample counts");
+    mniReloadAsTable =
+        AddMenuAction(ChartMenu, "Reload as Table...", "mniReloadAsTable",
+                      "Read the file again as a table: its header names the columns, and a column is the signal");
+    mniReloadAsTable->setEnabled(false);
     ChartMenu->addSeparator();
     mniCopyAsCommand = AddMenuAction(ChartMenu, "Copy as Command", "mniCopyAsCommand",
                                      "Copy the wavelet-cli command line that makes what the charts show");

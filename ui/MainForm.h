@@ -54,6 +54,7 @@ public:
     QAction* mniShowResidual = nullptr;
     QAction* mniShowWholeSignal = nullptr;
     QAction* mniSampleRate = nullptr;
+    QAction* mniReloadAsTable = nullptr;  // on only for a text file that stopped at a word
     QAction* mniCopyAsCommand = nullptr;
     QAction* mniExportCoefficients = nullptr;
     QAction* mniExportPicture = nullptr;

@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include "ui/ReadChoiceDialog.h"
 #include "ui/UserSettings.h"
 
 namespace {
@@ -43,6 +44,7 @@ struct TFileFilter {
 // only the audio it writes.
 const std::vector<TFileFilter> kOpenSignalFilters = {
     {"Text files (*.txt)", "txt"},
+    {"Tables (*.csv *.tsv)", ""},
     {"Audio files (*.wav *.flac *.ogg)", ""},
     {"All files (*)", ""},
 };
@@ -202,6 +204,14 @@ TUserDialogs StandardUserDialogs()
         if (!accepted)
             return std::nullopt;
         return text;
+    };
+    dialogs.AskReadChoice = [](QWidget* parent, const std::string& fileName, const TSignalFileOutline& outline,
+                               const TReadChoice& proposed) -> std::optional<TReadChoice> {
+        const auto reactivate = qScopeGuard([parent] { ReactivateOwner(parent); });
+        TReadChoiceDialog dialog(parent, fileName, outline, proposed);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.Choice();
     };
     dialogs.ShowFailure = [](QWidget* parent, const QString& caption, const QString& text, const QString& explanation) {
         const auto reactivate = qScopeGuard([parent] { ReactivateOwner(parent); });

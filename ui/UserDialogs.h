@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "signal_io/SignalFiles.h"
+
 class QWidget;
 
 struct TUserDialogs {
@@ -27,6 +29,12 @@ struct TUserDialogs {
     // The signal's sample rate as typed (the text, blanks and all), starting
     // from `current`; nothing when the user cancels.
     std::function<std::optional<QString>(QWidget* parent, const QString& current)> AskSampleRate;
+    // What to take from `fileName` (bytes), a table or an audio file of
+    // several channels as `outline` shows it, starting from `proposed`
+    // (ProposedReadChoice); nothing when the user cancels.
+    std::function<std::optional<TReadChoice>(QWidget* parent, const std::string& fileName,
+                                             const TSignalFileOutline& outline, const TReadChoice& proposed)>
+        AskReadChoice;
     // A modal critical message box with one OK button: `text` is the box's
     // text, and `explanation`, when there is one, an English line under it
     // that says what the failure was about (FailureExplanation).
@@ -35,7 +43,8 @@ struct TUserDialogs {
 };
 
 // The dialogs a user sees. The open dialog offers "Text files (*.txt)"
-// (first and chosen), "Audio files (*.wav *.flac *.ogg)" and "All files (*)";
+// (first and chosen), "Tables (*.csv *.tsv)", "Audio files (*.wav *.flac
+// *.ogg)" and "All files (*)";
 // the save dialog the same with "Audio files (*.wav *.flac)", the types Save
 // writes; both add ".txt" to a name typed without extension while the text
 // filter is chosen and nothing otherwise. The coefficient dialog offers
@@ -48,5 +57,6 @@ struct TUserDialogs {
 // the file last chosen in any of them, kept between runs in the settings
 // (kLastFolderKey, as bytes). A name chosen in the proposal's folder or the
 // last folder keeps that folder's bytes. Each is modal and, once closed,
-// gives its parent's window the activation back.
+// gives its parent's window the activation back. The read choice is
+// TReadChoiceDialog.
 TUserDialogs StandardUserDialogs();

@@ -47,3 +47,16 @@ void RememberWindowGeometry(const QByteArray& geometry)
 {
     StoredSettings().setValue(kWindowGeometryKey, geometry);
 }
+
+std::optional<int> RememberedChannel(int channels)
+{
+    bool valid = false;
+    const int channel =
+        StoredSettings().value(QString(kAudioChannelKeyPrefix) + QString::number(channels)).toInt(&valid);
+    return valid ? std::optional<int>(channel) : std::nullopt;
+}
+
+void RememberChannel(int channels, int channel)
+{
+    StoredSettings().setValue(QString(kAudioChannelKeyPrefix) + QString::number(channels), channel);
+}

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 
+#include <optional>
 #include <string>
 
 class QAction;
@@ -27,6 +28,9 @@ inline constexpr const char* kLevelComponentsKey = "charts/levelComponents";
 inline constexpr const char* kShowResidualKey = "charts/showResidual";
 // The folder the file dialogs start in, as the file system's bytes.
 inline constexpr const char* kLastFolderKey = "dialogs/lastFolder";
+// The channel last loaded from an audio file of N channels, under this key
+// followed by N: from 1, or 0 for the mix (kMixedChannels).
+inline constexpr const char* kAudioChannelKeyPrefix = "dialogs/audioChannelOf";
 // The main window's size and place (QWidget::saveGeometry), kept on closing.
 inline constexpr const char* kWindowGeometryKey = "window/geometry";
 
@@ -48,3 +52,8 @@ void RememberFolder(const std::string& folder);
 // where none is stored.
 QByteArray RememberedWindowGeometry();
 void RememberWindowGeometry(const QByteArray& geometry);
+
+// The channel last loaded from a file of `channels` channels; none where
+// none is stored.
+std::optional<int> RememberedChannel(int channels);
+void RememberChannel(int channels, int channel);

@@ -13,8 +13,11 @@
 #include <QDirIterator>
 #include <QIcon>
 #include <QTimer>
+#include <QWindow>
 
+#include <clocale>
 #include <string>
+#include <utility>
 
 #include "ui/unMain.h"
 
@@ -29,11 +32,46 @@ QIcon ApplicationIcon()
     return icon;
 }
 
+// Loads `file` once the window is on the screen where it stays: a window
+// manager places a new window before it first shows it, and a dialog or a
+// failure box the load opens centres on the window's place by then, not on
+// the corner it asked for.
+void LoadOnceShown(TfmMain& window, std::string file)
+{
+    class TFirstExpose : public QObject {
+    public:
+        TFirstExpose(TfmMain& window, std::string file) : QObject(&window), Window(window), File(std::move(file)) {}
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Expose && Window.windowHandle()->isExposed()) {
+                Window.windowHandle()->removeEventFilter(this);
+                QTimer::singleShot(0, &Window, [window = &Window, file = File] { window->LoadFile(file); });
+                deleteLater();
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        TfmMain& Window;
+        std::string File;
+    };
+    if (window.windowHandle()->isExposed())
+        QTimer::singleShot(0, &window, [&window, file = std::move(file)] { window.LoadFile(file); });
+    else
+        window.windowHandle()->installEventFilter(new TFirstExpose(window, std::move(file)));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    // Qt takes the C library's locale from the environment; the texts made
+    // with printf and the numbers read with strtod keep their decimal point
+    // whatever the user's language.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setWindowIcon(ApplicationIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("wavelet-demo"));
     TfmMain fmMain;
@@ -44,6 +82,6 @@ int main(int argc, char* argv[])
     // argv, not arguments(): a file name is bytes, and text would not keep
     // one that is not UTF-8. QApplication has taken its own options out.
     if (argc > 1)
-        QTimer::singleShot(0, &fmMain, [&fmMain, file = std::string(argv[1])] { fmMain.LoadFile(file); });
+        LoadOnceShown(fmMain, argv[1]);
     return application.exec();
 }

@@ -44,6 +44,7 @@
 #include "workflow/DenoiserView.h"
 #include "workflow/DetailChoiceText.h"
 #include "workflow/FailureText.h"
+#include "workflow/ReadChoiceForm.h"
 #include "workflow/SampleRateText.h"
 #include "workflow/SignalSourceText.h"
 
@@ -102,6 +103,7 @@ void TfmMain::WireComponents()
     connect(mniShowResidual, &QAction::toggled, this, &TfmMain::ShowResidualClick);
     connect(mniShowWholeSignal, &QAction::triggered, Navigator, &TChartNavigator::ShowAll);
     connect(mniSampleRate, &QAction::triggered, this, &TfmMain::SampleRateClick);
+    connect(mniReloadAsTable, &QAction::triggered, this, &TfmMain::ReloadAsTableClick);
     connect(DetailsPanel, &TDetailsPanel::ChoiceChanged, this, &TfmMain::DetailsChanged);
     connect(mniCopyAsCommand, &QAction::triggered, this, &TfmMain::CopyAsCommandClick);
     connect(mniExportCoefficients, &QAction::triggered, this, &TfmMain::ExportCoefficientsClick);
@@ -215,7 +217,14 @@ void TfmMain::SignalShown(const std::string& fileName)
     Charts->SetSampleRate(Workflow.ChartSampleRate());
     // A name is shown as the system decodes file names; it never goes back.
     Charts->ShowSignal(QFile::decodeName(QByteArray::fromStdString(fileName)), Workflow.SharedSignal());
-    Charts->SignalChart()->setToolTip(QString::fromStdString(SignalSourceText(Workflow.FileName(), Workflow.Source())));
+    ShowSourceTip();
+}
+
+void TfmMain::ShowSourceTip()
+{
+    if (Charts->SignalChart() != nullptr)
+        Charts->SignalChart()->setToolTip(QString::fromStdString(
+            SignalSourceText(Workflow.FileName(), Workflow.Source(), Workflow.GivenSampleRate())));
 }
 
 void TfmMain::AnalysisShown(const TAnalysisView& view)
@@ -300,6 +309,7 @@ void TfmMain::ShowChartMenu(TChartPanel*, const QPoint& globalPos)
     mniCopyAsCommand->setEnabled(Workflow.HasAnalysis());
     mniExportCoefficients->setEnabled(Workflow.HasAnalysis());
     mniSampleRate->setEnabled(!Workflow.FileName().empty());
+    mniReloadAsTable->setEnabled(CanReloadAsTable(Workflow.Source()));
     ChartMenu->popup(globalPos);
 }
 
@@ -326,9 +336,10 @@ void TfmMain::CopyAsCommandClick()
             return;
         const std::optional<TDetailChoice> rebuiltWith =
             Workflow.HasRebuilt() ? std::optional<TDetailChoice>(Workflow.DetailChoice()) : std::nullopt;
-        const TCliRequest request = WindowRequest(Workflow.FileName(), Decomposition().Family, Decomposition().Order,
-                                                  static_cast<std::int32_t>(Decomposition().Details.size()),
-                                                  LevelsAligned(), rebuiltWith, Workflow.GivenSampleRate());
+        const TCliRequest request =
+            WindowRequest(Workflow.FileName(), Decomposition().Family, Decomposition().Order,
+                          static_cast<std::int32_t>(Decomposition().Details.size()), LevelsAligned(), rebuiltWith,
+                          Workflow.GivenSampleRate(), Workflow.ReadChoice());
         QGuiApplication::clipboard()->setText(QString::fromStdString(CommandText(request)));
     });
 }
@@ -452,6 +463,7 @@ void TfmMain::ApplySampleRate()
 {
     Charts->SetSampleRate(Workflow.ChartSampleRate());
     EnergyTable->SetSampleRate(Workflow.ChartSampleRate());
+    ShowSourceTip();
     ArrangeControls();
 }
 
@@ -563,28 +575,68 @@ void TfmMain::FileOpenAccept()
 
 void TfmMain::LoadFile(const std::string& path)
 {
-    RunHandler([this, &path] {
+    LoadFileAs(path, false);
+}
+
+void TfmMain::ReloadAsTableClick()
+{
+    // The menu may have been opened before the state changed.
+    if (!CanReloadAsTable(Workflow.Source()))
+        return;
+    const std::string fileName = Workflow.FileName();
+    LoadFileAs(fileName, true);
+}
+
+void TfmMain::LoadFileAs(const std::string& path, bool asTable)
+{
+    RunHandler([this, &path, asTable] {
         Workflow.BeginLoad();
         // An empty name stays empty, so the file code says what is wrong with
         // it rather than reading the current folder. The name is completed as
         // bytes: text would not hold a name that is not UTF-8.
         const std::string fileName =
             path.empty() ? path : (std::filesystem::current_path() / path).lexically_normal().native();
-        Workflow.Load(fileName, [this](const std::string& name, TVector& signal) {
-            FailureScene = ReadingScene(name);
-            TSignalSource source;
-            try {
-                source = ReadSignal(name, signal, *Status);
-            } catch (...) {
-                // The status line keeps the last progress that reading reported.
+        TReadChoice choice;
+        choice.AsTable = asTable;
+        // Audio is known by content, whatever the name: every file is looked
+        // at first. A file that cannot be opened fails here with the message
+        // its load would give.
+        FailureScene = ReadingScene(fileName);
+        const TSignalFileOutline outline = OutlineSignalFile(fileName, kPreviewRows, asTable);
+        FailureScene = {};
+        if (AsksBeforeLoading(outline)) {
+            const std::optional<int> remembered =
+                outline.Audio ? RememberedChannel(outline.Audio->Channels) : std::nullopt;
+            const std::optional<TReadChoice> answer =
+                Dialogs.AskReadChoice(this, fileName, outline, ProposedReadChoice(outline, remembered, asTable));
+            // Cancelled: the window stays as BeginLoad left it, as after a
+            // cancelled Load dialog.
+            if (!answer)
+                return;
+            choice = *answer;
+            choice.AsTable = choice.AsTable || asTable;
+        }
+        Workflow.Load(
+            fileName,
+            [this, &choice](const std::string& name, TVector& signal) {
+                FailureScene = ReadingScene(name);
+                TSignalSource source;
+                try {
+                    source = ReadSignal(name, signal, *Status, choice);
+                } catch (...) {
+                    // The status line keeps the last progress that reading reported.
+                    Status->Flush();
+                    throw;
+                }
                 Status->Flush();
-                throw;
-            }
-            Status->Flush();
-            // What fails from here on is the display's, not the file's.
-            FailureScene = {};
-            return source;
-        });
+                // What fails from here on is the display's, not the file's.
+                FailureScene = {};
+                return source;
+            },
+            choice);
+        const TSignalSource& source = Workflow.Source();
+        if (source.Audio && choice.Channel)
+            RememberChannel(source.Audio->Channels, *choice.Channel);
     });
 }
 

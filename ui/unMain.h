@@ -60,6 +60,9 @@ public:
     // once its dialog has a name (text or audio, by content); a relative path
     // is taken from the current directory. A failure shows its box and leaves
     // the window empty.
+    // A table, and an audio file of several channels, ask what to take first
+    // (TUserDialogs::AskReadChoice); a cancel there leaves the window as a
+    // cancelled Load does.
     void LoadFile(const std::string& path);
 
 protected:
@@ -108,6 +111,10 @@ private:
     void LevelComponentsClick();
     void ShowResidualClick(bool shown);
     void SampleRateClick();
+    // The loaded text file, read again as a table.
+    void ReloadAsTableClick();
+    // LoadFile's steps; `asTable` reads a file of any name as a table.
+    void LoadFileAs(const std::string& path, bool asTable);
     // The level charts' lines as the components choice says: the analysis'
     // components (made now if need be) or its coefficients. A failure to
     // make them leaves the coefficients on show and passes on.
@@ -115,6 +122,8 @@ private:
     // The rate the charts, the read-out and the energy table read time and
     // bands with.
     void ApplySampleRate();
+    // The signal chart's tooltip: where the signal came from and its rate.
+    void ShowSourceTip();
     void DetailsChanged();
     void CopyAsCommandClick();
     void ExportCoefficientsClick();

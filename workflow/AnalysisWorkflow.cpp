@@ -44,6 +44,7 @@ void TAnalysisWorkflow::ClearAll()
     SignalSamples = std::make_shared<const TVector>();
     LoadedName.clear();
     LoadedSource = TSignalSource{};
+    LoadedChoice = TReadChoice{};
     UserRate.reset();
     ChartPlace = TSignalChartPlace::None;
     Display.SignalCleared();
@@ -55,7 +56,8 @@ void TAnalysisWorkflow::BeginLoad()
 }
 
 void TAnalysisWorkflow::Load(const std::string& fileName,
-                             const std::function<TSignalSource(const std::string&, TVector&)>& read)
+                             const std::function<TSignalSource(const std::string&, TVector&)>& read,
+                             const TReadChoice& choice)
 {
     // What was read before a failure is of no use to anyone: it goes with
     // the scratch vector.
@@ -64,6 +66,7 @@ void TAnalysisWorkflow::Load(const std::string& fileName,
     SignalSamples = std::make_shared<const TVector>(std::move(samples));
     LoadedName = fileName;
     LoadedSource = std::move(source);
+    LoadedChoice = choice;
     SetButtons(true, false);
     ChartPlace = TSignalChartPlace::Filling;
     try {
@@ -244,7 +247,7 @@ double TAnalysisWorkflow::ChartSampleRate() const
 {
     if (UserRate)
         return *UserRate;
-    return LoadedSource.Audio ? LoadedSource.Audio->SampleRate : 0;
+    return SourceSampleRate(LoadedSource).value_or(0);
 }
 
 void TAnalysisWorkflow::SetSampleRate(std::optional<double> rate)

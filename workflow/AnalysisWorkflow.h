@@ -140,7 +140,10 @@ public:
     // is given (empty) and tells where they came from (ReadSignal's answer).
     // On success Analyze is enabled, the source kept with the signal and the
     // signal shown; a failure leaves the window cleared and passes on.
-    void Load(const std::string& fileName, const std::function<TSignalSource(const std::string&, TVector&)>& read);
+    // `choice` is what the load asked of the file (ReadSignal's), kept with
+    // the source so that a command can ask the same.
+    void Load(const std::string& fileName, const std::function<TSignalSource(const std::string&, TVector&)>& read,
+              const TReadChoice& choice = {});
 
     // The views the display has on, which Analyze and Synthesize make for it
     // from then on; none at start.
@@ -200,6 +203,9 @@ public:
     // Where the signal came from: no audio info for a text file and while
     // none is loaded.
     const TSignalSource& Source() const { return LoadedSource; }
+    // What the load of the signal asked of its file; the default while none
+    // is loaded.
+    const TReadChoice& ReadChoice() const { return LoadedChoice; }
     // The rate a save writes audio at: SaveSampleRate of the loaded source.
     int SampleRate() const;
     const TVector& Signal() const { return *SignalSamples; }
@@ -216,8 +222,8 @@ public:
     TSharedVector SharedApproximation() const;
     std::vector<TSharedVector> SharedDetails() const;
     // The sample rate that charts and tables read time and bands with: the
-    // user's (SetSampleRate) while this signal is loaded, else an audio
-    // file's own; 0 for none. Saving is not affected (SampleRate).
+    // user's (SetSampleRate) while this signal is loaded, else the file's
+    // own (an audio file's, a table's time column's); 0 for none. Saving is not affected (SampleRate).
     double ChartSampleRate() const;
     // The user's rate for the loaded signal, positive and finite; none goes
     // back to the file's own. Kept until the next load; changes nothing else.
@@ -261,6 +267,7 @@ private:
     TDetailChoice Choice;
     std::string LoadedName;
     TSignalSource LoadedSource;
+    TReadChoice LoadedChoice;
     TSharedVector SignalSamples = std::make_shared<const TVector>();
     std::shared_ptr<const TDecomposition> Analysis = std::make_shared<const TDecomposition>();
     TSharedVector RebuiltSamples = std::make_shared<const TVector>();

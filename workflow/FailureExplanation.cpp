@@ -1,7 +1,7 @@
 #include "workflow/FailureExplanation.h"
 
 #include "common/Failure.h"
-#include "workflow/MessageQuoted.h"
+#include "signal_io/MessageQuoted.h"
 #include "workflow/SignalSourceText.h"
 
 namespace {
@@ -57,6 +57,8 @@ std::string WorkingText(const Failure* failure, const TFailureScene& scene)
         std::string stop = TextStopText(*scene.ReadStop);
         stop[0] = 'R';  // the sentence's first word
         text += " " + stop + ".";
+        if (scene.SignalLength == 0 && !scene.ReadStop->EndMark)
+            text += " " + TableHintText(scene.OnCommandLine);
     }
     return text;
 }
@@ -72,7 +74,13 @@ std::string FileText(const Failure* failure, const TFailureScene& scene)
         text = std::string(scene.Picture ? "Writing the picture " : "Writing the file ") + MessageQuoted(scene.File) +
                " failed";
     const std::string cause = failure != nullptr ? failure->Cause() : "";
-    return text + (cause.empty() ? "" : ": " + cause) + ".";
+    text += (cause.empty() ? "" : ": " + cause) + ".";
+    // Samples whose times no one rate fits can still be read, without the times.
+    if (failure != nullptr && failure->Kind() == TFailureKind::UnevenTimes)
+        text += scene.OnCommandLine ? " To read its samples anyway, leave out --time-column, or give --rate."
+                                    : " To read its samples anyway, load it with no time column; Sample Rate... "
+                                      "gives them a rate.";
+    return text;
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ struct TFailureScene {
     // Working: where reading the signal stopped short of its file's end, a
     // reason for a signal shorter than its file.
     std::optional<TTextStop> ReadStop;
+    // The line is wavelet-cli's: a hint names the option to give.
+    bool OnCommandLine = false;
 };
 
 TFailureScene ReadingScene(const std::string& file);
@@ -55,7 +57,8 @@ TFailureScene WritingScene(const std::string& file, bool picture = false);
 //  Working, anything else: "The signal has 10 samples; the work at order 3
 //    (db3, 6 taps) and level 3 failed on it."
 //  Working with a read stop adds "Reading stopped at byte 0 of 58: 'time' is
-//    not a number." (TextStopText).
+//    not a number." (TextStopText), and when it stopped at a word before the
+//    first number, TableHintText's sentence.
 std::string FailureExplanation(const std::exception& failure, const TFailureScene& scene);
 
 // The fewest samples a signal needs to be split into `level` levels by a

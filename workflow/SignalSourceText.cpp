@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#include "signal_io/MessageQuoted.h"
+#include "workflow/SampleRateText.h"
+#include "workflow/TableChoice.h"
+
 namespace {
 
 // Spaces other than the blank and format characters (a byte-order mark, a
@@ -62,14 +66,40 @@ std::string WhatWasRead(const TSignalSource& source)
 {
     if (source.Audio)
         return Counted(source.Count, "sample read", "samples read");
+    if (source.Table)
+        return Counted(source.Count, "row read", "rows read");
     std::string text = Counted(source.Count, "number read", "numbers read");
     if (source.TextStop) {
         const TTextStop& stop = *source.TextStop;
         text += "; reading stopped at byte " + std::to_string(stop.Offset) + ": " +
                 (stop.EndMark ? std::string("the end-of-data mark 0x1A")
                               : "\"" + PrintableToken(stop.Token, 16) + "\" is not a number");
+        if (source.Count == 0 && !stop.EndMark)
+            text += "\n" + TableHintText();
     }
     return text;
+}
+
+std::string TimeColumnName(const TTimeColumnInfo& time)
+{
+    return time.Name.empty() ? std::to_string(time.Number) : MessageQuoted(time.Name);
+}
+
+// The rate and where it came from; "" for none.
+std::string RateText(const TSignalSource& source, const std::optional<double>& userRate)
+{
+    const std::optional<TTimeColumnInfo>& time = source.Table ? source.Table->Time : std::nullopt;
+    if (userRate) {
+        std::string text = SampleRateText(*userRate) + " as given";
+        if (source.Audio)
+            text += " (the file's: " + SampleRateText(source.Audio->SampleRate) + ")";
+        else if (time)
+            text += " (the time column's: " + TimeColumnRateText(time->Rate) + ")";
+        return text;
+    }
+    if (time)
+        return TimeColumnRateText(time->Rate) + " from the time column " + TimeColumnName(*time);
+    return {};
 }
 
 }  // namespace
@@ -108,15 +138,31 @@ std::string TextStopText(const TTextStop& stop)
                          : "'" + PrintableToken(stop.Token, 16) + "' is not a number");
 }
 
-std::string SignalSourceText(const std::string& fileName, const TSignalSource& source)
+std::string SignalSourceText(const std::string& fileName, const TSignalSource& source,
+                             const std::optional<double>& userRate)
 {
     std::string text = fileName + "\n";
     if (source.Audio) {
         const TAudioInfo& audio = *source.Audio;
+        const std::string channels = std::to_string(audio.Channels);
         const std::string channel = audio.Channels == 1 ? std::string("mono")
-                                                        : "channel " + std::to_string(audio.LoadedChannel) + " of " +
-                                                              std::to_string(audio.Channels);
+                                    : audio.LoadedChannel == kMixedChannels
+                                        ? "mix of " + channels + " channels"
+                                        : "channel " + std::to_string(audio.LoadedChannel) + " of " + channels;
         text += audio.Format + ", " + channel + ", " + std::to_string(audio.SampleRate) + " Hz\n";
     }
-    return text + WhatWasRead(source);
+    if (source.Table) {
+        const TTableInfo& table = *source.Table;
+        text += "column " + ColumnLabel(table.ColumnNumber, table.ColumnName, table.Units) + " of " +
+                std::to_string(table.ColumnCount) + "\n";
+    }
+    text += WhatWasRead(source);
+    const std::string rate = RateText(source, userRate);
+    return rate.empty() ? text : text + "\n" + rate;
+}
+
+std::string TableHintText(bool onCommandLine)
+{
+    return onCommandLine ? "If its first line names columns, it can be read as a table: give --column NAME."
+                         : "If its first line names columns, it can be read as a table.";
 }

@@ -3,6 +3,7 @@
 // How the window describes where a loaded signal came from.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,23 @@
 // end "3 numbers read; reading stopped at byte 6: "abc" is not a number"
 // (or ": the end-of-data mark 0x1A"). A partial or empty load is a normal
 // load, and this is where it shows.
-std::string SignalSourceText(const std::string& fileName, const TSignalSource& source);
+//
+// A table's lines: the column, "column 2 'MLII' (mV) of 3" ("column 2 of 3"
+// without names), then "3600 rows read". A text file read to no number
+// adds TableHintText's sentence on a line of its own.
+//
+// The last line tells the rate and where it came from when the load has
+// one: "360 Hz from the time column 'time'" (TimeColumnRateText), or, with
+// `userRate`, "100 Hz as given" and, over a rate of the file, "(the file's:
+// 48000 Hz)". An audio file's own rate shows on its format line.
+std::string SignalSourceText(const std::string& fileName, const TSignalSource& source,
+                             const std::optional<double>& userRate = std::nullopt);
+
+// The sentence that a text file whose reading stopped at a word before its
+// first number (a header line) may be a table: "If its first line names
+// columns, it can be read as a table." and on the command line " ...: give
+// --column NAME.".
+std::string TableHintText(bool onCommandLine = false);
 
 // Where a text load stopped short of its file's end, for a line of English
 // without its full stop: "reading stopped at byte 6 of 20: 'abc' is not a

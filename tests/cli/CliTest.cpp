@@ -20,6 +20,7 @@
 
 #include "cli/CliRun.h"
 #include "command/CommandLine.h"
+#include "command/CommandWords.h"
 #include "signal_io/AudioFiles.h"
 #include "signal_io/SignalFiles.h"
 #include "wavelet/WavUtils.h"
@@ -431,9 +432,11 @@ TEST_F(WaveletCli, FailuresSayWhatTheWindowSaysThenExplainAndExitOne)
          shorter + "The signal has 10 samples, and level 3 was asked for: at order 1 (coif1, 6 taps) the deepest "
                    "level it allows is 2; level 3 needs at least 17 samples.\n"},
         {{"energy", header},
-         shorter + "The signal has 0 samples, and level 3 was asked for: at order 3 (db3, 6 taps) it is too short "
-                   "for any level; level 3 needs at least 17 samples. Reading stopped at byte 0 of 15: "
-                   "'time,value' is not a number.\n"},
+         shorter +
+             "The signal has 0 samples, and level 3 was asked for: at order 3 (db3, 6 taps) it is too short "
+             "for any level; level 3 needs at least 17 samples. Reading stopped at byte 0 of 15: "
+             "'time,value' is not a number. If its first line names columns, it can be read as a table: give --column "
+             "NAME.\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.Arguments), 1) << testing::PrintToString(c.Arguments);
@@ -751,6 +754,176 @@ TEST_F(WaveletCli, EveryCommandKeepsTheBytesOfItsFileNames)
         EXPECT_EQ(Err, "File not found.\nReading the file " + MessageQuoted(missing) +
                            " failed: the file does not exist.\n");
         EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 2) << Err;
+    }
+}
+
+// The numbers of the table tests, as a signal text file holds them.
+const std::vector<std::string> kTableNumbers = {"1.5", "-2", "3.25", "0.125", "7", "-0.5", "2", "4.75", "1e-3", "-6"};
+
+// Rows of "TIME<separator>NUMBER" at times 0, 0.125, ... (8 Hz), each line
+// ended by `end`; `decimalComma` writes both with a decimal comma.
+std::string TableRows(const std::string& separator, const std::string& end = "\n", bool decimalComma = false)
+{
+    std::string rows;
+    for (std::size_t i = 0; i < kTableNumbers.size(); ++i) {
+        std::string row = ShortestNumber(0.125 * static_cast<double>(i)) + separator + kTableNumbers[i] + end;
+        if (decimalComma)
+            std::replace(row.begin(), row.end(), '.', ',');
+        rows += row;
+    }
+    return rows;
+}
+
+// Every shape of table a logger or a spreadsheet writes: its signal column
+// decomposes byte for byte as the signal text file of the same numbers.
+TEST_F(WaveletCli, ATableColumnDecomposesAsTheSignalTextFileOfItsNumbers)
+{
+    std::string numbers;
+    for (const std::string& number : kTableNumbers)
+        numbers += number + "\n";
+    const fs::path text = Write("signal.txt", numbers);
+    ASSERT_EQ(Run({"decompose", "-n", "2", "-l", "2", text}), 0) << Err;
+    const std::string expected = Out;
+    ASSERT_NE(expected, "");
+
+    std::string oneColumn = "value\n";
+    for (const std::string& number : kTableNumbers)
+        oneColumn += number + "\n";
+    const struct {
+        const char* Name;
+        std::string Table;
+        std::vector<std::string> Choice;
+    } tables[] = {
+        {"comma.csv", "time,value\n" + TableRows(","), {"--column", "value"}},
+        {"quoted.csv", "\"time\",\"value, mV\"\n\"s\",\"mV\"\n" + TableRows(","), {"--column", "value, mV"}},
+        {"comments.csv", "# logger 7\n# started 09:00\ntime,value\n\n" + TableRows(","), {"--column", "2"}},
+        {"tab.TSV", "time\tvalue\n" + TableRows("\t"), {"--column", "value"}},
+        {"semicolon.csv", "time;value\n" + TableRows(";", "\n", true), {"--column", "value"}},
+        {"one.csv", oneColumn, {}},
+        {"crlf.csv", "time,value\r\n" + TableRows(",", "\r\n"), {"--column", "value"}},
+        {"bom.csv", "\xEF\xBB\xBFtime,value\n" + TableRows(","), {"--column", "value"}},
+        {"no header.txt", TableRows(","), {"--column", "2"}},
+    };
+    for (const auto& table : tables) {
+        const fs::path input = Write(table.Name, table.Table);
+        std::vector<std::string> arguments{"decompose", "-n", "2", "-l", "2"};
+        arguments.insert(arguments.end(), table.Choice.begin(), table.Choice.end());
+        arguments.push_back(input);
+        EXPECT_EQ(Run(arguments), 0) << table.Name << ": " << Err;
+        EXPECT_EQ(Out, expected) << table.Name;
+        EXPECT_EQ(Err, "") << table.Name;
+    }
+}
+
+// The rate of a time column is used as --rate is: the same times, bands
+// and time column, byte for byte.
+TEST_F(WaveletCli, ATimeColumnGivesWhatItsRateGives)
+{
+    std::string numbers;
+    for (const std::string& number : kTableNumbers)
+        numbers += number + " ";
+    const fs::path text = Write("signal.txt", numbers);
+    const fs::path comma = Write("log.csv", "t,v\ns,V\n" + TableRows(","));
+    const fs::path semicolon = Write("log2.csv", "t;v\n" + TableRows(";", "\n", true));
+    for (const char* command : {"decompose", "energy", "components"}) {
+        ASSERT_EQ(Run({command, "-n", "1", "-l", "2", "--rate", "8", text}), 0) << Err;
+        const std::string expected = Out;
+        for (const fs::path& table : {comma, semicolon}) {
+            EXPECT_EQ(Run({command, "-n", "1", "-l", "2", "--time-column", "t", "--column", "v", table}), 0) << Err;
+            EXPECT_EQ(Out, expected) << command << " " << table;
+        }
+    }
+}
+
+// A choice the input cannot meet is the command line's fault: exit 2, one
+// line naming the option and what the file has, and the pointer to --help.
+TEST_F(WaveletCli, AChoiceTheInputLacksIsAUsageErrorSayingWhatItHas)
+{
+    const std::string table = Write("ecg.csv", "time,MLII,V5\ns,mV,mV\n0,1,2\n0.5,2,3\n1,3,4\n").string();
+    const std::string text = Write("plain.txt", SignalText(64)).string();
+    const std::string stereo = (Folder / "stereo.wav").string();
+    ASSERT_TRUE(WriteWav(stereo, 8000, 2, std::vector<short>(128, 1000)));
+    const std::string columns = "1 'time', 2 'MLII', 3 'V5'";
+    const struct {
+        std::vector<std::string> Arguments;
+        std::string Line;
+    } cases[] = {
+        {{"--column", "X", table}, "--column takes a column of '" + table + "': " + columns + "; not 'X'"},
+        {{"--column", "4", table}, "--column takes a column of '" + table + "': " + columns + "; not '4'"},
+        {{table}, "--column chooses the signal among the columns of '" + table + "': " + columns},
+        {{"--time-column", "time", table},
+         "--column chooses the signal among the columns of '" + table + "': " + columns},
+        {{"--column", "2", "--time-column", "Time", table},
+         "--time-column takes a column of '" + table + "': " + columns + "; not 'Time'"},
+        {{"--column", "MLII", "--time-column", "2", table},
+         "--time-column takes a column other than the signal's (--column): both are 2 'MLII'"},
+        {{"--channel", "3", stereo},
+         "--channel takes a channel of '" + stereo + "', which has 2 channels: 1 to 2 or mix; not '3'"},
+        {{"--column", "1", stereo},
+         "--column takes a column of a table, and '" + stereo + "' is audio: choose from it with --channel"},
+        {{"--channel", "2", table},
+         "--channel takes a channel of an audio file, and '" + table + "' is read as a table"},
+        {{"--channel", "2", text},
+         "--channel takes a channel of an audio file, and '" + text + "' is a signal text file"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments{"energy", "-n", "1", "-l", "1"};
+        arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+        EXPECT_EQ(Run(arguments), 2) << c.Line;
+        EXPECT_EQ(Err, "wavelet-cli: " + c.Line + "\nTry 'wavelet-cli --help' for more information.\n");
+        EXPECT_EQ(Out, "");
+    }
+}
+
+// A table that cannot be read fails the work (exit 1) with its line and
+// column, as any file that cannot be read does; nothing is written.
+TEST_F(WaveletCli, ABadTableFailsTheWorkWithItsLine)
+{
+    const struct {
+        const char* Table;
+        std::vector<std::string> Choice;
+        const char* Where;
+    } cases[] = {
+        {"t,v\n0,1\n1,\n2,3\n", {"--column", "v"}, "line 3, column v: empty cell"},
+        {"t,v\n0,1\n1,NaN\n2,3\n", {"--column", "v"}, "line 3, column v: 'NaN' is not a number"},
+        {"t,v\n0,1\n1,2\n2,3\n4,4\n5,5\n", {"--column", "v", "--time-column", "t"}, "line 5, column t: a step of 2"},
+    };
+    const std::string output = (Folder / "out.txt").string();
+    for (const auto& c : cases) {
+        const fs::path input = Write("bad.csv", c.Table);
+        std::vector<std::string> arguments{"synthesize", "-n", "1", "-l", "1"};
+        arguments.insert(arguments.end(), c.Choice.begin(), c.Choice.end());
+        arguments.insert(arguments.end(), {input.string(), "-o", output});
+        EXPECT_EQ(Run(arguments), 1) << c.Where;
+        EXPECT_NE(Err.find(c.Where), std::string::npos) << Err;
+        EXPECT_NE(Err.find("\nReading the file '" + input.string() + "' failed"), std::string::npos) << Err;
+        // Only uneven times can be read all the same, without them.
+        EXPECT_EQ(Err.find("leave out --time-column, or give --rate") != std::string::npos, c.Choice.size() == 4)
+            << Err;
+        EXPECT_FALSE(fs::exists(output));
+    }
+}
+
+// --channel takes one channel of audio, or the mean of all of them.
+TEST_F(WaveletCli, AChannelOfAudioIsChosenOrMixed)
+{
+    std::vector<short> stereo;
+    std::vector<short> right;
+    std::vector<short> mean;
+    for (short i = 0; i < 64; ++i) {
+        stereo.push_back(static_cast<short>(1000 + 10 * i));
+        stereo.push_back(static_cast<short>(3000 - 6 * i));
+        right.push_back(static_cast<short>(3000 - 6 * i));
+        mean.push_back(static_cast<short>(2000 + 2 * i));
+    }
+    ASSERT_TRUE(WriteWav(Folder / "stereo.wav", 8000, 2, stereo));
+    ASSERT_TRUE(WriteWav(Folder / "right.wav", 8000, 1, right));
+    ASSERT_TRUE(WriteWav(Folder / "mean.wav", 8000, 1, mean));
+    for (const auto& [channel, mono] : {std::pair{"2", "right.wav"}, std::pair{"mix", "mean.wav"}}) {
+        ASSERT_EQ(Run({"decompose", "-n", "2", "-l", "2", Folder / mono}), 0) << Err;
+        const std::string expected = Out;
+        EXPECT_EQ(Run({"decompose", "-n", "2", "-l", "2", "--channel", channel, Folder / "stereo.wav"}), 0) << Err;
+        EXPECT_EQ(Out, expected) << channel;
     }
 }
 

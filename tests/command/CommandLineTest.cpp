@@ -163,4 +163,57 @@ TEST(CommandLine, RuleValueReadsAsTheWindowsFieldDoes)
     }
 }
 
+// Every command reads its input with the choice; a word of digits is a
+// column's number, any other a name; the channel is a number or the mix.
+TEST(CommandLine, ColumnsAndChannelsGoWithEveryCommand)
+{
+    for (const char* command : {"decompose", "synthesize", "energy", "components", "plot"}) {
+        const TCliRequest request = ParseCommandLine(
+            {command, "--column", "MLII", "--time-column=1", "in.csv", "-o", "x.png", "--column", "V5"});
+        EXPECT_EQ(request.Read.Column, TColumnRef::ByName("V5")) << command;  // the last one counts
+        EXPECT_EQ(request.Read.TimeColumn, TColumnRef::ByNumber(1)) << command;
+        EXPECT_FALSE(request.Read.Channel);
+        EXPECT_EQ(ParseCommandLine({command, "--channel", "mix", "in.wav", "-o", "x.png"}).Read.Channel,
+                  kMixedChannels);
+    }
+    const struct {
+        const char* Word;
+        TColumnRef Column;
+    } columns[] = {{"12", TColumnRef::ByNumber(12)},
+                   {"0", TColumnRef::ByName("0")},
+                   {"+2", TColumnRef::ByName("+2")},
+                   {"-t", TColumnRef::ByName("-t")},
+                   {"time (s)", TColumnRef::ByName("time (s)")}};
+    for (const auto& c : columns)
+        EXPECT_EQ(ParseCommandLine({"energy", "--column", c.Word, "in.csv"}).Read.Column, c.Column) << c.Word;
+    EXPECT_EQ(ParseCommandLine({"energy", "--channel", "+2", "in.wav"}).Read.Channel, 2);
+
+    const struct {
+        std::vector<std::string> Words;
+        const char* Message;
+    } refused[] = {
+        {{"--column", ""}, "--column takes a column's name or its number from 1, not ''"},
+        {{"--time-column", ""}, "--time-column takes a column's name or its number from 1, not ''"},
+        {{"--channel", "0"}, "--channel takes a channel's number from 1 or mix, not '0'"},
+        {{"--channel", "left"}, "--channel takes a channel's number from 1 or mix, not 'left'"},
+        {{"--channel", "-1"}, "--channel takes a channel's number from 1 or mix, not '-1'"},
+        {{"--time-column", "time", "--rate", "360"},
+         "--rate and --time-column do not go together: the time column gives the rate; leave out --time-column to "
+         "give another"},
+        {{"--channel", "2", "--column", "1"},
+         "--channel chooses from an audio file, --column and --time-column from a table: not both"},
+    };
+    for (const auto& c : refused) {
+        std::vector<std::string> words{"energy"};
+        words.insert(words.end(), c.Words.begin(), c.Words.end());
+        words.push_back("in.csv");
+        try {
+            ParseCommandLine(words);
+            ADD_FAILURE() << c.Message;
+        } catch (const TUsageError& usage) {
+            EXPECT_STREQ(usage.what(), c.Message);
+        }
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -93,6 +94,10 @@ void ExpectSameRequest(const TCliRequest& actual, const TCliRequest& expected)
     EXPECT_EQ(actual.ChartHeight, expected.ChartHeight);
     EXPECT_EQ(actual.Rate, expected.Rate);
     EXPECT_EQ(actual.PlotComponents, expected.PlotComponents);
+    EXPECT_EQ(actual.Read.Column, expected.Read.Column);
+    EXPECT_EQ(actual.Read.TimeColumn, expected.Read.TimeColumn);
+    EXPECT_EQ(actual.Read.AsTable, expected.Read.AsTable);
+    EXPECT_EQ(actual.Read.Channel, expected.Read.Channel);
 }
 
 TCliRequest Request(TCliCommand command, std::string input, std::optional<std::string> output = std::nullopt)
@@ -240,6 +245,27 @@ std::vector<TRoundTrip> RoundTrips()
     add("InputThatEndsTheOptions", Request(Energy, "--"), as_is);
     add("InputIsADash", Request(Decompose, "-"), as_is);
     add("EmptyPaths", Request(Decompose, "", ""), as_is);
+    // What is taken from the input, on every command: names the shell would
+    // take apart, a name of a sign and digits, numbers, the mix.
+    add("ColumnByNameWithATimeColumn", Request(Energy, "ecg.csv"), [](TCliRequest& r) {
+        r.Read.Column = TColumnRef::ByName("MLII (mV)");
+        r.Read.TimeColumn = TColumnRef::ByName("time");
+    });
+    add("ColumnsByNumber", Request(Plot, "log.txt", "c.png"), [](TCliRequest& r) {
+        r.Read.Column = TColumnRef::ByNumber(12);
+        r.Read.TimeColumn = TColumnRef::ByNumber(1);
+    });
+    add("ColumnNamesToQuote", Request(Synthesize, "a.tsv", "b.txt"), [](TCliRequest& r) {
+        r.Read.Column = TColumnRef::ByName("it's $HOME\n`id`");
+        r.Read.TimeColumn = TColumnRef::ByName("-t");
+    });
+    add("ColumnNamedLikeANumberThatIsNone", Request(Components, "a.csv"), [](TCliRequest& r) {
+        r.Read.Column = TColumnRef::ByName("+2");
+        r.Rate = 100;
+    });
+    add("ChannelTwo", Request(Decompose, "s.wav"), [](TCliRequest& r) { r.Read.Channel = 2; });
+    add("ChannelsMixed", Request(Synthesize, "s.flac", "m.wav"),
+        [](TCliRequest& r) { r.Read.Channel = kMixedChannels; });
     return cases;
 }
 
@@ -287,6 +313,13 @@ TEST(CommandText, WritesTheShortCanonicalLine)
     TCliRequest coiflet = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
     coiflet.Family = TWaveletFamily::Coiflet;
     coiflet.Order = 1;
+    TCliRequest table = Request(TCliCommand::Energy, "ecg.csv");
+    table.Read.Column = TColumnRef::ByName("MLII");
+    table.Read.TimeColumn = TColumnRef::ByNumber(1);
+    TCliRequest mixed = Request(TCliCommand::Decompose, "s.wav");
+    mixed.Read.Channel = kMixedChannels;
+    TCliRequest asTable = Request(TCliCommand::Decompose, "h.txt");
+    asTable.Read.AsTable = true;
 
     const struct {
         TCliRequest Request;
@@ -306,6 +339,10 @@ TEST(CommandText, WritesTheShortCanonicalLine)
         {allShiftsPlot, "wavelet-cli plot --order 3 --level 3 --shifts all 'in.txt' -o 'c.png'"},
         {symlet, "wavelet-cli decompose --family sym --order 8 --level 3 'in.txt'"},
         {coiflet, "wavelet-cli synthesize --family coif --order 1 --level 3 'in.txt' -o 'out.txt'"},
+        {table, "wavelet-cli energy --order 3 --level 3 --column 'MLII' --time-column 1 'ecg.csv'"},
+        {mixed, "wavelet-cli decompose --order 3 --level 3 --channel mix 's.wav'"},
+        // A table of any name, its column not named: its only column.
+        {asTable, "wavelet-cli decompose --order 3 --level 3 --column 1 'h.txt'"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CommandText(c.Request), c.Text);
@@ -423,6 +460,24 @@ TEST(CommandText, RefusesARequestNoCommandLineMakes)
         badValue.Choice = Choice(TKeptDetails::All, {}, TThresholdKind::Soft, TThresholdRule::Value, value);
         refused.push_back(badValue);
     }
+    // Choices of the input no words make: a name that reads as a number, no
+    // column at all, a channel below 1 that is not the mix, a time column
+    // beside a rate, a channel of a table.
+    for (const auto& change : std::vector<std::function<void(TReadChoice&, TCliRequest&)>>{
+             [](TReadChoice&read, TCliRequest&) { read.Column = TColumnRef::ByName("2019"); },
+             [](TReadChoice&read, TCliRequest&) { read.TimeColumn = TColumnRef::ByName(""); },
+             [](TReadChoice&read, TCliRequest&) { read.Channel = -1; },
+             [](TReadChoice&read, TCliRequest&r) {
+                 read.TimeColumn = TColumnRef::ByNumber(1);
+                 r.Rate = 360;
+             },
+             [](TReadChoice&read, TCliRequest&) {
+                 read.AsTable = true;
+                 read.Channel = 2;
+             }}) {
+        refused.push_back(Request(TCliCommand::Energy, "in.csv"));
+        change(refused.back().Read, refused.back());
+    }
     for (const TCliRequest& request : refused)
         EXPECT_THROW(CommandText(request), TUsageError);
 }
@@ -517,6 +572,19 @@ TEST(WindowCommand, DecomposesUntilARebuiltSignalShowsThenSynthesizesBesideTheIn
     levels.KeptLevels = {true, false, false, true, false, true};
     EXPECT_EQ(CommandText(WindowRequest("/data/ecg.txt", 4, 3, false, levels)),
               "wavelet-cli synthesize --order 4 --level 3 --keep 1 '/data/ecg.txt' -o '/data/ecg-rebuilt.txt'");
+
+    // What the window took from its input goes with either; a rate typed
+    // over the time column's reads the same rows at that rate.
+    TReadChoice read;
+    read.Column = TColumnRef::ByName("MLII");
+    read.TimeColumn = TColumnRef::ByName("time");
+    EXPECT_EQ(CommandText(WindowRequest("/d/ecg.csv", 4, 3, false, std::nullopt, std::nullopt, read)),
+              "wavelet-cli decompose --order 4 --level 3 --column 'MLII' --time-column 'time' '/d/ecg.csv'");
+    EXPECT_EQ(CommandText(WindowRequest("/d/ecg.csv", 4, 3, false, std::nullopt, 100.0, read)),
+              "wavelet-cli decompose --order 4 --level 3 --rate 100 --column 'MLII' '/d/ecg.csv'");
+    EXPECT_EQ(CommandText(WindowRequest("/d/ecg.csv", 4, 3, false, levels, 100.0, read)),
+              "wavelet-cli synthesize --order 4 --level 3 --keep 1 --column 'MLII' --time-column 'time' '/d/ecg.csv' "
+              "-o '/d/ecg-rebuilt.txt'");
 
     // The window's family goes with its analysis and its synthesis.
     EXPECT_EQ(CommandText(WindowRequest("/data/ecg.txt", TWaveletFamily::Coiflet, 2, 5, true, std::nullopt)),

@@ -104,6 +104,26 @@ const TCheckCase kCases[] = {
     {"RateTyped", [](TCliRequest& r, TRequestWords& w) { r.Rate = 1e13; w.Rate = "10e12"; },
      "--rate takes a number of samples a second from 1e-12 to 1e12 (Hz), not '10e12'"},
     {"RateUnusedBySynthesis", [](TCliRequest& r, TRequestWords&) { Synthesis(r); r.Rate = 0; }, std::nullopt},
+    {"ColumnNamedByDigits", [](TCliRequest& r, TRequestWords&) { r.Read.Column = TColumnRef::ByName("007"); },
+     "--column takes a name that does not read as a number: '007' chooses column 007 by its number"},
+    {"ColumnNamedNothing", [](TCliRequest& r, TRequestWords&) { r.Read.TimeColumn = TColumnRef::ByName(""); },
+     "--time-column takes a column's name or its number from 1, not ''"},
+    {"ColumnTypedEmpty", [](TCliRequest& r, TRequestWords& w) { r.Read.Column = TColumnRef::ByName(""); w.Column = ""; },
+     "--column takes a column's name or its number from 1, not ''"},
+    {"ColumnNamedZero", [](TCliRequest& r, TRequestWords&) { r.Read.Column = TColumnRef::ByName("0"); }, std::nullopt},
+    {"ChannelInCode", [](TCliRequest& r, TRequestWords&) { r.Read.Channel = -2; },
+     "--channel takes a channel's number from 1 or mix, not '-2'"},
+    {"ChannelTypedZero", [](TCliRequest& r, TRequestWords& w) { r.Read.Channel = 0; w.Channel = "0"; },
+     "--channel takes a channel's number from 1 or mix, not '0'"},
+    {"ChannelsMixed", [](TCliRequest& r, TRequestWords& w) { r.Read.Channel = kMixedChannels; w.Channel = "mix"; },
+     std::nullopt},
+    {"RateBesideATimeColumn", [](TCliRequest& r, TRequestWords&) { r.Rate = 360; r.Read.TimeColumn = TColumnRef::ByNumber(1); },
+     "--rate and --time-column do not go together: the time column gives the rate; leave out --time-column to give "
+     "another"},
+    {"TimeColumnOfASynthesisWithoutRate", [](TCliRequest& r, TRequestWords&) {
+         Synthesis(r); r.Rate = 360; r.Read.TimeColumn = TColumnRef::ByNumber(1); }, std::nullopt},
+    {"ChannelOfATable", [](TCliRequest& r, TRequestWords&) { r.Read.Channel = 1; r.Read.AsTable = true; },
+     "--channel chooses from an audio file, --column and --time-column from a table: not both"},
 };
 // clang-format on
 
@@ -134,6 +154,65 @@ TEST(RequestCheck, AWordThatReadsAsNoValueGetsItsRulesMessage)
     EXPECT_EQ(RateProblem(std::nullopt, "fast"),
               "--rate takes a number of samples a second from 1e-12 to 1e12 (Hz), not 'fast'");
     EXPECT_EQ(ShiftsProblem(std::nullopt, "every"), "--shifts takes a whole number from 1 to 256 or all, not 'every'");
+}
+
+// A choice the input could not meet, told from what the file holds: the
+// option at fault, its value and the file's columns or channels.
+TEST(RequestCheck, AChoiceTheFileLacksListsWhatItHas)
+{
+    TSignalFileOutline table;
+    table.Shape = TSignalFileShape::Table;
+    table.Table = TTableOutline{};
+    table.Table->ColumnCount = 3;
+    table.Table->ColumnNames = {"time", "MLII", "V5"};
+    TSignalFileOutline unnamed = table;
+    unnamed.Table->ColumnNames = {"", "", ""};
+    TSignalFileOutline stereo;
+    stereo.Shape = TSignalFileShape::Audio;
+    stereo.Audio = TAudioInfo{"WAV 16-bit PCM", 2, 1, 8000};
+    const TSignalFileOutline text;
+    const auto choice = [](auto&& change) {
+        TReadChoice read;
+        change(read);
+        return read;
+    };
+    const TReadChoice none;
+    const TReadChoice columnX = choice([](TReadChoice& r) { r.Column = TColumnRef::ByName("X"); });
+    const TReadChoice column4 = choice([](TReadChoice& r) { r.Column = TColumnRef::ByNumber(4); });
+    const TReadChoice column2 = choice([](TReadChoice& r) { r.Column = TColumnRef::ByNumber(2); });
+    const TReadChoice timeOnly = choice([](TReadChoice& r) { r.TimeColumn = TColumnRef::ByName("time"); });
+    const TReadChoice sameTwice = choice([](TReadChoice& r) {
+        r.Column = TColumnRef::ByName("MLII");
+        r.TimeColumn = TColumnRef::ByNumber(2);
+    });
+    const TReadChoice badTime = choice([](TReadChoice& r) {
+        r.Column = TColumnRef::ByNumber(2);
+        r.TimeColumn = TColumnRef::ByName("t");
+    });
+    const TReadChoice channel3 = choice([](TReadChoice& r) { r.Channel = 3; });
+    const TReadChoice mix = choice([](TReadChoice& r) { r.Channel = kMixedChannels; });
+    const struct {
+        const TReadChoice& Choice;
+        const TSignalFileOutline& Outline;
+        std::optional<std::string> Problem;
+    } cases[] = {
+        {columnX, table, "--column takes a column of 'ecg.csv': 1 'time', 2 'MLII', 3 'V5'; not 'X'"},
+        {column4, unnamed, "--column takes a column of 'ecg.csv': columns 1 to 3; not '4'"},
+        {none, table, "--column chooses the signal among the columns of 'ecg.csv': 1 'time', 2 'MLII', 3 'V5'"},
+        {timeOnly, table, "--column chooses the signal among the columns of 'ecg.csv': 1 'time', 2 'MLII', 3 'V5'"},
+        {sameTwice, table, "--time-column takes a column other than the signal's (--column): both are 2 'MLII'"},
+        {badTime, table, "--time-column takes a column of 'ecg.csv': 1 'time', 2 'MLII', 3 'V5'; not 't'"},
+        {channel3, stereo, "--channel takes a channel of 'ecg.csv', which has 2 channels: 1 to 2 or mix; not '3'"},
+        {mix, stereo, std::nullopt},
+        {columnX, stereo, "--column takes a column of a table, and 'ecg.csv' is audio: choose from it with --channel"},
+        {channel3, table, "--channel takes a channel of an audio file, and 'ecg.csv' is read as a table"},
+        {channel3, text, "--channel takes a channel of an audio file, and 'ecg.csv' is a signal text file"},
+        // Nothing wrong that the look shows: the reader's text stays.
+        {column2, table, std::nullopt},
+        {columnX, TSignalFileOutline{TSignalFileShape::Table, TTableOutline{}, std::nullopt}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadChoiceProblem(c.Choice, "ecg.csv", c.Outline), c.Problem) << c.Problem.value_or("none");
 }
 
 }  // namespace

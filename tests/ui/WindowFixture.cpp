@@ -37,6 +37,15 @@ TUserDialogs TWindowFixture::AnsweredDialogs()
             return std::nullopt;
         return RateAnswers.takeFirst();
     };
+    dialogs.AskReadChoice = [this](QWidget*, const std::string& fileName, const TSignalFileOutline& outline,
+                                   const TReadChoice& proposed) -> std::optional<TReadChoice> {
+        ReadChoicesAsked.push_back({fileName, outline, proposed});
+        if (ReadChoiceAnswers.empty())
+            return proposed;
+        const auto answer = std::move(ReadChoiceAnswers.front());
+        ReadChoiceAnswers.pop_front();
+        return answer(proposed);
+    };
     dialogs.ShowFailure = [this](QWidget*, const QString& caption, const QString& text, const QString& explanation) {
         Failures.push_back({caption, text, explanation, AnalyzeButton()->isEnabled(), SynthesizeButton()->isEnabled()});
     };
@@ -57,6 +66,8 @@ void TWindowFixture::init()
     QVERIFY(Folder->isValid());
     OpenAnswers.clear();
     SaveAnswers.clear();
+    ReadChoiceAnswers.clear();
+    ReadChoicesAsked.clear();
     PictureAnswers.clear();
     TableAnswers.clear();
     Failures.clear();

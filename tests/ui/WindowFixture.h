@@ -27,6 +27,7 @@
 #include <qcustomplot.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,6 +72,16 @@ protected:
     // What the sample rate dialog is answered with, in order; with nothing
     // left it is cancelled.
     QStringList RateAnswers;
+    // How the read choice dialog (a table, audio of several channels) is
+    // answered, in order, from the choice it proposes: nothing is a cancel.
+    // With nothing left it takes the proposal, as Enter does.
+    std::deque<std::function<std::optional<TReadChoice>(const TReadChoice& proposed)>> ReadChoiceAnswers;
+    struct TAskedReadChoice {
+        std::string FileName;
+        TSignalFileOutline Outline;
+        TReadChoice Proposed;
+    };
+    std::vector<TAskedReadChoice> ReadChoicesAsked;
     // The names the save dialogs were asked with, in order.
     std::vector<std::string> Proposed;
     std::vector<TShownFailure> Failures;

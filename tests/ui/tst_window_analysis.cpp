@@ -241,7 +241,7 @@ private slots:
         QCOMPARE(Failures[0].Explanation,
                  "The signal has 0 samples, and level 2 was asked for: at order 4 (db4, 8 taps) it is too short for "
                  "any level; level 2 needs at least 13 samples. Reading stopped at byte 0 of 19: 'time' is not a "
-                 "number.");
+                 "number. If its first line names columns, it can be read as a table.");
 
         // A rebuilt signal saved into a folder that is not there.
         LoadNumbers("sixteen.txt", NumbersText(16, [](int i) { return double(i % 5); }));

@@ -59,9 +59,9 @@ private slots:
         for (QAction* action : menu->actions())
             if (!action->isSeparator())
                 texts << action->text();
-        QCOMPARE(texts,
-                 QStringList({"Align Levels in Time", "Show Levels as Components", "Show Residual", "Show Whole Signal",
-                              "Sample Rate...", "Copy as Command", "Export Coefficients...", "Export Picture..."}));
+        QCOMPARE(texts, QStringList({"Align Levels in Time", "Show Levels as Components", "Show Residual",
+                                     "Show Whole Signal", "Sample Rate...", "Reload as Table...", "Copy as Command",
+                                     "Export Coefficients...", "Export Picture..."}));
         for (const char* view : {"mniLevelComponents", "mniShowResidual"})
             QVERIFY(Window->findChild<QAction*>(view)->isCheckable() &&
                     !Window->findChild<QAction*>(view)->isChecked());

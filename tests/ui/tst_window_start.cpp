@@ -343,7 +343,8 @@ private slots:
     }
     void fileDialogsOfferTextFilesAndTakeAnyName_data()
     {
-        const QStringList opening = {"Text files (*.txt)", "Audio files (*.wav *.flac *.ogg)", "All files (*)"};
+        const QStringList opening = {"Text files (*.txt)", "Tables (*.csv *.tsv)", "Audio files (*.wav *.flac *.ogg)",
+                                     "All files (*)"};
         const QStringList saving = {"Text files (*.txt)", "Audio files (*.wav *.flac)", "All files (*)"};
         QTest::addColumn<bool>("save");
         QTest::addColumn<QString>("typed");

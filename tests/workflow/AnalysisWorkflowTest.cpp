@@ -503,7 +503,8 @@ TSignalSource TextSource(std::size_t count, std::optional<TTextStop> stop = std:
 }
 
 // The tooltip's lines: the name as loaded, the audio format, and what was
-// read, with where and why a text file's reading stopped short of its end.
+// read, with where and why a text file's reading stopped short of its end
+// (before any number: it may be a table).
 TEST(WorkflowSource, TooltipTellsNameFormatAndWhatWasRead)
 {
     TSignalSource stereo = StereoWav48k();
@@ -529,9 +530,10 @@ TEST(WorkflowSource, TooltipTellsNameFormatAndWhatWasRead)
          TextSource(0, TTextStop{0, false,
                                  "\xEF\xBB\xBF"
                                  "1"}),
-         "a.txt\n0 numbers read; reading stopped at byte 0: \"\\xEF\\xBB\\xBF1\" is not a number"},
+         "a.txt\n0 numbers read; reading stopped at byte 0: \"\\xEF\\xBB\\xBF1\" is not a number\n" + TableHintText()},
         {"a.txt", TextSource(0, TTextStop{3, false, longWord}),
-         "a.txt\n0 numbers read; reading stopped at byte 3: \"" + std::string(16, 'w') + "…\" is not a number"},
+         "a.txt\n0 numbers read; reading stopped at byte 3: \"" + std::string(16, 'w') + "…\" is not a number\n" +
+             TableHintText()},
         {"a.txt", TextSource(2, TTextStop{3, true, ""}),
          "a.txt\n2 numbers read; reading stopped at byte 3: the end-of-data mark 0x1A"},
     };

@@ -26,7 +26,8 @@ TEST(FailureExplanation, SaysWhatEachFailureWasAbout)
     } cases[] = {
         {"HeaderLineLeavesNoSample", tooShort, WorkingScene(0, TWaveletFamily::Daubechies, 3, 3, header),
          "The signal has 0 samples, and level 3 was asked for: at order 3 (db3, 6 taps) it is too short for any "
-         "level; level 3 needs at least 17 samples. Reading stopped at byte 0 of 58: 'time' is not a number."},
+         "level; level 3 needs at least 17 samples. Reading stopped at byte 0 of 58: 'time' is not a number. If "
+         "its first line names columns, it can be read as a table."},
         {"DeepestLevelBelowTheAsked", tooShort, WorkingScene(10, TWaveletFamily::Daubechies, 3, 3),
          "The signal has 10 samples, and level 3 was asked for: at order 3 (db3, 6 taps) the deepest level it "
          "allows is 2; level 3 needs at least 17 samples."},
@@ -54,6 +55,17 @@ TEST(FailureExplanation, SaysWhatEachFailureWasAbout)
          WritingScene(""), "Writing to standard output failed: standard output is closed."},
         {"NameBytesStayOnOneLine", diskFull, WritingScene("a\nb\xff.txt"),
          "Writing the file 'a\\x0ab\\xff.txt' failed: no space left on device."},
+        {"UnevenTimesInTheWindow", Failure("F, line 5, column t: a step of 2", TFailureKind::UnevenTimes),
+         ReadingScene("log.csv"),
+         "Reading the file 'log.csv' failed. To read its samples anyway, load it with no time column; Sample "
+         "Rate... gives them a rate."},
+        {"UnevenTimesOnTheCommandLine", Failure("F, line 5, column t: a step of 2", TFailureKind::UnevenTimes),
+         [] {
+             TFailureScene scene = ReadingScene("log.csv");
+             scene.OnCommandLine = true;
+             return scene;
+         }(),
+         "Reading the file 'log.csv' failed. To read its samples anyway, leave out --time-column, or give --rate."},
         {"NothingToAdd", Failure("The sample rate must be ..."), TFailureScene(), ""},
     };
     for (const auto& c : cases)

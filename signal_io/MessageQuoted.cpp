@@ -1,4 +1,4 @@
-#include "workflow/MessageQuoted.h"
+#include "signal_io/MessageQuoted.h"
 
 #include <cstddef>
 
