@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "signal_io/MessageQuoted.h"
+#include "signal_io/TableFiles.h"
 
 std::string ColumnLabel(std::size_t number, const std::string& name, const std::vector<std::string>& units)
 {
@@ -104,7 +105,8 @@ std::optional<double> PreviewRate(const TTableOutline& outline, std::size_t time
     }
     const auto middle = steps.begin() + static_cast<std::ptrdiff_t>((steps.size() - 1) / 2);
     std::nth_element(steps.begin(), middle, steps.end());
-    return 1 / *middle;
+    // The reader's own rule, so the dialog shows the rate the load will take.
+    return RateOfStep(*middle);
 }
 
 std::string TimeColumnRateText(double rate)

@@ -49,7 +49,7 @@ TTableColumns PreselectedColumns(const TTableOutline& outline);
 TReadChoice TableReadChoice(const TTableOutline& outline, const TTableColumns& columns);
 
 // The rate a time column's first rows give, for the dialog to show before
-// the load, as the reader finds it: 1 / the median step (the lower middle
+// the load, as the reader finds it: RateOfStep of the median step (the lower middle
 // one of an even count) of the preview's times; nothing when fewer than two
 // rows are shown, a cell is no number, or a step is not positive. The load
 // reads every row and may still find a gap the preview does not show.
