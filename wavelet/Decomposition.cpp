@@ -81,6 +81,15 @@ void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCoun
 }
 
 void Decompose(const TVector& signal, TWaveletFamily family, std::int32_t order, std::int32_t levelCount,
+               TDecomposition& decomposition, TBoundaryMode mode)
+{
+    // Placeholder until the extension modes are built: periodization only.
+    if (mode != TBoundaryMode::Periodization)
+        throw Failure(kRangeCheckError);
+    Decompose(signal, family, order, levelCount, decomposition);
+}
+
+void Decompose(const TVector& signal, TWaveletFamily family, std::int32_t order, std::int32_t levelCount,
                TDecomposition& decomposition)
 {
     const TVector& h = FilterFor(family, order);
@@ -98,6 +107,7 @@ void Decompose(const TVector& signal, TWaveletFamily family, std::int32_t order,
 
     decomposition.Order = order;
     decomposition.Family = family;
+    decomposition.Mode = TBoundaryMode::Periodization;
     decomposition.SignalLength = static_cast<std::int32_t>(source.size());
     const bool firstLevelReplacesApproximation = levelCount > 0 && SplitsWithFilter(source.size(), h.size());
     if (!firstLevelReplacesApproximation) {
@@ -146,6 +156,13 @@ void Decompose(const TVector& signal, TWaveletFamily family, std::int32_t order,
 std::int32_t DeepestLevel(std::size_t length, std::int32_t order)
 {
     return DeepestLevel(length, TWaveletFamily::Daubechies, order);
+}
+
+std::int32_t DeepestLevel(std::size_t length, TWaveletFamily family, std::int32_t order, TBoundaryMode mode)
+{
+    // Placeholder until the extension modes are built.
+    (void)mode;
+    return DeepestLevel(length, family, order);
 }
 
 std::int32_t DeepestLevel(std::size_t length, TWaveletFamily family, std::int32_t order)

@@ -31,3 +31,13 @@ double LevelDelay(TWaveletFamily family, std::int32_t order, std::int32_t level,
     return component == TLevelComponent::Details ? ch * (half - 1) + CentreOfEnergy(HighPassTaps(h)) * half
                                                  : ch * (2 * half - 1);
 }
+
+double LevelDelay(TWaveletFamily family, std::int32_t order, std::int32_t level, TLevelComponent component,
+                  TBoundaryMode mode)
+{
+    const double periodic = LevelDelay(family, order, level, component);
+    if (mode == TBoundaryMode::Periodization || level <= 0)
+        return periodic;
+    const double F = static_cast<double>(FilterFor(family, order).size());
+    return periodic - (F - 2) * (std::ldexp(1.0, level) - 1);
+}

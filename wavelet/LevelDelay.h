@@ -40,6 +40,14 @@ enum class TLevelComponent { Approximation, Details };
 // every level.
 double LevelDelay(TWaveletFamily family, std::int32_t order, std::int32_t level, TLevelComponent component);
 
+// delay(k) in a boundary mode: the delay above in Periodization; in an
+// extension mode, where coefficient i of a level gathers its input from
+// 2i + 2 - F on (F the filter's length), that delay less (F - 2)(2^k - 1),
+// negative for the first coefficients, which weigh the extension before
+// the signal.
+double LevelDelay(TWaveletFamily family, std::int32_t order, std::int32_t level, TLevelComponent component,
+                  TBoundaryMode mode);
+
 // position(k, i) above for a level of stride 2^k and delay `delay`:
 // stride * index + delay, wrapped into [0, signalLength) when the signal is
 // not empty. The wrap subtracts a multiple of the length exactly (fmod).
@@ -50,4 +58,13 @@ inline double CoefficientPosition(double stride, double delay, double index, dou
         return position;
     const double wrapped = std::fmod(position, signalLength);
     return wrapped < 0 ? wrapped + signalLength : wrapped;
+}
+
+// The same in a boundary mode: only Periodization wraps; in an extension
+// mode a coefficient may sit before the signal's first sample or past its
+// last, where its window weighs mostly the extension.
+inline double CoefficientPosition(double stride, double delay, double index, double signalLength, TBoundaryMode mode)
+{
+    return mode == TBoundaryMode::Periodization ? CoefficientPosition(stride, delay, index, signalLength)
+                                                : stride * index + delay;
 }

@@ -242,3 +242,36 @@ std::optional<TWaveletFamily> FamilyFromWord(std::string_view word)
             return family;
     return std::nullopt;
 }
+
+const char* ModeWord(TBoundaryMode mode)
+{
+    switch (mode) {
+    case TBoundaryMode::Periodization:
+        return "periodization";
+    case TBoundaryMode::Symmetric:
+        return "symmetric";
+    case TBoundaryMode::Reflect:
+        return "reflect";
+    case TBoundaryMode::Zero:
+        return "zero";
+    case TBoundaryMode::Constant:
+        return "constant";
+    case TBoundaryMode::Smooth:
+        return "smooth";
+    case TBoundaryMode::Periodic:
+        return "periodic";
+    case TBoundaryMode::Antisymmetric:
+        return "antisymmetric";
+    case TBoundaryMode::Antireflect:
+        return "antireflect";
+    }
+    return "?";
+}
+
+std::optional<TBoundaryMode> ModeFromWord(std::string_view word)
+{
+    for (const TBoundaryMode mode : kBoundaryModes)
+        if (word == ModeWord(mode))
+            return mode;
+    return std::nullopt;
+}

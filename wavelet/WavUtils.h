@@ -81,6 +81,51 @@ constexpr TOrderRange OrderRange(TWaveletFamily family)
     return {1, 0};
 }
 
+// How a level's analysis continues its input past either end.
+//  - Periodization, the default: the input (an odd one padded by the mean of
+//    its last and first samples) continues periodically and a level of m
+//    samples splits into ceil(m/2) coefficients of each kind.
+//  - The extension modes, named and defined as PyWavelets 1.1 names and
+//    defines them: a level of m samples is read through the mode's extension
+//    and splits into floor((m + F - 1) / 2) coefficients of each kind, F the
+//    filter's length; coefficient i gathers the extended input from sample
+//    2i + 2 - F on. Symmetric (half-sample mirror: x1 x0 | x0 x1 ...),
+//    Reflect (whole-sample mirror: x2 x1 | x0 x1 ...), Zero, Constant (the
+//    edge sample repeated), Smooth (the line through the two edge samples),
+//    Periodic (the input repeated), Antisymmetric (half-sample mirror with
+//    the sign changed), Antireflect (whole-sample mirror about the edge
+//    sample's value: 2 x0 - x1 ...).
+enum class TBoundaryMode : std::int32_t {
+    Periodization,
+    Symmetric,
+    Reflect,
+    Zero,
+    Constant,
+    Smooth,
+    Periodic,
+    Antisymmetric,
+    Antireflect
+};
+
+// Every mode, in the order above (the order the window lists them in).
+inline constexpr TBoundaryMode kBoundaryModes[] = {
+    TBoundaryMode::Periodization, TBoundaryMode::Symmetric,     TBoundaryMode::Reflect,
+    TBoundaryMode::Zero,          TBoundaryMode::Constant,      TBoundaryMode::Smooth,
+    TBoundaryMode::Periodic,      TBoundaryMode::Antisymmetric, TBoundaryMode::Antireflect};
+
+// The name of a mode as --mode takes it: "periodization", "symmetric", ...,
+// "antireflect" ("?" for a value that names no mode).
+const char* ModeWord(TBoundaryMode mode);
+// The mode a name names, exactly as ModeWord writes it; nothing otherwise.
+std::optional<TBoundaryMode> ModeFromWord(std::string_view word);
+
+// The number of coefficients of each kind that one level of `mode` makes of
+// an input of `length` samples with a filter of `filterLength` taps.
+constexpr std::size_t LevelLength(std::size_t length, std::size_t filterLength, TBoundaryMode mode)
+{
+    return mode == TBoundaryMode::Periodization ? (length + length % 2) / 2 : (length + filterLength - 1) / 2;
+}
+
 // The taps of the longest filter of any family: coiflet 5's 30.
 inline constexpr std::size_t kMostFilterTaps = 30;
 
@@ -95,6 +140,8 @@ struct TDecomposition {
     TVector Approximation;
     std::vector<TVector> Details;
     TWaveletFamily Family = TWaveletFamily::Daubechies;
+    // How each level's input was extended; the rebuilds take the same mode.
+    TBoundaryMode Mode = TBoundaryMode::Periodization;
 };
 
 // The ten low-pass filters, indexed by order 1 to 10 (index 0 is empty):
@@ -135,6 +182,12 @@ inline constexpr std::int32_t kAnyLevelCount = std::numeric_limits<std::int32_t>
 std::int32_t DeepestLevel(std::size_t length, std::int32_t order);
 // The same with the filter of a family's order (FilterFor's failures).
 std::int32_t DeepestLevel(std::size_t length, TWaveletFamily family, std::int32_t order);
+// The same in a boundary mode: Periodization is the rule above. In an
+// extension mode the first level splits any signal of at least one sample
+// (the extension supplies what the filter reads beyond it), and a deeper
+// level splits an approximation only when it is at least as long as the
+// filter (a shorter one would come out no shorter).
+std::int32_t DeepestLevel(std::size_t length, TWaveletFamily family, std::int32_t order, TBoundaryMode mode);
 
 // One level of analysis. `signal` may be the very object passed as `approx`
 // (or `detail`). Throws kSignalShorterThanFilter (outputs untouched) when the
@@ -165,6 +218,13 @@ void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCoun
 // family's range leaves the record untouched, as a bad order does above.
 void Decompose(const TVector& signal, TWaveletFamily family, std::int32_t order, std::int32_t levelCount,
                TDecomposition& decomposition);
+// The same in a boundary mode, which the record keeps (Mode). Periodization
+// is the transform above, bit for bit; in an extension mode level k's
+// vectors have LevelLength(length of level k - 1, F, mode) elements and each
+// level splits as DeepestLevel(..., mode) allows (kSignalShorterThanFilter
+// otherwise, the record left as above).
+void Decompose(const TVector& signal, TWaveletFamily family, std::int32_t order, std::int32_t levelCount,
+               TDecomposition& decomposition, TBoundaryMode mode);
 
 // Rebuilds the signal from the record with the filter of its Family and
 // Order. Throws kInvalidWaveletOrder (output untouched) for an Order outside

@@ -66,6 +66,15 @@ std::vector<TVector> KeptDetailComponents(const TDecomposition& analysis, const 
     return {std::make_move_iterator(parts.Signals.rbegin()), std::make_move_iterator(parts.Signals.rend())};
 }
 
+TComponents UndecimatedComponents(const TVector& signal, TWaveletFamily family, std::int32_t order, std::int32_t levels,
+                                  TBoundaryMode mode)
+{
+    // Placeholder until the undecimated view is built: the decimated components.
+    TDecomposition analysis;
+    Decompose(signal, family, order, levels, analysis, mode);
+    return LevelComponents(analysis);
+}
+
 TSharedComponents ShareComponents(TComponents components)
 {
     const auto take = [](TVector& values) { return std::make_shared<const TVector>(std::move(values)); };

@@ -32,6 +32,18 @@ struct TComponents {
 // rebuild of the analysis would.
 TComponents LevelComponents(const TDecomposition& analysis);
 
+// The undecimated (shift-invariant) components of `signal` analysed at
+// `levels` levels: each level's component is the mean of that level's
+// component (as LevelComponents makes it) over every distinct shift of the
+// signal, 2^levels of them (all n rotations when n < 2^levels), computed
+// through the undecimated transform (wavelet/Stationary.h) as the all-shift
+// rebuild is. Same names and order as LevelComponents. They add up to the
+// signal, a feature stays where it is in every one of them (zero phase), and
+// rotating the signal rotates each of them. In an extension mode the shifts
+// are those of the signal extended by the mode (see RebuildSignal).
+TComponents UndecimatedComponents(const TVector& signal, TWaveletFamily family, std::int32_t order, std::int32_t levels,
+                                  TBoundaryMode mode = TBoundaryMode::Periodization);
+
 // The same vectors, taken without a copy, as the charts take a level's
 // lines: the approximation's component, and the details' level 1 first.
 struct TSharedComponents {

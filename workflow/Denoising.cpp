@@ -572,8 +572,14 @@ TRebuilt RebuildSignal(const TVector& signal, std::int32_t order, std::int32_t l
 TRebuilt RebuildSignal(const TVector& signal, TWaveletFamily family, std::int32_t order, std::int32_t level,
                        const TDetailChoice& choice)
 {
+    return RebuildSignal(signal, family, order, level, choice, TBoundaryMode::Periodization);
+}
+
+TRebuilt RebuildSignal(const TVector& signal, TWaveletFamily family, std::int32_t order, std::int32_t level,
+                       const TDetailChoice& choice, TBoundaryMode mode)
+{
     CheckChoice(choice);
     TDecomposition record;
-    Decompose(signal, family, order, level, record);
+    Decompose(signal, family, order, level, record, mode);
     return RebuildFromRecord(signal, record, choice);
 }

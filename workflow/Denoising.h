@@ -149,6 +149,9 @@ TRebuilt RebuildSignal(const TVector& signal, std::int32_t order, std::int32_t l
 // rule, shift and threshold works the same way with any family.
 TRebuilt RebuildSignal(const TVector& signal, TWaveletFamily family, std::int32_t order, std::int32_t level,
                        const TDetailChoice& choice);
+// The same in a boundary mode (Decompose's); Periodization is the above.
+TRebuilt RebuildSignal(const TVector& signal, TWaveletFamily family, std::int32_t order, std::int32_t level,
+                       const TDetailChoice& choice, TBoundaryMode mode);
 
 // The same from a record already made of the unshifted signal (the one the
 // window shows), which is only read: the approximation alone is rebuilt by
