@@ -12,9 +12,23 @@
 #include <cstdint>
 #include <random>
 
+#include "wavelet/Threads.h"
+#include "wavelet/WavInternals.h"
 #include "wavelet/WavUtils.h"
 
 namespace engine_test {
+
+// Sets the engine's threading for one scope and restores it afterwards.
+class ScopedThreading {
+public:
+    explicit ScopedThreading(const TThreading& threading) : Saved(CurrentThreading()) { SetThreading(threading); }
+    ~ScopedThreading() { SetThreading(Saved); }
+    ScopedThreading(const ScopedThreading&) = delete;
+    ScopedThreading& operator=(const ScopedThreading&) = delete;
+
+private:
+    TThreading Saved;
+};
 
 // Hand-checked values are given to 16-17 digits: 1e-15 of the vector's
 // largest magnitude covers their last digit and nothing more.
@@ -94,6 +108,55 @@ inline TVector ReferenceSynthesis(const TVector& h, const TVector& approx, const
     if (dropLast && !output.empty()) {
         output.pop_back();
     }
+    return output;
+}
+
+// One level of analysis in an extension mode exactly as written down: the
+// whole extension e[t] = ext(x)[t - (L - 2)], each element summed pair by
+// pair in Extended and stored.
+inline void ReferenceExtendedAnalysis(const TVector& signal, const TVector& h, TBoundaryMode mode, TVector& approx,
+                                      TVector& detail)
+{
+    const std::size_t m = signal.size();
+    const std::size_t L = h.size();
+    const std::size_t K = L / 2;
+    const std::size_t N = LevelLength(m, L, mode);
+    TVector e(2 * N + L - 2);
+    for (std::size_t t = 0; t < e.size(); ++t) {
+        e[t] = wavelet_detail::ExtendedSample(signal.data(), m, mode,
+                                              static_cast<std::int64_t>(t) - static_cast<std::int64_t>(L - 2));
+    }
+    approx.assign(N, 0.0);
+    detail.assign(N, 0.0);
+    for (std::size_t i = 0; i < N; ++i) {
+        for (std::size_t j = 0; j < K; ++j) {
+            approx[i] = static_cast<double>((static_cast<Extended>(e[2 * i + 2 * j]) * h[2 * j] + approx[i]) +
+                                            static_cast<Extended>(e[2 * i + 2 * j + 1]) * h[2 * j + 1]);
+            detail[i] = static_cast<double>((static_cast<Extended>(e[2 * i + 2 * j]) * h[L - 1 - 2 * j] + detail[i]) -
+                                            static_cast<Extended>(e[2 * i + 2 * j + 1]) * h[L - 2 - 2 * j]);
+        }
+    }
+}
+
+// Its transpose as written down, trimmed to the `length` samples the level
+// split: pair i gathers approx[i .. i+K-1] and detail[i .. i+K-1].
+inline TVector ReferenceExtendedSynthesis(const TVector& h, const TVector& approx, const TVector& detail,
+                                          std::size_t length)
+{
+    const std::size_t L = h.size();
+    const std::size_t K = L / 2;
+    TVector output(2 * ((length + 1) / 2), 0.0);
+    for (std::size_t i = 0; 2 * i < output.size(); ++i) {
+        double& even = output[2 * i];
+        double& odd = output[2 * i + 1];
+        for (std::size_t j = 0; j < K; ++j) {
+            const Extended a = approx[i + j];
+            const Extended d = detail[i + j];
+            even = static_cast<double>((a * h[L - 2 - 2 * j] + even) + d * h[2 * j + 1]);
+            odd = static_cast<double>((a * h[L - 1 - 2 * j] + odd) - d * h[2 * j]);
+        }
+    }
+    output.resize(length);
     return output;
 }
 

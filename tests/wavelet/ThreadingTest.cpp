@@ -24,18 +24,7 @@ namespace {
 
 using engine_test::BitwiseEqual;
 using engine_test::RandomSignal;
-
-// Sets the engine's threading for one scope and restores it afterwards.
-class ScopedThreading {
-public:
-    explicit ScopedThreading(const TThreading& threading) : Saved(CurrentThreading()) { SetThreading(threading); }
-    ~ScopedThreading() { SetThreading(Saved); }
-    ScopedThreading(const ScopedThreading&) = delete;
-    ScopedThreading& operator=(const ScopedThreading&) = delete;
-
-private:
-    TThreading Saved;
-};
+using engine_test::ScopedThreading;
 
 struct RangeRecord {
     std::size_t First;
