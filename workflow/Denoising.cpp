@@ -10,6 +10,7 @@
 
 #include "wavelet/Stationary.h"
 #include "wavelet/Threads.h"
+#include "workflow/PhaseClassMeans.h"
 
 namespace {
 
@@ -451,32 +452,17 @@ bool AverageDeeperLevels(TVector& approx, std::size_t m, std::size_t levels, TWa
                          std::size_t rotations, const TDetailChoice& choice, const std::array<double, 2>& sigmas)
 {
     const std::size_t n = approx.size();
-    const std::size_t classes = std::size_t{1} << m;
-    const std::size_t length = n / classes;
     const auto deeper = static_cast<std::int32_t>(levels - m);
-    TVector mean(n);
-    // Each class on its own, side by side; a class's mean is the same
-    // whichever thread forms it.
-    const std::size_t work = rotations * RebuildWork(length, FilterFor(family, order).size());
-    RunSideBySide(classes, work, [&](std::size_t c) {
-        TVector phase(length);
-        TVector sum(length, 0.0);
-        TVector rebuilt;
-        for (std::size_t i = 0; i < length; ++i)
-            phase[i] = approx[classes * i + c];
-        for (std::size_t q = 0; q < rotations; ++q) {
+    const std::size_t work = rotations * RebuildWork(n >> m, FilterFor(family, order).size());
+    std::vector<TVector> mean = MeanOverPhaseClassRotations(
+        approx, m, rotations, 1, work, [&](std::size_t c, const TVector& rotated, std::vector<TVector>& rebuilt) {
             TDecomposition record;
-            Decompose(RotatedLeft(phase, q), family, order, deeper, record);
+            Decompose(rotated, family, order, deeper, record);
             const std::vector<double> thresholds = LevelThresholds(record.Details, m, sigmas[c % 2], n, choice);
             ChangeLevels(record.Details, m, thresholds, choice);
-            Reconstruct(record, rebuilt);
-            for (std::size_t i = 0; i < length; ++i)
-                sum[i] += rebuilt[(i + length - q % length) % length];
-        }
-        for (std::size_t i = 0; i < length; ++i)
-            mean[classes * i + c] = sum[i] / static_cast<double>(rotations);
-    });
-    approx = std::move(mean);
+            Reconstruct(record, rebuilt[0]);
+        });
+    approx = std::move(mean[0]);
     return std::all_of(approx.begin(), approx.end(), [](double v) { return std::isfinite(v); });
 }
 
