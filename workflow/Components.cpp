@@ -10,6 +10,7 @@
 
 #include "wavelet/Stationary.h"
 #include "workflow/PhaseClassMeans.h"
+#include "workflow/SignalExtension.h"
 
 namespace {
 
@@ -201,12 +202,26 @@ TComponents UndecimatedComponents(const TVector& signal, TWaveletFamily family, 
     // A level count, order or length the decimated analysis refuses is
     // refused as it refuses it; one shift (level 0, or a single sample) is
     // that analysis' own view.
-    if (levels < 1 || n < 2 || mode != TBoundaryMode::Periodization || DeepestLevel(n, family, order, mode) < levels) {
+    const bool periodic = mode == TBoundaryMode::Periodization;
+    if (levels < 1 || (periodic && n < 2) || DeepestLevel(n, family, order, mode) < levels) {
         TDecomposition analysis;
         Decompose(signal, family, order, levels, analysis, mode);
         return LevelComponents(analysis);
     }
-    return PeriodicUndecimatedComponents(signal, family, order, static_cast<std::size_t>(levels));
+    const auto L = static_cast<std::size_t>(levels);
+    if (periodic)
+        return PeriodicUndecimatedComponents(signal, family, order, L);
+    // The shifts of the signal extended by the mode, as the rebuild's
+    // (Denoising.h): a length that 2^L divides, so every level is undecimated.
+    const TShiftExtension widths = ShiftExtension(n, FilterFor(family, order).size(), L);
+    TComponents components =
+        PeriodicUndecimatedComponents(ExtendedByMode(signal, widths.Before, widths.After, mode), family, order, L);
+    for (TVector& component : components.Signals) {
+        std::copy_n(component.begin() + static_cast<std::ptrdiff_t>(widths.Before), n, component.begin());
+        component.resize(n);
+        component.shrink_to_fit();
+    }
+    return components;
 }
 
 TSharedComponents ShareComponents(TComponents components)

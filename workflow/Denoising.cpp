@@ -11,6 +11,7 @@
 #include "wavelet/Stationary.h"
 #include "wavelet/Threads.h"
 #include "workflow/PhaseClassMeans.h"
+#include "workflow/SignalExtension.h"
 
 namespace {
 
@@ -320,6 +321,14 @@ std::size_t ShiftCount(const TDetailChoice& choice, std::size_t signalLength, st
     return levels < 63 ? std::min(std::size_t{1} << levels, rotations) : rotations;
 }
 
+std::size_t ShiftCount(const TDetailChoice& choice, std::size_t signalLength, std::size_t levels, TBoundaryMode mode)
+{
+    if (mode == TBoundaryMode::Periodization || choice.Shifts != kAllShifts)
+        return ShiftCount(choice, signalLength, levels);
+    // The extended signal's length is a multiple of 2^levels.
+    return levels < 63 ? std::size_t{1} << levels : std::numeric_limits<std::size_t>::max();
+}
+
 namespace {
 
 // About the multiply-adds of one analysis and rebuild of `length` samples
@@ -528,10 +537,36 @@ std::optional<TVector> MeanOverAllShiftsUndecimated(const TVector& signal, TWave
 
 }  // namespace
 
+namespace {
+
+// The mean over the shifts of the signal extended by the record's mode
+// ("Shifts in an extension mode" in the header), cropped back to the signal.
+TVector MeanOverExtendedShifts(const TVector& signal, const TDecomposition& record, const TDetailChoice& choice)
+{
+    const std::size_t levels = record.Details.size();
+    const TShiftExtension widths = ShiftExtension(signal.size(), FilterFor(record.Family, record.Order).size(), levels);
+    TVector extended = ExtendedByMode(signal, widths.Before, widths.After, record.Mode);
+    TDecomposition periodic;
+    Decompose(extended, record.Family, record.Order, static_cast<std::int32_t>(levels), periodic);
+    const TVector mean = RebuildFromRecord(extended, periodic, choice).Signal;
+    const auto first = mean.begin() + static_cast<std::ptrdiff_t>(widths.Before);
+    return TVector(first, first + static_cast<std::ptrdiff_t>(signal.size()));
+}
+
+}  // namespace
+
 TRebuilt RebuildFromRecord(const TVector& signal, const TDecomposition& record, const TDetailChoice& choice)
 {
     CheckChoice(choice);
     const std::size_t levels = record.Details.size();
+    if (record.Mode != TBoundaryMode::Periodization) {
+        if (ShiftCount(choice, signal.size(), levels, record.Mode) == 1)
+            return RebuildUnshifted(record, choice);
+        TRebuilt rebuilt;
+        rebuilt.Thresholds = DetailThresholds(record, choice);
+        rebuilt.Signal = MeanOverExtendedShifts(signal, record, choice);
+        return rebuilt;
+    }
     const std::size_t shifts = ShiftCount(choice, signal.size(), levels);
     if (choice.Shifts == kAllShifts && shifts > 1 && signal.size() % 2 == 0) {
         TRebuilt rebuilt;
