@@ -18,6 +18,12 @@
 // count the thread's CPU time, so that a busy machine weighs on them less.
 // BM_X87MultiplyAddFloor times the fewest instructions an exact multiply-add
 // takes, the bound beneath both.
+//
+// BM_DecomposeThenReconstructInMode: Decompose at level 9 and the keep-all
+// Reconstruct of 10^7 samples at order 10, in periodization (mode 0) and in
+// symmetric extension (mode 1), which reads each level through the mirror
+// and makes (F - 1) / 2 more coefficients of each kind per level
+// (compare_pywt.py times PyWavelets beside it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -194,6 +200,35 @@ void BM_DecomposeThenReconstructApproximation(benchmark::State& state)
     SetCounters(state, AnalysisMultiplyAdds(signal.size(), order) + SynthesisMultiplyAdds(signal.size(), order));
 }
 
+// Analysis and keep-all synthesis in a mode: 2L multiply-adds per output
+// element pair of each level, both ways.
+double MultiplyAddsInMode(std::size_t n, std::size_t filterLength, TBoundaryMode mode)
+{
+    double count = 0;
+    for (int level = 0; level < kLevels; ++level) {
+        const std::size_t next = LevelLength(n, filterLength, mode);
+        count += static_cast<double>(next) * 2 * static_cast<double>(filterLength);
+        count += static_cast<double>((n + 1) / 2) * 2 * static_cast<double>(filterLength);
+        n = next;
+    }
+    return count;
+}
+
+void BM_DecomposeThenReconstructInMode(benchmark::State& state)
+{
+    const TVector signal = RandomSignal(static_cast<std::size_t>(state.range(0)));
+    const int order = static_cast<int>(state.range(1));
+    const TBoundaryMode mode = state.range(2) == 0 ? TBoundaryMode::Periodization : TBoundaryMode::Symmetric;
+    for (auto _ : state) {
+        TDecomposition record;
+        TVector rebuilt;
+        Decompose(signal, TWaveletFamily::Daubechies, order, kLevels, record, mode);
+        Reconstruct(record, rebuilt);
+        benchmark::DoNotOptimize(rebuilt.data());
+    }
+    SetCounters(state, MultiplyAddsInMode(signal.size(), 2 * static_cast<std::size_t>(order), mode));
+}
+
 void BM_DecomposeThenReconstructApproximationOnOneThread(benchmark::State& state)
 {
     const TOneThread oneThread;
@@ -276,6 +311,14 @@ void Cases(benchmark::internal::Benchmark* benchmark)
     }
 }
 
+void ModeCases(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"n", "order", "mode"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (std::int64_t mode : {0, 1}) {
+        benchmark->Args({10'000'000, 10, mode});
+    }
+}
+
 void InCacheCases(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({"order"})->Unit(benchmark::kMicrosecond);
@@ -303,6 +346,7 @@ BENCHMARK(BM_DecomposeThenReconstructApproximation)->Apply(Cases);
 BENCHMARK(BM_DecomposeThenReconstructApproximationOnOneThread)->Apply(Cases);
 BENCHMARK(BM_Decompose)->Apply(Cases);
 BENCHMARK(BM_ReconstructApproximation)->Apply(Cases);
+BENCHMARK(BM_DecomposeThenReconstructInMode)->Apply(ModeCases);
 
 int main(int argc, char** argv)
 {

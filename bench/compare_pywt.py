@@ -20,6 +20,12 @@ theirs, case by case) so that a busy machine weighs on both alike.
 A closing line says whether the goal is met: at 2^20 samples and db10, ours
 at most 0.6 of PyWavelets' time, with the ratio.
 
+A second table compares the boundary modes: 10^7 samples, db10, level 9,
+Decompose and the keep-all Reconstruct (BM_DecomposeThenReconstructInMode)
+against pywt.wavedec and pywt.waverec of every coefficient, in
+periodization and in symmetric extension. waverec in symmetric returns one
+sample more for some odd lengths; 10^7 is even, so no trim is timed.
+
 Usage: compare_pywt.py [path/to/bench_wavelet] [--runs N]
 The binary defaults to build/bench/bench_wavelet under the repository root.
 Runs with /usr/bin/python3, where Debian's python3-pywt and numpy live.
@@ -47,8 +53,8 @@ def default_binary():
     return pathlib.Path(__file__).resolve().parent.parent / "build" / "bench" / "bench_wavelet"
 
 
-def ours_median_ms(binary, n, order, runs):
-    name = f"BM_DecomposeThenReconstructApproximation/n:{n}/order:{order}/real_time"
+def ours_median_ms(binary, n, order, runs, name=None):
+    name = name or f"BM_DecomposeThenReconstructApproximation/n:{n}/order:{order}/real_time"
     result = subprocess.run(
         [str(binary), f"--benchmark_filter=^{name}$", "--benchmark_format=json",
          f"--benchmark_repetitions={runs}", "--benchmark_min_time=0.01"],
@@ -77,6 +83,35 @@ def theirs_median_ms(n, order, runs):
     return statistics.median(times)
 
 
+MODE_CASE = (10_000_000, 10)
+MODES = ("periodization", "symmetric")  # the benchmark's mode 0 and 1
+
+
+def theirs_keep_all_median_ms(n, order, mode, runs):
+    x = np.random.default_rng(20240601).uniform(-1.0, 1.0, n)
+    wavelet = pywt.Wavelet(f"db{order}")
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        coeffs = pywt.wavedec(x, wavelet, mode=mode, level=LEVEL)
+        restored = pywt.waverec(coeffs, wavelet, mode=mode)
+        times.append((time.perf_counter() - start) * 1e3)
+        assert restored.shape == x.shape
+    return statistics.median(times)
+
+
+def compare_modes(binary, runs):
+    n, order = MODE_CASE
+    print(f"\nDecompose (level {LEVEL}) + Reconstruct vs pywt.wavedec + waverec, every detail kept, "
+          f"{n} samples, db{order}; medians of {runs} runs, wall-clock ms")
+    print(f"{'mode':>14} {'ours ms':>9} {'PyWavelets ms':>14} {'ours/theirs':>12}")
+    for index, mode in enumerate(MODES):
+        name = f"BM_DecomposeThenReconstructInMode/n:{n}/order:{order}/mode:{index}/real_time"
+        ours = ours_median_ms(binary, n, order, runs, name)
+        theirs = theirs_keep_all_median_ms(n, order, mode, runs)
+        print(f"{mode:>14} {ours:9.1f} {theirs:14.1f} {ours / theirs:12.2f}", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("binary", nargs="?", type=pathlib.Path, default=default_binary())
@@ -100,6 +135,7 @@ def main():
     ratio = ratios[GOAL_CASE]
     print(f"Goal: 2^{n.bit_length() - 1} db{order} ours/theirs {ratio:.3f} <= {GOAL_RATIO}: "
           f"{'met' if ratio <= GOAL_RATIO else 'NOT met'}")
+    compare_modes(args.binary, args.runs)
 
 
 if __name__ == "__main__":
