@@ -25,6 +25,7 @@
 #include "signal_io/SignalFiles.h"
 #include "wavelet/WavUtils.h"
 #include "workflow/CoefficientTable.h"
+#include "workflow/Components.h"
 #include "workflow/LevelEnergy.h"
 
 namespace {
@@ -247,6 +248,49 @@ TEST_F(WaveletCli, FamilyPicksTheFiltersOfEveryCommand)
     soft.Threshold = TThresholdKind::Soft;
     soft.Shifts = kAllShifts;
     WriteSignalFile(Folder / "window.txt", RebuildSignal(signal, TWaveletFamily::Coiflet, 2, 3, soft).Signal);
+    EXPECT_EQ(Slurp(output), Slurp(Folder / "window.txt"));
+}
+
+// --mode reaches the engine in every command: each output is what the
+// engine's and the workflow's own functions make in that mode, and the
+// undecimated components are UndecimatedComponents'.
+TEST_F(WaveletCli, ModeGoesToEveryCommand)
+{
+    // 101 samples: odd, so every level's length differs between the modes.
+    const fs::path input = Write("signal.txt", SignalText(101));
+    TVector signal;
+    TQuietStatus quiet;
+    ReadSignalFile(input, signal, quiet);
+    const auto table = [](const std::function<void(const TTextSink&)>& write) {
+        std::string csv;
+        write([&csv](std::string_view piece) { csv += piece; });
+        return csv;
+    };
+    const TBoundaryMode mode = TBoundaryMode::Symmetric;
+
+    ASSERT_EQ(Run({"decompose", "--mode", "symmetric", "-n", "4", "--aligned", input}), 0) << Err;
+    TDecomposition record;
+    Decompose(signal, TWaveletFamily::Daubechies, 4, 3, record, mode);
+    EXPECT_EQ(Out, table([&](const TTextSink& sink) { WriteCoefficientTable(record, true, sink); }));
+
+    ASSERT_EQ(Run({"energy", "--mode", "symmetric", "-n", "4", input}), 0) << Err;
+    EXPECT_EQ(Out, table([&](const TTextSink& sink) { WriteEnergyTable(EnergyShares(signal, record), sink); }));
+
+    ASSERT_EQ(Run({"components", "--mode", "symmetric", "-n", "4", input}), 0) << Err;
+    EXPECT_EQ(Out, table([&](const TTextSink& sink) { WriteComponentTable(LevelComponents(record), 0, sink); }));
+    ASSERT_EQ(Run({"components", "--mode", "symmetric", "--undecimated", "-n", "4", input}), 0) << Err;
+    EXPECT_EQ(Out, table([&](const TTextSink& sink) {
+                  WriteComponentTable(UndecimatedComponents(signal, TWaveletFamily::Daubechies, 4, 3, mode), 0, sink);
+              }));
+
+    const fs::path output = Folder / "rebuilt.txt";
+    ASSERT_EQ(Run({"synthesize", "--mode", "symmetric", "-n", "4", "-t", "soft", "-s", "3", input, "-o", output}), 0)
+        << Err;
+    TDetailChoice soft;
+    soft.Kept = TKeptDetails::All;
+    soft.Threshold = TThresholdKind::Soft;
+    soft.Shifts = 3;
+    WriteSignalFile(Folder / "window.txt", RebuildSignal(signal, TWaveletFamily::Daubechies, 4, 3, soft, mode).Signal);
     EXPECT_EQ(Slurp(output), Slurp(Folder / "window.txt"));
 }
 
