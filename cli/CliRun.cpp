@@ -12,6 +12,7 @@
 #include "workflow/CoefficientTable.h"
 #include "workflow/Components.h"
 #include "workflow/Denoising.h"
+#include "workflow/EnergyShareText.h"
 #include "workflow/FailureExplanation.h"
 #include "workflow/FailureText.h"
 #include "workflow/LevelEnergy.h"
@@ -115,6 +116,11 @@ void NoteTextStop(const TSignalSource& source, std::FILE* errors)
 // on standard output stays as it is.
 void NoteInflatedShares(const std::vector<TEnergyShare>& shares, std::FILE* errors)
 {
+    // An extension mode pads nothing; its shares need not add up to 100 % all the same.
+    if (const std::string note = EnergyModeNote(shares); !note.empty()) {
+        std::fprintf(errors, "Note: %s\n", note.c_str());
+        return;
+    }
     std::string names;
     double sum = 0;
     for (const TEnergyShare& share : shares) {

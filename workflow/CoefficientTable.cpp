@@ -34,9 +34,11 @@ void AppendNumber(std::string& text, std::size_t value)
     text.append(digits, result.ptr);
 }
 
-// `delay` is the level's LevelDelay when `aligned`, else unused.
+// `delay` is what the level's positions add to stride * index: its
+// LevelDelay when `aligned`, else where its windows start (0 in
+// periodization).
 void AppendRows(std::string& text, const TVector& values, std::int32_t level, char kind, double delay, bool aligned,
-                double signalLength, double sampleRate, const TTextSink& sink)
+                double signalLength, TBoundaryMode mode, double sampleRate, const TTextSink& sink)
 {
     const double stride = std::ldexp(1.0, level);
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -46,9 +48,10 @@ void AppendRows(std::string& text, const TVector& values, std::int32_t level, ch
         text += ',';
         AppendNumber(text, i);
         text += ',';
-        // Unaligned positions stay below the signal's length and need no wrap.
-        const double position = aligned ? CoefficientPosition(stride, delay, static_cast<double>(i), signalLength)
-                                        : stride * static_cast<double>(i);
+        // Unaligned positions are never wrapped: below the signal's length in periodization, and in an
+        // extension mode where the window starts, which may be before the signal or past its end.
+        const double position = aligned ? CoefficientPosition(stride, delay, static_cast<double>(i), signalLength, mode)
+                                        : stride * static_cast<double>(i) + delay;
         AppendNumber(text, position);
         text += ',';
         if (sampleRate > 0) {
@@ -67,16 +70,23 @@ void WriteCoefficientTable(const TDecomposition& d, bool aligned, const TTextSin
 {
     const auto levels = static_cast<std::int32_t>(d.Details.size());
     const auto n = static_cast<double>(static_cast<std::size_t>(d.SignalLength));
+    // In an extension mode a level's coefficient i reads its input from 2i + 2 - F on (F taps), so its window
+    // starts (F - 2)(2^k - 1) samples before 2^k i, the shift LevelDelay makes in that mode.
     const auto delay = [&](std::int32_t level, TLevelComponent component) {
-        return aligned ? LevelDelay(d.Family, d.Order, level, component) : 0.0;
+        if (aligned)
+            return LevelDelay(d.Family, d.Order, level, component, d.Mode);
+        if (d.Mode == TBoundaryMode::Periodization)
+            return 0.0;
+        return LevelDelay(d.Family, d.Order, level, component, d.Mode) -
+               LevelDelay(d.Family, d.Order, level, component);
     };
     std::string text =
         sampleRate > 0 ? "level,kind,index,position,time,value\r\n" : "level,kind,index,position,value\r\n";
-    AppendRows(text, d.Approximation, levels, 'A', delay(levels, TLevelComponent::Approximation), aligned, n,
+    AppendRows(text, d.Approximation, levels, 'A', delay(levels, TLevelComponent::Approximation), aligned, n, d.Mode,
                sampleRate, sink);
     for (std::int32_t k = levels; k >= 1; --k)
         AppendRows(text, d.Details[static_cast<std::size_t>(k - 1)], k, 'D', delay(k, TLevelComponent::Details),
-                   aligned, n, sampleRate, sink);
+                   aligned, n, d.Mode, sampleRate, sink);
     sink(text);
 }
 

@@ -15,7 +15,12 @@
 // L), then the details of levels L down to 1 (kind D), each by index.
 // `value` is the unscaled coefficient; `position` the sample the coefficient
 // describes: 2^level * index, or with `aligned` the position of the charts'
-// aligned view (wavelet/LevelDelay.h). With a sample rate above 0, a column "time"
+// aligned view (wavelet/LevelDelay.h). In the record's extension mode both are
+// taken as the mode places them and never wrapped: unaligned, where the
+// coefficient's window starts, 2^level * index - (F - 2)(2^level - 1) for F
+// taps; aligned, CoefficientPosition in the mode. Either may be negative or
+// beyond the signal's last sample for a coefficient that weighs mostly the
+// extension. With a sample rate above 0, a column "time"
 // (position / rate, in seconds) follows "position".
 void WriteCoefficientTable(const TDecomposition& decomposition, bool aligned, const TTextSink& sink,
                            double sampleRate = 0);

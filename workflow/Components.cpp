@@ -1,10 +1,16 @@
 #include "workflow/Components.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
+
+#include "wavelet/Stationary.h"
+#include "workflow/PhaseClassMeans.h"
+#include "workflow/SignalExtension.h"
 
 namespace {
 
@@ -66,13 +72,156 @@ std::vector<TVector> KeptDetailComponents(const TDecomposition& analysis, const 
     return {std::make_move_iterator(parts.Signals.rbegin()), std::make_move_iterator(parts.Signals.rend())};
 }
 
+namespace {
+
+// The names of a level-L view: A<L>, D<L>, ..., D1.
+std::vector<std::string> ComponentNames(std::size_t levels)
+{
+    std::vector<std::string> names{"A" + std::to_string(levels)};
+    for (std::size_t k = levels; k >= 1; --k)
+        names.push_back("D" + std::to_string(k));
+    return names;
+}
+
+// `values` taken through the undecimated synthesis from level k down to the
+// signal with every detail zero (S_1 .. S_k of the approximation alone);
+// false when a value left the double range.
+bool SynthesizeFromLevel(TVector& values, const TVector& h, std::size_t k, TVector& scratch)
+{
+    for (std::size_t j = k; j >= 1; --j) {
+        if (!StationarySynthesisStep(h, values, nullptr, std::size_t{1} << (j - 1), scratch))
+            return false;
+        std::swap(values, scratch);
+    }
+    return true;
+}
+
+// above - below, element by element, into a vector of its own; throws
+// Failure(kFloatingPointOverflow) for a difference beyond the double range
+// (or one of a value that already was).
+TVector Difference(const TVector& above, const TVector& below)
+{
+    TVector difference(above.size());
+    bool finite = true;
+    for (std::size_t i = 0; i < above.size(); ++i) {
+        difference[i] = above[i] - below[i];
+        finite &= std::isfinite(difference[i]);
+    }
+    if (!finite)
+        throw Failure(kFloatingPointOverflow);
+    return difference;
+}
+
+// The undecimated components of a periodic signal (see the declaration),
+// through the approximations' all-shift means: with P_k the mean over the
+// shifts of the signal rebuilt from level k's approximation alone (P_0 the
+// signal), level k's detail component is P_(k-1) - P_k, since each shift's
+// approximation of level k-1 is rebuilt exactly from level k's approximation
+// and details, and the approximation's component is P_L. So no level needs
+// its details, in analysis or synthesis: the analysis keeps the
+// approximations alone, and each P_k is S_1 .. S_k of A_k (k synthesis steps
+// without detail products, at half the cost of a full step), formed as soon as
+// A_k is, so that the working set is the components made so far and four
+// signals. With n = 2^m * odd and m < L, the levels below m are each shift's
+// own, through the phase classes' rotations (PhaseClassMeans.h): each class's
+// shifts are analysed on with the engine and rebuilt to level m from each
+// deeper approximation alone, the means taken up from level m by S_1 .. S_m.
+TComponents PeriodicUndecimatedComponents(const TVector& signal, TWaveletFamily family, std::int32_t order,
+                                          std::size_t levels)
+{
+    const TVector& h = FilterFor(family, order);
+    const std::size_t n = signal.size();
+    const std::size_t m = std::min<std::size_t>(levels, static_cast<std::size_t>(std::countr_zero(n)));
+    const std::size_t shifts = levels < 63 ? std::min(std::size_t{1} << levels, n) : n;
+    TComponents components;
+    components.Names = ComponentNames(levels);
+    components.Signals.resize(levels + 1);
+    const auto detailSlot = [&](std::size_t k) -> TVector& { return components.Signals[1 + levels - k]; };
+    const auto overflow = [] { return Failure(kFloatingPointOverflow); };
+
+    TVector approx;    // A_k
+    TVector next;      // A_(k+1) as it is made
+    TVector scratch;   // the synthesis' other half
+    TVector previous;  // P_(k-1); P_0 is the signal itself
+    for (std::size_t k = 1; k <= m; ++k) {
+        if (!StationaryAnalysisStep(k == 1 ? signal : approx, h, std::size_t{1} << (k - 1), next, nullptr))
+            throw overflow();
+        std::swap(approx, next);
+        TVector rebuilt = approx;
+        if (!SynthesizeFromLevel(rebuilt, h, k, scratch))
+            throw overflow();
+        detailSlot(k) = Difference(k == 1 ? signal : previous, rebuilt);
+        previous = std::move(rebuilt);
+    }
+    next = TVector();
+    if (m < levels) {
+        // Each shift's analysis of a class of an odd length l goes on level
+        // by level, and each level's approximation alone is rebuilt to the
+        // class's length: about 2.75 * F * l multiply-adds for two levels.
+        const std::size_t deeper = levels - m;
+        const std::size_t length = n >> m;
+        const std::size_t rotations = shifts >> m;
+        const std::size_t work = rotations * 4 * length * h.size();
+        std::vector<TVector> means =
+            MeanOverPhaseClassRotations(m == 0 ? signal : approx, m, rotations, deeper, work,
+                                        [&](std::size_t, const TVector& rotated, std::vector<TVector>& rebuilt) {
+                                            TDecomposition record;
+                                            record.Family = family;
+                                            record.Order = order;
+                                            record.SignalLength = static_cast<std::int32_t>(length);
+                                            record.Approximation = rotated;
+                                            TVector detail;
+                                            for (std::size_t j = 1; j <= deeper; ++j) {
+                                                AnalysisStep(record.Approximation, h, record.Approximation, detail);
+                                                record.Details.push_back(detail);
+                                                ReconstructFromApproximation(record, rebuilt[j - 1]);
+                                            }
+                                        });
+        approx = TVector();
+        for (std::size_t j = 1; j <= deeper; ++j) {
+            TVector rebuilt = std::move(means[j - 1]);
+            if (!SynthesizeFromLevel(rebuilt, h, m, scratch))
+                throw overflow();
+            detailSlot(m + j) = Difference(m + j == 1 ? signal : previous, rebuilt);
+            previous = std::move(rebuilt);
+        }
+    }
+    for (const double v : previous)
+        if (!std::isfinite(v))
+            throw overflow();
+    components.Signals.front() = std::move(previous);
+    return components;
+}
+
+}  // namespace
+
 TComponents UndecimatedComponents(const TVector& signal, TWaveletFamily family, std::int32_t order, std::int32_t levels,
                                   TBoundaryMode mode)
 {
-    // Placeholder until the undecimated view is built: the decimated components.
-    TDecomposition analysis;
-    Decompose(signal, family, order, levels, analysis, mode);
-    return LevelComponents(analysis);
+    const std::size_t n = signal.size();
+    // A level count, order or length the decimated analysis refuses is
+    // refused as it refuses it; one shift (level 0, or a single sample) is
+    // that analysis' own view.
+    const bool periodic = mode == TBoundaryMode::Periodization;
+    if (levels < 1 || (periodic && n < 2) || DeepestLevel(n, family, order, mode) < levels) {
+        TDecomposition analysis;
+        Decompose(signal, family, order, levels, analysis, mode);
+        return LevelComponents(analysis);
+    }
+    const auto L = static_cast<std::size_t>(levels);
+    if (periodic)
+        return PeriodicUndecimatedComponents(signal, family, order, L);
+    // The shifts of the signal extended by the mode, as the rebuild's
+    // (Denoising.h): a length that 2^L divides, so every level is undecimated.
+    const TShiftExtension widths = ShiftExtension(n, FilterFor(family, order).size(), L);
+    TComponents components =
+        PeriodicUndecimatedComponents(ExtendedByMode(signal, widths.Before, widths.After, mode), family, order, L);
+    for (TVector& component : components.Signals) {
+        std::copy_n(component.begin() + static_cast<std::ptrdiff_t>(widths.Before), n, component.begin());
+        component.resize(n);
+        component.shrink_to_fit();
+    }
+    return components;
 }
 
 TSharedComponents ShareComponents(TComponents components)

@@ -35,12 +35,26 @@ TComponents LevelComponents(const TDecomposition& analysis);
 // The undecimated (shift-invariant) components of `signal` analysed at
 // `levels` levels: each level's component is the mean of that level's
 // component (as LevelComponents makes it) over every distinct shift of the
-// signal, 2^levels of them (all n rotations when n < 2^levels), computed
-// through the undecimated transform (wavelet/Stationary.h) as the all-shift
-// rebuild is. Same names and order as LevelComponents. They add up to the
-// signal, a feature stays where it is in every one of them (zero phase), and
-// rotating the signal rotates each of them. In an extension mode the shifts
-// are those of the signal extended by the mode (see RebuildSignal).
+// signal, 2^levels of them (all n rotations when n < 2^levels), each shift's
+// component rotated back, computed through the undecimated transform
+// (wavelet/Stationary.h) as the all-shift rebuild is (Denoising.h, "All
+// shifts"). Same names and order as LevelComponents. In plain double
+// arithmetic, within 1e-12 of max |x| of that mean (about 1e-15 seen), and:
+//  - they add up to the signal within the same bound;
+//  - zero phase: a feature stays where it is in every one of them (an
+//    impulse's component is largest at the impulse, and symmetric about it
+//    where 2^levels divides n; a level that pads an odd length leaves it a
+//    little off symmetric);
+//  - rotating the signal rotates each of them within the same bound where the
+//    set of shifts is closed under rotation: n a multiple of 2^levels, or n <
+//    2^levels. Other lengths take the first 2^levels of n rotations, so a
+//    rotation changes which shifts are averaged.
+// Level 0, or a single sample, has one shift: LevelComponents of the
+// analysis. In an extension mode the shifts are those of the signal extended
+// by the mode (see RebuildSignal), and the means are cropped back to the
+// signal. Fails as Decompose does for a level count, order or length it
+// refuses, and with Failure(kFloatingPointOverflow) for a value beyond the
+// double range on the way.
 TComponents UndecimatedComponents(const TVector& signal, TWaveletFamily family, std::int32_t order, std::int32_t levels,
                                   TBoundaryMode mode = TBoundaryMode::Periodization);
 

@@ -10,6 +10,8 @@
 
 #include "wavelet/Stationary.h"
 #include "wavelet/Threads.h"
+#include "workflow/PhaseClassMeans.h"
+#include "workflow/SignalExtension.h"
 
 namespace {
 
@@ -319,6 +321,14 @@ std::size_t ShiftCount(const TDetailChoice& choice, std::size_t signalLength, st
     return levels < 63 ? std::min(std::size_t{1} << levels, rotations) : rotations;
 }
 
+std::size_t ShiftCount(const TDetailChoice& choice, std::size_t signalLength, std::size_t levels, TBoundaryMode mode)
+{
+    if (mode == TBoundaryMode::Periodization || choice.Shifts != kAllShifts)
+        return ShiftCount(choice, signalLength, levels);
+    // The extended signal's length is a multiple of 2^levels.
+    return levels < 63 ? std::size_t{1} << levels : std::numeric_limits<std::size_t>::max();
+}
+
 namespace {
 
 // About the multiply-adds of one analysis and rebuild of `length` samples
@@ -451,32 +461,17 @@ bool AverageDeeperLevels(TVector& approx, std::size_t m, std::size_t levels, TWa
                          std::size_t rotations, const TDetailChoice& choice, const std::array<double, 2>& sigmas)
 {
     const std::size_t n = approx.size();
-    const std::size_t classes = std::size_t{1} << m;
-    const std::size_t length = n / classes;
     const auto deeper = static_cast<std::int32_t>(levels - m);
-    TVector mean(n);
-    // Each class on its own, side by side; a class's mean is the same
-    // whichever thread forms it.
-    const std::size_t work = rotations * RebuildWork(length, FilterFor(family, order).size());
-    RunSideBySide(classes, work, [&](std::size_t c) {
-        TVector phase(length);
-        TVector sum(length, 0.0);
-        TVector rebuilt;
-        for (std::size_t i = 0; i < length; ++i)
-            phase[i] = approx[classes * i + c];
-        for (std::size_t q = 0; q < rotations; ++q) {
+    const std::size_t work = rotations * RebuildWork(n >> m, FilterFor(family, order).size());
+    std::vector<TVector> mean = MeanOverPhaseClassRotations(
+        approx, m, rotations, 1, work, [&](std::size_t c, const TVector& rotated, std::vector<TVector>& rebuilt) {
             TDecomposition record;
-            Decompose(RotatedLeft(phase, q), family, order, deeper, record);
+            Decompose(rotated, family, order, deeper, record);
             const std::vector<double> thresholds = LevelThresholds(record.Details, m, sigmas[c % 2], n, choice);
             ChangeLevels(record.Details, m, thresholds, choice);
-            Reconstruct(record, rebuilt);
-            for (std::size_t i = 0; i < length; ++i)
-                sum[i] += rebuilt[(i + length - q % length) % length];
-        }
-        for (std::size_t i = 0; i < length; ++i)
-            mean[classes * i + c] = sum[i] / static_cast<double>(rotations);
-    });
-    approx = std::move(mean);
+            Reconstruct(record, rebuilt[0]);
+        });
+    approx = std::move(mean[0]);
     return std::all_of(approx.begin(), approx.end(), [](double v) { return std::isfinite(v); });
 }
 
@@ -542,10 +537,36 @@ std::optional<TVector> MeanOverAllShiftsUndecimated(const TVector& signal, TWave
 
 }  // namespace
 
+namespace {
+
+// The mean over the shifts of the signal extended by the record's mode
+// ("Shifts in an extension mode" in the header), cropped back to the signal.
+TVector MeanOverExtendedShifts(const TVector& signal, const TDecomposition& record, const TDetailChoice& choice)
+{
+    const std::size_t levels = record.Details.size();
+    const TShiftExtension widths = ShiftExtension(signal.size(), FilterFor(record.Family, record.Order).size(), levels);
+    TVector extended = ExtendedByMode(signal, widths.Before, widths.After, record.Mode);
+    TDecomposition periodic;
+    Decompose(extended, record.Family, record.Order, static_cast<std::int32_t>(levels), periodic);
+    const TVector mean = RebuildFromRecord(extended, periodic, choice).Signal;
+    const auto first = mean.begin() + static_cast<std::ptrdiff_t>(widths.Before);
+    return TVector(first, first + static_cast<std::ptrdiff_t>(signal.size()));
+}
+
+}  // namespace
+
 TRebuilt RebuildFromRecord(const TVector& signal, const TDecomposition& record, const TDetailChoice& choice)
 {
     CheckChoice(choice);
     const std::size_t levels = record.Details.size();
+    if (record.Mode != TBoundaryMode::Periodization) {
+        if (ShiftCount(choice, signal.size(), levels, record.Mode) == 1)
+            return RebuildUnshifted(record, choice);
+        TRebuilt rebuilt;
+        rebuilt.Thresholds = DetailThresholds(record, choice);
+        rebuilt.Signal = MeanOverExtendedShifts(signal, record, choice);
+        return rebuilt;
+    }
     const std::size_t shifts = ShiftCount(choice, signal.size(), levels);
     if (choice.Shifts == kAllShifts && shifts > 1 && signal.size() % 2 == 0) {
         TRebuilt rebuilt;

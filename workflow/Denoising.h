@@ -54,6 +54,23 @@
 // range, or an analysis fail, the K shifts are rebuilt one by one as above
 // instead, so that a failure, or a finite mean near the largest doubles, is
 // the explicit mean's.
+//
+// Shifts in an extension mode (a record whose Mode is not Periodization):
+// with one shift everything is the record's own, as above (Reconstruct in
+// the mode; the noise estimate and the rules on the mode's coefficients,
+// those of the extension included). A shift of a signal that the mode
+// continues past its ends is defined on that continuation: the signal is
+// extended by the mode (SignalExtension.h, ExtendedByMode) by P = (F - 1) *
+// (2^L - 1) samples before it and P or a little more after it (F taps, L
+// levels), so that the extended length N is a multiple of 2^L; P is as far
+// as a level-L coefficient and its rebuild reach, so no sample of the signal
+// meets the far end of the extension through the wrap. The K shifts are then
+// those of periodization above, rotations of the extended signal (each
+// analysed, changed and rebuilt in periodization, as the rules say, with N
+// samples), and their mean is cropped back to the signal's samples; all
+// shifts are the 2^L rotations, through the undecimated transform. So, as in
+// periodization, all shifts make the rebuild shift-invariant, and the edges
+// are the mode's. The thresholds returned are still the record's own.
 
 #include <cstdint>
 #include <limits>
@@ -92,6 +109,9 @@ struct TDetailChoice {
 // signalLength) and at least 1. Shifts below 1 other than kAllShifts count
 // as given (RebuildSignal refuses them).
 std::size_t ShiftCount(const TDetailChoice& choice, std::size_t signalLength, std::size_t levels);
+// The same in a boundary mode: in an extension mode kAllShifts counts the
+// 2^levels shifts of the extended signal (see "Shifts in an extension mode").
+std::size_t ShiftCount(const TDetailChoice& choice, std::size_t signalLength, std::size_t levels, TBoundaryMode mode);
 
 // median(|values|) / 0.6745; 0 for an empty vector. The two middle values
 // of an even count are halved before they are added where their sum would
@@ -157,5 +177,6 @@ TRebuilt RebuildSignal(const TVector& signal, TWaveletFamily family, std::int32_
 // window shows), which is only read: the approximation alone is rebuilt by
 // ReconstructFromApproximation, any other choice works on a copy. Further
 // shifts decompose `signal` again, or transform it once for all shifts, with
-// the record's family and order.
+// the record's family and order; in the record's extension mode they are
+// those of the extended signal ("Shifts in an extension mode" above).
 TRebuilt RebuildFromRecord(const TVector& signal, const TDecomposition& record, const TDetailChoice& choice);

@@ -89,6 +89,11 @@ std::string EnergySharesToolTip(const std::vector<TEnergyShare>& shares)
         std::all_of(shares.begin(), shares.end(), [](const TEnergyShare& s) { return s.Percent == 0; });
     if (noEnergy)
         return text + " The signal has no energy, so every share is 0.";
+    if (const std::string note = EnergyModeNote(shares); !note.empty())
+        return text + " " + note +
+               " They describe the signal and its extension beyond either end, and such a split is not "
+               "orthonormal, so the shares are not exact parts of the signal's energy; periodization gives a split "
+               "that adds up to 100 %.";
     const bool inflated =
         std::any_of(shares.begin(), shares.end(), [](const TEnergyShare& s) { return s.InflatedByPadding(); });
     if (!inflated)
@@ -111,6 +116,18 @@ std::string EnergySharesToolTip(const std::vector<TEnergyShare>& shares)
            EnergyShareText(sum) +
            ", not 100 %. The unmarked shares are true parts; fewer levels, or a length that stays even at "
            "every level, give a true split.";
+}
+
+std::string EnergyModeNote(const std::vector<TEnergyShare>& shares)
+{
+    if (shares.empty() || shares.front().Mode == TBoundaryMode::Periodization ||
+        std::all_of(shares.begin(), shares.end(), [](const TEnergyShare& s) { return s.Percent == 0; }))
+        return {};
+    double sum = 0;
+    for (const TEnergyShare& share : shares)
+        sum += share.Percent;
+    return "The shares add up to " + EnergyShareText(sum) + ": in " + ModeWord(shares.front().Mode) +
+           " mode the coefficients include the extension.";
 }
 
 std::string EnergyShareToolTip(const TEnergyShare& share, const std::vector<TEnergyShare>& shares)

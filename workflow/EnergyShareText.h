@@ -40,8 +40,16 @@ std::string EnergyComponentText(const TEnergyShare& share);
 // kind for a signal without energy (every share 0). Padded samples that hold
 // too little energy to move the sum off 100.00 % inflate nothing that shows:
 // the shares then add up to 100 % as for an even split, and the marked ones
-// are said to hold padding all the same.
+// are said to hold padding all the same. In an extension mode (the shares'
+// Mode) the tooltip says what they add up to and why: EnergyModeNote, and
+// that periodization gives a true split.
 std::string EnergySharesToolTip(const std::vector<TEnergyShare>& shares);
+
+// For shares of an extension mode with energy: "The shares add up to
+// 100.37 %: in symmetric mode the coefficients include the extension." (the
+// sum as EnergyShareText writes it, the mode's word); empty in periodization,
+// whose shares the padding's marks explain, and for a signal without energy.
+std::string EnergyModeNote(const std::vector<TEnergyShare>& shares);
 
 // The tooltip of one row: the table's, and for an inflated share a first
 // paragraph saying which padding it holds.

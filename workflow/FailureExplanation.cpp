@@ -23,15 +23,42 @@ std::string OrderText(TWaveletFamily family, std::int32_t order)
            std::to_string(FilterFor(family, order).size()) + " taps)";
 }
 
+// " in symmetric mode" after the order in an extension mode; nothing in
+// periodization, the lines' wording before the modes.
+std::string ModeText(TBoundaryMode mode)
+{
+    return mode == TBoundaryMode::Periodization ? std::string() : std::string(" in ") + ModeWord(mode) + " mode";
+}
+
+// The fewest samples that DeepestLevel in an extension mode lets split into
+// `level` levels: it allows more levels to longer signals, so a search by
+// halves finds the edge. Nothing when even 2^62 samples do not reach it.
+std::optional<std::uint64_t> ShortestSignalInMode(const TFailureScene& scene)
+{
+    if (scene.Mode == TBoundaryMode::Periodization)
+        return ::ShortestSignalFor(FilterFor(scene.Family, scene.Order).size(), scene.Level);
+    const auto reaches = [&](std::uint64_t length) {
+        return DeepestLevel(static_cast<std::size_t>(length), scene.Family, scene.Order, scene.Mode) >= scene.Level;
+    };
+    std::uint64_t high = std::uint64_t{1} << 62;
+    if (!reaches(high))
+        return std::nullopt;
+    std::uint64_t low = 0;  // reaches(low) is false, or low is 0
+    while (high - low > 1) {
+        const std::uint64_t middle = low + (high - low) / 2;
+        (reaches(middle) ? high : low) = middle;
+    }
+    return high;
+}
+
 std::string TooShortText(const TFailureScene& scene)
 {
-    const std::int32_t deepest = DeepestLevel(scene.SignalLength, scene.Family, scene.Order);
+    const std::int32_t deepest = DeepestLevel(scene.SignalLength, scene.Family, scene.Order, scene.Mode);
     std::string text = "The signal has " + Samples(scene.SignalLength) + ", and level " + std::to_string(scene.Level) +
-                       " was asked for: at " + OrderText(scene.Family, scene.Order) +
+                       " was asked for: at " + OrderText(scene.Family, scene.Order) + ModeText(scene.Mode) +
                        (deepest == 0 ? " it is too short for any level"
                                      : " the deepest level it allows is " + std::to_string(deepest));
-    const std::optional<std::uint64_t> needed =
-        ShortestSignalFor(FilterFor(scene.Family, scene.Order).size(), scene.Level);
+    const std::optional<std::uint64_t> needed = ShortestSignalInMode(scene);
     text += "; level " + std::to_string(scene.Level) + " needs " +
             (needed ? "at least " + std::to_string(*needed) + (*needed == 1 ? " sample" : " samples")
                     : std::string("more samples than any signal has"));
@@ -51,7 +78,8 @@ std::string WorkingText(const Failure* failure, const TFailureScene& scene)
         text = TooShortText(scene);
     } else {
         text = "The signal has " + Samples(scene.SignalLength) + "; the work at " +
-               OrderText(scene.Family, scene.Order) + " and level " + std::to_string(scene.Level) + " failed on it.";
+               OrderText(scene.Family, scene.Order) + ModeText(scene.Mode) + " and level " +
+               std::to_string(scene.Level) + " failed on it.";
     }
     if (scene.ReadStop) {
         std::string stop = TextStopText(*scene.ReadStop);
@@ -103,6 +131,14 @@ TFailureScene WorkingScene(std::size_t signalLength, TWaveletFamily family, std:
     scene.Order = order;
     scene.Level = level;
     scene.ReadStop = readStop;
+    return scene;
+}
+
+TFailureScene WorkingScene(std::size_t signalLength, TWaveletFamily family, std::int32_t order, std::int32_t level,
+                           TBoundaryMode mode, const std::optional<TTextStop>& readStop)
+{
+    TFailureScene scene = WorkingScene(signalLength, family, order, level, readStop);
+    scene.Mode = mode;
     return scene;
 }
 

@@ -30,6 +30,9 @@ struct TFailureScene {
     TWaveletFamily Family = TWaveletFamily::Daubechies;
     std::int32_t Order = 0;
     std::int32_t Level = 0;
+    // How the analysis extends each level's input; the lines name an
+    // extension mode and take its deepest level.
+    TBoundaryMode Mode = TBoundaryMode::Periodization;
     // Working: where reading the signal stopped short of its file's end, a
     // reason for a signal shorter than its file.
     std::optional<TTextStop> ReadStop;
@@ -40,6 +43,9 @@ struct TFailureScene {
 TFailureScene ReadingScene(const std::string& file);
 TFailureScene WorkingScene(std::size_t signalLength, TWaveletFamily family, std::int32_t order, std::int32_t level,
                            const std::optional<TTextStop>& readStop = std::nullopt);
+// The same in a boundary mode.
+TFailureScene WorkingScene(std::size_t signalLength, TWaveletFamily family, std::int32_t order, std::int32_t level,
+                           TBoundaryMode mode, const std::optional<TTextStop>& readStop = std::nullopt);
 TFailureScene WritingScene(const std::string& file, bool picture = false);
 
 // The line for `failure` met in `scene`, one sentence or two, ending in a full
@@ -52,10 +58,14 @@ TFailureScene WritingScene(const std::string& file, bool picture = false);
 //    "The signal has 10 samples, and level 3 was asked for: at order 3
 //    (db3, 6 taps) the deepest level it allows is 2; level 3 needs at least
 //    17 samples." ("it is too short for any level" when it allows none).
+//    In an extension mode the order is followed by " in symmetric mode" (the
+//    mode's word), and the levels and samples are those of the mode's length
+//    rule (DeepestLevel in the mode).
 //  Working, an order outside its family (TFailureKind::InvalidOrder): "db has
 //    the orders 1 to 10, and order 15 was asked for."
 //  Working, anything else: "The signal has 10 samples; the work at order 3
-//    (db3, 6 taps) and level 3 failed on it."
+//    (db3, 6 taps) and level 3 failed on it." (" in symmetric mode" after the
+//    order in an extension mode).
 //  Working with a read stop adds "Reading stopped at byte 0 of 58: 'time' is
 //    not a number." (TextStopText), and when it stopped at a word before the
 //    first number, TableHintText's sentence.

@@ -94,7 +94,9 @@ std::vector<TEnergyShare> EnergyShares(const TVector& signal, const TDecompositi
     const std::vector<Extended> sums = SumsOfSquares(vectors);
     const Extended total = sums[0];
     const auto share = [total](Extended sum) { return total == 0 ? 0.0 : static_cast<double>(100 * sum / total); };
-    const std::int32_t padded = FirstPaddedLevel(decomposition.SignalLength, static_cast<std::int32_t>(levels));
+    const std::int32_t padded = decomposition.Mode == TBoundaryMode::Periodization
+                                    ? FirstPaddedLevel(decomposition.SignalLength, static_cast<std::int32_t>(levels))
+                                    : 0;
     const auto paddedFrom = [padded](std::size_t level) {
         return padded > 0 && level >= static_cast<std::size_t>(padded) ? padded : 0;
     };
@@ -103,9 +105,9 @@ std::vector<TEnergyShare> EnergyShares(const TVector& signal, const TDecompositi
     // Names built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on
     // a literal + std::to_string.
     const auto name = [](char kind, std::size_t level) { return std::string(1, kind).append(std::to_string(level)); };
-    shares.push_back({name('A', levels), share(sums[1]), padded});
+    shares.push_back({name('A', levels), share(sums[1]), padded, decomposition.Mode});
     for (std::size_t k = levels; k >= 1; --k)
-        shares.push_back({name('D', k), share(sums[levels - k + 2]), paddedFrom(k)});
+        shares.push_back({name('D', k), share(sums[levels - k + 2]), paddedFrom(k), decomposition.Mode});
     return shares;
 }
 

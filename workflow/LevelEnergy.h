@@ -26,6 +26,10 @@ struct TEnergyShare {
     // holds the energy of that padding (it is that level's or a deeper one);
     // 0 when its share is a true part of the signal's energy.
     std::int32_t PaddedFromLevel = 0;
+    // The mode of the split. In an extension mode the coefficients also
+    // describe the extension beyond the signal's ends and the split is no
+    // longer orthonormal, so the shares need not add up to 100; no level pads.
+    TBoundaryMode Mode = TBoundaryMode::Periodization;
 
     bool InflatedByPadding() const { return PaddedFromLevel > 0; }
 };
@@ -36,7 +40,8 @@ struct TEnergyShare {
 std::int32_t FirstPaddedLevel(std::int32_t signalLength, std::int32_t levels);
 
 // The shares in the order A<L>, D<L>, ..., D1, marked from FirstPaddedLevel
-// of the record's SignalLength and level count on. Sums of squares are formed
+// of the record's SignalLength and level count on (in periodization: an
+// extension mode pads nothing), each with the record's mode. Sums of squares are formed
 // in Extended, so no square overflows; a signal of zero energy gives 0 for
 // every component.
 std::vector<TEnergyShare> EnergyShares(const TVector& signal, const TDecomposition& decomposition);

@@ -104,4 +104,34 @@ TEST(EnergyShareTexts, MarkAndToolTipsSayWhatTheSharesAre)
     EXPECT_EQ(EnergyShareToolTip(padded[2], padded), paddedTip);
 }
 
+// In an extension mode the shares need not add up to 100 %: the note and the
+// tooltip give the sum and the reason, with or without energy to split.
+TEST(EnergyShareTexts, AnExtensionModeSaysWhatTheSharesAddUpTo)
+{
+    constexpr TBoundaryMode kSymmetric = TBoundaryMode::Symmetric;
+    const std::vector<TEnergyShare> extended{
+        {"A2", 80.2, 0, kSymmetric}, {"D2", 15.1, 0, kSymmetric}, {"D1", 5.07, 0, kSymmetric}};
+    const std::string note = "The shares add up to 100.37 %: in symmetric mode the coefficients include the extension.";
+    EXPECT_EQ(EnergyModeNote(extended), note);
+    const std::string tip = EnergySharesToolTip(extended);
+    EXPECT_NE(tip.find(" " + note + " "), std::string::npos) << tip;
+    EXPECT_NE(tip.find("periodization gives a split that adds up to 100 %"), std::string::npos) << tip;
+    EXPECT_EQ(tip.find("(up to rounding)"), std::string::npos) << tip;
+    EXPECT_EQ(EnergyShareToolTip(extended[1], extended), tip);
+
+    std::vector<TEnergyShare> zeroMode = extended;
+    for (TEnergyShare& share : zeroMode)
+        share.Mode = TBoundaryMode::Zero;
+    EXPECT_EQ(EnergyModeNote(zeroMode),
+              "The shares add up to 100.37 %: in zero mode the coefficients include the extension.");
+
+    std::vector<TEnergyShare> periodic = extended;
+    for (TEnergyShare& share : periodic)
+        share.Mode = TBoundaryMode::Periodization;
+    EXPECT_EQ(EnergyModeNote(periodic), "");
+    const std::vector<TEnergyShare> silent{{"A1", 0, 0, kSymmetric}, {"D1", 0, 0, kSymmetric}};
+    EXPECT_EQ(EnergyModeNote(silent), "");
+    EXPECT_NE(EnergySharesToolTip(silent).find("no energy"), std::string::npos);
+}
+
 }  // namespace

@@ -74,6 +74,30 @@ TEST(FailureExplanation, SaysWhatEachFailureWasAbout)
 
 // The count the line quotes is the engine's own rule: one sample fewer
 // leaves the level out of reach.
+// In an extension mode every level's length is floor((m + F - 1) / 2) of
+// the one before, and a level past the first splits only an approximation
+// of at least F samples: at db10 (F = 20) 37 samples give 28, 23, 21, 20, 19
+// (five levels), and level 7 first splits at 83 samples (... 21, 20).
+TEST(FailureExplanation, TheDeepestLevelLineTakesTheMode)
+{
+    const Failure tooShort(kSignalShorterThanFilter, TFailureKind::SignalTooShort);
+    EXPECT_EQ(
+        FailureExplanation(tooShort, WorkingScene(37, TWaveletFamily::Daubechies, 10, 7, TBoundaryMode::Symmetric)),
+        "The signal has 37 samples, and level 7 was asked for: at order 10 (db10, 20 taps) in symmetric mode the "
+        "deepest level it allows is 5; level 7 needs at least 83 samples.");
+    EXPECT_EQ(FailureExplanation(tooShort, WorkingScene(0, TWaveletFamily::Daubechies, 2, 2, TBoundaryMode::Zero)),
+              "The signal has 0 samples, and level 2 was asked for: at order 2 (db2, 4 taps) in zero mode it is too "
+              "short for any level; level 2 needs at least 5 samples.");
+    // Periodization's line is the one without a mode.
+    EXPECT_EQ(
+        FailureExplanation(tooShort, WorkingScene(10, TWaveletFamily::Daubechies, 3, 3, TBoundaryMode::Periodization)),
+        FailureExplanation(tooShort, WorkingScene(10, TWaveletFamily::Daubechies, 3, 3)));
+    const Failure overflow(kFloatingPointOverflow);
+    EXPECT_EQ(FailureExplanation(overflow, WorkingScene(10, TWaveletFamily::Symlet, 3, 2, TBoundaryMode::Reflect)),
+              "The signal has 10 samples; the work at order 3 (sym3, 6 taps) in reflect mode and level 2 failed on "
+              "it.");
+}
+
 TEST(FailureExplanation, ShortestSignalIsTheEnginesLengthRule)
 {
     for (const TWaveletFamily family : {TWaveletFamily::Daubechies, TWaveletFamily::Symlet, TWaveletFamily::Coiflet}) {

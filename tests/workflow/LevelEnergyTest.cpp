@@ -67,6 +67,13 @@ TEST(LevelEnergy, SharesHoldingPaddingAreMarked)
     Decompose({1, 2, 3, 4, 5, 6, 7, 8}, 2, 2, even);
     for (const auto& share : EnergyShares({1, 2, 3, 4, 5, 6, 7, 8}, even))
         EXPECT_FALSE(share.InflatedByPadding()) << share.Component;
+
+    // An extension mode pads no odd length: nothing marked, the mode kept for the texts.
+    odd.Mode = TBoundaryMode::Symmetric;
+    for (const auto& share : EnergyShares({1, 2, 3, 4, 5}, odd)) {
+        EXPECT_FALSE(share.InflatedByPadding()) << share.Component;
+        EXPECT_EQ(share.Mode, TBoundaryMode::Symmetric) << share.Component;
+    }
 }
 
 TEST(LevelEnergy, SharesAddUpToAHundredForEvenLengths)
