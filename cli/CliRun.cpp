@@ -172,7 +172,8 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
         TTerminalProgress progress(errors);
         source = ReadChosen(request, signal, progress);
     }
-    step.Scene = WorkingScene(signal.size(), request.Family, request.Order, request.Level, source.TextStop);
+    step.Scene =
+        WorkingScene(signal.size(), request.Family, request.Order, request.Level, request.Mode, source.TextStop);
     step.Scene.OnCommandLine = true;
     const TFailureScene writing = WritingScene(request.Output.value_or(""), request.Command == TCliCommand::Plot);
     // The rate given on the command line, else the input's (an audio

@@ -685,8 +685,8 @@ void TfmMain::AnalyzeClick()
             if (hadFocus && Analyze->isEnabled())
                 Analyze->setFocus(Qt::OtherFocusReason);
         });
-        FailureScene =
-            WorkingScene(Signal().size(), Family(), OrderEdit->Value(), LevelEdit->Value(), Workflow.Source().TextStop);
+        FailureScene = WorkingScene(Signal().size(), Family(), OrderEdit->Value(), LevelEdit->Value(), Mode(),
+                                    Workflow.Source().TextStop);
         Workflow.SetShownViews(ShownViews());
         try {
             Workflow.Analyze(OrderEdit->Value(), LevelEdit->Value(), Family(), Mode());
@@ -706,7 +706,7 @@ void TfmMain::SynthesizeClick()
         if (!DetailsPanel->Choice())
             throw Failure(kThresholdValueInvalid);
         FailureScene = WorkingScene(Signal().size(), Decomposition().Family, Decomposition().Order,
-                                    static_cast<std::int32_t>(Decomposition().Details.size()));
+                                    static_cast<std::int32_t>(Decomposition().Details.size()), Decomposition().Mode);
         Workflow.SetShownViews(ShownViews());
         try {
             Workflow.Synthesize();

@@ -292,6 +292,20 @@ TEST_F(WaveletCli, ModeGoesToEveryCommand)
     soft.Shifts = 3;
     WriteSignalFile(Folder / "window.txt", RebuildSignal(signal, TWaveletFamily::Daubechies, 4, 3, soft, mode).Signal);
     EXPECT_EQ(Slurp(output), Slurp(Folder / "window.txt"));
+
+#ifdef WAVELET_CLI_PLOTS
+    // The plot of undecimated components over a rebuilt line, in the mode.
+    const fs::path picture = Folder / "parts.svg";
+    const TProgramRun plot = RunProgram({"plot", "--mode", "symmetric", "-n", "4", "--components", "--undecimated",
+                                         "-t", "hard", input.string(), "-o", picture.string()});
+    EXPECT_EQ(plot.Status, 0) << plot.Said;
+    EXPECT_NE(Slurp(picture).find("Component of the details on level 1"), std::string::npos);
+#endif
+
+    // A level too deep for the signal in this mode: the line names the mode.
+    ASSERT_EQ(Run({"decompose", "--mode", "symmetric", "-n", "4", "-l", "9", Write("short.txt", SignalText(20))}), 1);
+    EXPECT_NE(Err.find("at order 4 (db4, 8 taps) in symmetric mode the deepest level it allows is "), std::string::npos)
+        << Err;
 }
 
 // Audio in and out: the first channel of a stereo WAV is the signal, and
