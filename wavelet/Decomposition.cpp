@@ -8,6 +8,11 @@
 // local vectors, the finest level in place over the approximation it starts
 // from, and hands it to `output` at the end, so `output` may be one of the
 // record's own vectors.
+//
+// An extension mode takes the same route with its own level lengths
+// (LevelLength) and its own one-level steps; a level's rebuild is trimmed to
+// the length that level split, which the next finer detail's length (the
+// signal's for the first level) gives.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -16,6 +21,25 @@
 
 namespace {
 
+// Whether every level of an extension mode's record has the lengths its
+// decomposition gives: level k's vectors LevelLength of level k - 1's
+// length, the signal's for the first. A level's rebuild cannot be trimmed
+// to a length whose split does not give the coefficients it has.
+bool LevelLengthsFit(const TDecomposition& decomposition, std::size_t filterLength)
+{
+    if (decomposition.SignalLength < 0) {
+        return false;
+    }
+    std::size_t length = static_cast<std::size_t>(decomposition.SignalLength);
+    for (const TVector& detail : decomposition.Details) {
+        if (detail.size() != LevelLength(length, filterLength, decomposition.Mode)) {
+            return false;
+        }
+        length = detail.size();
+    }
+    return decomposition.Details.empty() || decomposition.Approximation.size() == length;
+}
+
 // With `detailsAreZero` the details count as +0.0 and only their lengths are
 // read. Otherwise a level whose details are all +0.0 (a record with levels
 // set to zero, one level's component) is found and rebuilt the same way.
@@ -23,6 +47,10 @@ void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& 
 {
     const TVector& h = FilterFor(decomposition.Family, decomposition.Order);
     const std::vector<TVector>& details = decomposition.Details;
+    const bool extended = decomposition.Mode != TBoundaryMode::Periodization;
+    if (extended && !LevelLengthsFit(decomposition, h.size())) {
+        throw Failure(kRestoredLengthMismatch);
+    }
     if (details.empty()) {
         output = decomposition.Approximation;
     } else {
@@ -54,12 +82,21 @@ void Rebuild(const TDecomposition& decomposition, bool detailsAreZero, TVector& 
                     k > 0 ? static_cast<std::int64_t>(details[k - 1].size()) : decomposition.SignalLength;
                 const bool dropLast = splitLength % 2 != 0;
                 const bool zero = detailsAreZero || wavelet_detail::AllPositiveZero(details[k]);
+                const auto length = static_cast<std::size_t>(splitLength);
                 if (k == 0 && details.size() > 1) {
                     even = TVector();
-                    wavelet_detail::SynthesizeInPlace(h, details[0], dropLast, zero, rebuilt);
+                    if (extended) {
+                        wavelet_detail::SynthesizeExtendedInPlace(h, details[0], length, zero, rebuilt);
+                    } else {
+                        wavelet_detail::SynthesizeInPlace(h, details[0], dropLast, zero, rebuilt);
+                    }
                 } else {
                     const TVector& approx = k + 1 == details.size() ? decomposition.Approximation : resultOf(k + 1);
-                    wavelet_detail::SynthesizeInto(h, approx, details[k], dropLast, zero, resultOf(k));
+                    if (extended) {
+                        wavelet_detail::SynthesizeExtendedInto(h, approx, details[k], length, zero, resultOf(k));
+                    } else {
+                        wavelet_detail::SynthesizeInto(h, approx, details[k], dropLast, zero, resultOf(k));
+                    }
                 }
             }
         } catch (const Failure&) {
@@ -81,16 +118,13 @@ void Decompose(const TVector& signal, std::int32_t order, std::int32_t levelCoun
 }
 
 void Decompose(const TVector& signal, TWaveletFamily family, std::int32_t order, std::int32_t levelCount,
-               TDecomposition& decomposition, TBoundaryMode mode)
+               TDecomposition& decomposition)
 {
-    // Placeholder until the extension modes are built: periodization only.
-    if (mode != TBoundaryMode::Periodization)
-        throw Failure(kRangeCheckError);
-    Decompose(signal, family, order, levelCount, decomposition);
+    Decompose(signal, family, order, levelCount, decomposition, TBoundaryMode::Periodization);
 }
 
 void Decompose(const TVector& signal, TWaveletFamily family, std::int32_t order, std::int32_t levelCount,
-               TDecomposition& decomposition)
+               TDecomposition& decomposition, TBoundaryMode mode)
 {
     const TVector& h = FilterFor(family, order);
     if (signal.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
@@ -105,11 +139,17 @@ void Decompose(const TVector& signal, TWaveletFamily family, std::int32_t order,
     }
     const TVector& source = signalIsADetail ? signalCopy : signal;
 
+    const bool extended = mode != TBoundaryMode::Periodization;
+    // Whether the level after `levelsDone` levels splits an input of `length` samples.
+    const auto splits = [&](std::size_t levelsDone, std::size_t length) {
+        return extended ? length >= (levelsDone == 0 ? 1 : h.size()) : SplitsWithFilter(length, h.size());
+    };
+
     decomposition.Order = order;
     decomposition.Family = family;
-    decomposition.Mode = TBoundaryMode::Periodization;
+    decomposition.Mode = mode;
     decomposition.SignalLength = static_cast<std::int32_t>(source.size());
-    const bool firstLevelReplacesApproximation = levelCount > 0 && SplitsWithFilter(source.size(), h.size());
+    const bool firstLevelReplacesApproximation = levelCount > 0 && splits(0, source.size());
     if (!firstLevelReplacesApproximation) {
         decomposition.Approximation = source;
     }
@@ -125,8 +165,8 @@ void Decompose(const TVector& signal, TWaveletFamily family, std::int32_t order,
     const double* approximation = source.data();
     std::size_t length = source.size();
     for (std::size_t k = 0; k < decomposition.Details.size(); ++k) {
-        const std::size_t half = (length + length % 2) / 2;
-        if (!SplitsWithFilter(length, h.size())) {
+        const std::size_t half = LevelLength(length, h.size(), mode);
+        if (!splits(k, length)) {
             if (k > 0) {
                 decomposition.Approximation = std::move(running[(k - 1) % 2]);
                 decomposition.Approximation.shrink_to_fit();
@@ -137,7 +177,10 @@ void Decompose(const TVector& signal, TWaveletFamily family, std::int32_t order,
         next.resize(half);
         decomposition.Details[k].resize(half);
         const bool storable =
-            wavelet_detail::AnalyzeInto(approximation, length, h, next.data(), decomposition.Details[k].data());
+            extended
+                ? wavelet_detail::AnalyzeExtendedInto(approximation, length, h, mode, next.data(),
+                                                      decomposition.Details[k].data())
+                : wavelet_detail::AnalyzeInto(approximation, length, h, next.data(), decomposition.Details[k].data());
         if (!storable) {
             decomposition.Approximation = std::move(next);
             decomposition.Approximation.shrink_to_fit();
@@ -160,9 +203,21 @@ std::int32_t DeepestLevel(std::size_t length, std::int32_t order)
 
 std::int32_t DeepestLevel(std::size_t length, TWaveletFamily family, std::int32_t order, TBoundaryMode mode)
 {
-    // Placeholder until the extension modes are built.
-    (void)mode;
-    return DeepestLevel(length, family, order);
+    if (mode == TBoundaryMode::Periodization) {
+        return DeepestLevel(length, family, order);
+    }
+    const std::size_t filterLength = FilterFor(family, order).size();
+    if (length == 0) {
+        return 0;
+    }
+    // An input at least as long as the filter comes out shorter, so the
+    // levels end.
+    std::int32_t levels = 1;
+    for (length = LevelLength(length, filterLength, mode); length >= filterLength;
+         length = LevelLength(length, filterLength, mode)) {
+        ++levels;
+    }
+    return levels;
 }
 
 std::int32_t DeepestLevel(std::size_t length, TWaveletFamily family, std::int32_t order)

@@ -13,6 +13,11 @@
 // time by the passes of PairPasses.h; each element still sees exactly that
 // sequence of operations.
 //
+// An extension mode needs no wrapped head: output pair i gathers A[i .. i+K-1]
+// and D[i .. i+K-1] of the inputs as they are (the pairs before the signal's
+// first sample are never rebuilt), and the pairs stop at the length the level
+// split.
+//
 // A detail of +0.0 (ReconstructApproximation's zeroed details, or the ones
 // ReconstructFromApproximation takes as zero without reading them) adds a
 // product D * tap = +/-0 at every step. Adding a signed zero leaves every
@@ -292,6 +297,97 @@ void SynthesizeInPlace(const TVector& filter, const TVector& detail, bool dropLa
         target.pop_back();
     }
     if (firstUnstored != n) {
+        throw Failure(kFloatingPointOverflow);
+    }
+}
+
+void SynthesizeExtendedInto(const TVector& filter, const TVector& approx, const TVector& detail, std::size_t length,
+                            bool detailIsZero, TVector& target)
+{
+    CheckFilterLength(filter);
+    const std::size_t L = filter.size();
+    // Every extension mode splits `length` samples into this many of each kind.
+    const std::size_t count = (length + L - 1) / 2;
+    if (approx.size() != count || detail.size() != count) {
+        throw Failure(kRestoredLengthMismatch);
+    }
+    const std::size_t pairs = (length + 1) / 2;
+    const TInputs inputs{nullptr, nullptr, approx.data(), detailIsZero ? nullptr : detail.data(), 0};
+    target.resize(2 * pairs);
+    double* output = target.data();
+    const std::size_t firstUnstored =
+        ComputeInRanges(pairs, detailIsZero ? L : 2 * L, [&](std::size_t first, std::size_t last) {
+            return SynthesizeRange(inputs, filter, detailIsZero, first, last, output);
+        });
+    // After an overflow the samples from the failing pair on are 0.0.
+    std::fill(output + 2 * firstUnstored, output + 2 * pairs, 0.0);
+    target.resize(length);
+    if (firstUnstored != pairs) {
+        throw Failure(kFloatingPointOverflow);
+    }
+}
+
+void SynthesizeExtendedInPlace(const TVector& filter, const TVector& detail, std::size_t length, bool detailIsZero,
+                               TVector& target)
+{
+    CheckFilterLength(filter);
+    const std::size_t L = filter.size();
+    const std::size_t K = L / 2;
+    const std::size_t count = (length + L - 1) / 2;
+    if (target.size() != count || detail.size() != count) {
+        throw Failure(kRestoredLengthMismatch);
+    }
+    const std::size_t pairs = (length + 1) / 2;
+    // The approximation's own elements stay where they are until read; a
+    // short level's result may take fewer elements than its inputs.
+    const std::size_t extent = std::max(count, 2 * pairs);
+    if (target.capacity() < extent) {
+        TVector rebuilt;
+        try {
+            SynthesizeExtendedInto(filter, target, detail, length, detailIsZero, rebuilt);
+        } catch (const Failure&) {
+            target = std::move(rebuilt);
+            throw;
+        }
+        target = std::move(rebuilt);
+        return;
+    }
+    // Pair i writes target[2i] and target[2i + 1] and reads the
+    // approximation at target[i .. i+K-1]. The pairs i in [lo, hi) with
+    // 2 lo >= hi + K - 1 therefore write only where no pair below hi reads,
+    // and read only where no pair from lo on writes: taken in stretches from
+    // the top down, as SynthesizeInPlace takes them, every pair reads its
+    // inputs intact. The last short stretch reads a copy of its inputs.
+    TInputs inputs{nullptr, nullptr, nullptr, detailIsZero ? nullptr : detail.data(), 0};
+    target.resize(extent);
+    double* output = target.data();
+    const std::size_t workPerPair = detailIsZero ? L : 2 * L;
+    std::size_t firstUnstored = pairs;
+    std::size_t hi = pairs;
+    constexpr std::size_t kShortest = 2 * kTile;
+    const std::size_t copied = std::max({kShortest, 2 * K, pairs / 16});
+    while (hi > copied) {
+        const std::size_t lo = (hi + K) / 2;
+        inputs.A = output;
+        const std::size_t unstored = ComputeInRanges(hi - lo, workPerPair, [&](std::size_t first, std::size_t last) {
+            return SynthesizeRange(inputs, filter, detailIsZero, lo + first, lo + last, output) - lo;
+        });
+        if (unstored < hi - lo) {
+            firstUnstored = std::min(firstUnstored, lo + unstored);
+        }
+        hi = lo;
+    }
+    // Pairs below hi read target[0 .. hi+K-1), which they overwrite: from a copy.
+    const TVector rest(output, output + std::min(count, hi + K - 1));
+    inputs.A = rest.data();
+    const std::size_t unstoredBelow = SynthesizeRange(inputs, filter, detailIsZero, 0, hi, output);
+    if (unstoredBelow < hi) {
+        firstUnstored = unstoredBelow;  // below every stretch above
+    }
+    // After an overflow the samples from the failing pair on are 0.0.
+    std::fill(output + 2 * firstUnstored, output + 2 * pairs, 0.0);
+    target.resize(length);
+    if (firstUnstored != pairs) {
         throw Failure(kFloatingPointOverflow);
     }
 }

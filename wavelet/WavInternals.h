@@ -93,4 +93,43 @@ std::size_t ComputeInRanges(std::size_t count, std::size_t workPerElement,
 // the elements from the failing one on are 0.0 and the result is false.
 bool AnalyzeInto(const double* signal, std::size_t n, const TVector& filter, double* approx, double* detail);
 
+// Sample t (any integer; 0 .. m-1 are the signal's own) of the m >= 1
+// samples at `x` continued past both ends as `mode` continues them, as
+// PyWavelets' own transform reads them, however far beyond one reflection:
+// the mirrors and the periodic continuation repeat, Smooth continues the
+// line through the two edge samples, Antireflect mirrors about the edge
+// sample's value again and again (each round trip of 2(m-1) samples rises
+// by twice x[m-1] - x[0]). With one sample, Reflect, Smooth and Antireflect
+// repeat it. Computed values are formed in Extended and rounded once; one
+// beyond the double range comes out infinite, and every output that reads
+// it fails as an overflow.
+double ExtendedSample(const double* x, std::size_t m, TBoundaryMode mode, std::int64_t t);
+
+// The analysis of the n >= 1 samples at `signal` in an extension mode into
+// LevelLength(n, filter length, mode) elements at `approx` and at `detail`,
+// neither overlapping the signal: element i gathers ext(signal) from sample
+// 2i + 2 - L on with the taps and the rounding of AnalyzeInto. On overflow the
+// elements from the failing one on are 0.0 and the result is false.
+bool AnalyzeExtendedInto(const double* signal, std::size_t n, const TVector& filter, TBoundaryMode mode, double* approx,
+                         double* detail);
+
+// The synthesis of one level in an extension mode, the transpose of
+// AnalyzeExtendedInto trimmed to the `length` samples that level split:
+// output pair i (i < ceil(length / 2)) gathers approx[i .. i+K-1] and
+// detail[i .. i+K-1] in place with the taps and the rounding of
+// SynthesizeInto, and an odd length drops the last sample of the last pair.
+// `approx` and `detail` must both have LevelLength(length, L, mode) elements
+// (kRestoredLengthMismatch, `target` untouched, otherwise); `target` must be
+// neither of them. With `detailIsZero` the detail's values are never read.
+// On overflow `target` holds the partly filled result and Failure is thrown.
+void SynthesizeExtendedInto(const TVector& filter, const TVector& approx, const TVector& detail, std::size_t length,
+                            bool detailIsZero, TVector& target);
+
+// SynthesizeExtendedInto with the approximation in `target` itself, rebuilt
+// in place, to the same bits. `target` must have the capacity for
+// max(its length, length + 1) reserved; otherwise the step goes through a
+// vector of its own.
+void SynthesizeExtendedInPlace(const TVector& filter, const TVector& detail, std::size_t length, bool detailIsZero,
+                               TVector& target);
+
 }  // namespace wavelet_detail

@@ -227,10 +227,16 @@ void Decompose(const TVector& signal, TWaveletFamily family, std::int32_t order,
                TDecomposition& decomposition, TBoundaryMode mode);
 
 // Rebuilds the signal from the record with the filter of its Family and
-// Order. Throws kInvalidWaveletOrder (output untouched) for an Order outside
+// Order, in its Mode. Throws kInvalidWaveletOrder (output untouched) for an Order outside
 // its family's range, and kRestoredLengthMismatch when the
 // rebuilt length differs from SignalLength; `output` then holds the rebuilt
-// vector. `output` may be one of the record's own vectors.
+// vector. In an extension mode each level's rebuild is trimmed to the length
+// that level split (the next finer detail's, the signal's for the first
+// level), so the result has SignalLength samples; a record whose lengths are
+// not the ones Decompose gives in that mode (LevelLength level by level from
+// SignalLength, the approximation as long as the deepest detail) throws
+// kRestoredLengthMismatch before anything is computed, `output` untouched.
+// `output` may be one of the record's own vectors.
 void Reconstruct(const TDecomposition& decomposition, TVector& output);
 
 // Sets every detail vector of the record to zero in place (before the order is

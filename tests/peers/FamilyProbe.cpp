@@ -4,10 +4,12 @@
 // is Python's repr (std::from_chars reads it exactly) and the output the
 // shortest form that reads back to the same double (std::to_chars).
 //
-//     family_probe FAMILY ORDER LEVELS < signal
+//     family_probe FAMILY ORDER LEVELS [MODE] < signal
 //
-// FAMILY is db, sym or coif. Output, one line each, the tag first:
+// FAMILY is db, sym or coif; MODE a boundary mode as --mode names it
+// (periodization when left out). Output, one line each, the tag first:
 //     filter  the low-pass taps, FilterFor(family, order)
+//     deepest DeepestLevel(length, family, order, mode)
 //     A       the approximation of the deepest level
 //     D1 .. DL the details, level 1 first
 //     R       Reconstruct of the record
@@ -42,13 +44,20 @@ void PrintLine(const std::string& tag, const TVector& values)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fputs("usage: family_probe db|sym|coif ORDER LEVELS < signal\n", stderr);
+    if (argc != 4 && argc != 5) {
+        std::fputs("usage: family_probe db|sym|coif ORDER LEVELS [MODE] < signal\n", stderr);
         return 2;
     }
     const std::optional<TWaveletFamily> family = FamilyFromWord(argv[1]);
     if (!family) {
         std::fputs("family_probe: the family is db, sym or coif\n", stderr);
+        return 2;
+    }
+    const std::optional<TBoundaryMode> mode = argc == 5 ? ModeFromWord(argv[4]) : TBoundaryMode::Periodization;
+    if (!mode) {
+        std::fputs("family_probe: the mode is one of periodization, symmetric, reflect, zero, constant, smooth, "
+                   "periodic, antisymmetric, antireflect\n",
+                   stderr);
         return 2;
     }
     const std::int32_t order = std::stoi(argv[2]);
@@ -75,8 +84,9 @@ int main(int argc, char** argv)
 
     try {
         PrintLine("filter", FilterFor(*family, order));
+        std::printf("deepest %d\n", DeepestLevel(signal.size(), *family, order, *mode));
         TDecomposition record;
-        Decompose(signal, *family, order, levels, record);
+        Decompose(signal, *family, order, levels, record, *mode);
         PrintLine("A", record.Approximation);
         for (std::size_t k = 0; k < record.Details.size(); ++k)
             PrintLine("D" + std::to_string(k + 1), record.Details[k]);
