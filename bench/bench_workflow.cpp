@@ -45,7 +45,8 @@
 // saved files are removed at the end.
 //
 // BM_LineDrawing times one chart line's polyline on its own, BM_Denoise
-// denoising's bare work with one shift and with all (see there).
+// denoising's bare work with one shift and with all, BM_ComponentsViews the
+// decimated components against the undecimated ones (see there).
 
 #include <QAction>
 #include <QApplication>
@@ -83,6 +84,7 @@
 #include "ui/SpinEdit.h"
 #include "ui/unMain.h"
 #include "wavelet/WavUtils.h"
+#include "workflow/Components.h"
 #include "workflow/Denoising.h"
 
 namespace {
@@ -747,6 +749,62 @@ BENCHMARK(BM_Denoise)
     ->ArgNames({"samples", "all_shifts"})
     ->ArgsProduct({{999'936, 1'000'000, 1 << 20}, {0, 1}})
     ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The components view's bare work at order 10, level 9: the decimated
+// components (Decompose, then LevelComponents) against the undecimated ones
+// (UndecimatedComponents, from the signal), both on the engine's threads as
+// the setting gives them. 10^7 = 2^7 * 78125 samples takes levels 8 and 9
+// through each phase class's rotations; 9,999,872 (10^7 rounded down to a
+// multiple of 2^9) is undecimated throughout. `ratio_to_decimated` is each
+// undecimated row's time over the decimated time of its length, measured in
+// the same process just before; `peak_rss_mib` the process's peak so far (run
+// one row per process, --benchmark_filter, for a row's own figure).
+void BM_ComponentsViews(benchmark::State& state)
+{
+    const auto samples = static_cast<std::size_t>(state.range(0));
+    const bool undecimated = state.range(1) != 0;
+    const TVector signal = NoisySignal(samples);
+    constexpr std::int32_t kOrder = 10;
+    constexpr std::int32_t kLevel = 9;
+    const auto timeOnce = [&](bool shiftInvariant) {
+        const auto start = std::chrono::steady_clock::now();
+        TComponents components;
+        if (shiftInvariant) {
+            components = UndecimatedComponents(signal, TWaveletFamily::Daubechies, kOrder, kLevel);
+        } else {
+            TDecomposition analysis;
+            Decompose(signal, kOrder, kLevel, analysis);
+            components = LevelComponents(analysis);
+        }
+        benchmark::DoNotOptimize(components.Signals.back().data());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    double decimated = 0;
+    if (undecimated) {
+        timeOnce(false);  // the first touch of fresh memory
+        for (int i = 0; i < 2; ++i)
+            decimated += timeOnce(false) / 2;
+    }
+    timeOnce(undecimated);
+    double total = 0;
+    for (auto _ : state) {
+        const double seconds = timeOnce(undecimated);
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    if (undecimated)
+        state.counters["ratio_to_decimated"] = total / static_cast<double>(state.iterations()) / decimated;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mib"] = static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+BENCHMARK(BM_ComponentsViews)
+    ->ArgNames({"samples", "undecimated"})
+    ->ArgsProduct({{10'000'000, 9'999'872}, {0, 1}})
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -29,6 +29,7 @@ void AppendDetailComponents(const TDecomposition& analysis, TComponents& compone
     single.Order = analysis.Order;
     single.Family = analysis.Family;
     single.SignalLength = analysis.SignalLength;
+    single.Mode = analysis.Mode;
     for (const TVector& detail : analysis.Details)
         single.Details.emplace_back(detail.size(), 0.0);
     for (std::size_t k = levels; k >= 1; --k) {
@@ -64,6 +65,7 @@ std::vector<TVector> KeptDetailComponents(const TDecomposition& analysis, const 
     kept.Order = analysis.Order;
     kept.Family = analysis.Family;
     kept.SignalLength = analysis.SignalLength;
+    kept.Mode = analysis.Mode;
     kept.Approximation.assign(analysis.Approximation.size(), 0.0);
     kept.Details = analysis.Details;
     ChangeDetails(kept, choice);

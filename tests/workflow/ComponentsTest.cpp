@@ -229,6 +229,31 @@ TEST(KeptDetailComponents, WithTheApproximationTheyAddUpToTheRebuiltSignal)
     }
 }
 
+// Every mode's components rebuild in that mode (the record's), so they add
+// up to the signal, and the kept parts with the approximation's component to
+// the rebuilt signal: within the rebuild's accuracy, as in periodization.
+TEST(LevelComponents, AddUpInEveryMode)
+{
+    const TVector signal = RandomSignal(45, 3);
+    TDetailChoice choice = Thresholded(TKeptDetails::All, {}, TThresholdKind::Soft, TThresholdRule::BayesShrink);
+    for (const TBoundaryMode mode : kBoundaryModes) {
+        TDecomposition analysis;
+        Decompose(signal, TWaveletFamily::Symlet, 3, 2, analysis, mode);
+        const TComponents components = LevelComponents(analysis);
+        const std::vector<TVector> kept = KeptDetailComponents(analysis, choice);
+        const TVector rebuilt = RebuildFromRecord(signal, analysis, choice).Signal;
+        ASSERT_EQ(kept.size(), 2u);
+        for (std::size_t i = 0; i < signal.size(); ++i) {
+            double sum = 0;
+            for (const TVector& component : components.Signals)
+                sum += component[i];
+            EXPECT_NEAR(sum, signal[i], 1e-10) << ModeWord(mode) << " at " << i;
+            EXPECT_NEAR(components.Signals.front()[i] + kept[0][i] + kept[1][i], rebuilt[i], 1e-12)
+                << ModeWord(mode) << " at " << i;
+        }
+    }
+}
+
 TEST(KeptDetailComponents, AreThoseOfTheAnalysisOnShowWhateverTheShifts)
 {
     const TVector signal = RandomSignal(512, 5);
