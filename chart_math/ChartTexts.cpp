@@ -39,7 +39,7 @@ std::string ChartValueText(double value)
 
 TReadoutPoint ReadoutPointAt(TReadoutChart chart, const TChartKeys& keys, std::size_t sample,
                              std::span<const double> values, std::span<const double> second, double sampleRate,
-                             double viewLower, double viewUpper)
+                             double viewLower, double viewUpper, std::optional<double> position)
 {
     TReadoutPoint point;
     point.Chart = chart;
@@ -51,9 +51,8 @@ TReadoutPoint ReadoutPointAt(TReadoutChart chart, const TChartKeys& keys, std::s
     if (!values.empty()) {
         // A chart keyed like the signal holds a value per sample; a level
         // chart a coefficient per stretch.
-        const std::size_t i = chart == TReadoutChart::Coefficients
-                                  ? keys.CoefficientAt(static_cast<double>(sample), values.size())
-                                  : sample;
+        const double at = position && !keys.Placement().Wraps() ? *position : static_cast<double>(sample);
+        const std::size_t i = chart == TReadoutChart::Coefficients ? keys.CoefficientAt(at, values.size()) : sample;
         if (i < values.size())
             point.Value = values[i];
         point.Coefficient = i;

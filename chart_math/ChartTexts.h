@@ -63,10 +63,13 @@ struct TReadoutPoint {
 // at the coefficient that describes the sample (TChartKeys::CoefficientAt),
 // and never a second. An index past a line's end gives no value. A positive
 // `sampleRate` comes with the view's width in samples, which the unit of the
-// time line follows.
+// time line follows. A coefficient chart whose positions do not wrap (an
+// extension mode's level) reads the coefficient nearest `position` where one
+// is given, the position under the cursor, which may lie outside the signal
+// where the edge coefficients sit; the sample stays the nearest one.
 TReadoutPoint ReadoutPointAt(TReadoutChart chart, const TChartKeys& keys, std::size_t sample,
                              std::span<const double> values, std::span<const double> second, double sampleRate,
-                             double viewLower, double viewUpper);
+                             double viewLower, double viewUpper, std::optional<double> position = std::nullopt);
 
 // The read-out's label, one item a line:
 //   with a rate         "time 1.5 ms" (TimeText to 9 digits)

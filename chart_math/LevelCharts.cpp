@@ -20,10 +20,16 @@ TChartKeys AnalysisChartKeys(std::int32_t order, std::int32_t level, TLevelCompo
 TChartKeys AnalysisChartKeys(TWaveletFamily family, std::int32_t order, std::int32_t level, TLevelComponent component,
                              std::size_t length, bool aligned)
 {
+    return AnalysisChartKeys(family, order, level, component, length, aligned, TBoundaryMode::Periodization);
+}
+
+TChartKeys AnalysisChartKeys(TWaveletFamily family, std::int32_t order, std::int32_t level, TLevelComponent component,
+                             std::size_t length, bool aligned, TBoundaryMode mode)
+{
     if (level == 0)
         return TChartKeys::ByIndex(TLevelPlacement::Unaligned(0, length));
     // Both modes map a stretch of the signal to a level through the same
     // filter delay; only the aligned charts draw their points there.
-    const TLevelPlacement placement = TLevelPlacement::Aligned(family, order, level, component, length);
+    const TLevelPlacement placement = TLevelPlacement::Aligned(family, order, level, component, length, mode);
     return aligned ? TChartKeys::ByPosition(placement) : TChartKeys::ByIndex(placement);
 }

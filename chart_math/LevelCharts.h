@@ -24,3 +24,6 @@ TChartKeys AnalysisChartKeys(std::int32_t order, std::int32_t level, TLevelCompo
 // The same for an analysis with the filters of a family's order.
 TChartKeys AnalysisChartKeys(TWaveletFamily family, std::int32_t order, std::int32_t level, TLevelComponent component,
                              std::size_t length, bool aligned);
+// The same for an analysis in a boundary mode (TLevelPlacement::Aligned's).
+TChartKeys AnalysisChartKeys(TWaveletFamily family, std::int32_t order, std::int32_t level, TLevelComponent component,
+                             std::size_t length, bool aligned, TBoundaryMode mode);

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-TLevelPlacement::TLevelPlacement(std::int32_t level, double delay, std::size_t signalLength)
-    : FLevel(level), FStride(std::ldexp(1.0, level)), FDelay(delay), FSignalLength(static_cast<double>(signalLength))
+TLevelPlacement::TLevelPlacement(std::int32_t level, double delay, std::size_t signalLength, bool wraps)
+    : FLevel(level), FStride(std::ldexp(1.0, level)), FDelay(delay), FSignalLength(static_cast<double>(signalLength)),
+      FWraps(wraps)
 {
 }
 
@@ -25,9 +26,17 @@ TLevelPlacement TLevelPlacement::Aligned(TWaveletFamily family, std::int32_t ord
     return TLevelPlacement(level, LevelDelay(family, order, level, component), signalLength);
 }
 
+TLevelPlacement TLevelPlacement::Aligned(TWaveletFamily family, std::int32_t order, std::int32_t level,
+                                         TLevelComponent component, std::size_t signalLength, TBoundaryMode mode)
+{
+    // Level 0 is the signal itself, in every mode.
+    const bool wraps = mode == TBoundaryMode::Periodization || level <= 0;
+    return TLevelPlacement(level, LevelDelay(family, order, level, component, mode), signalLength, wraps);
+}
+
 double TLevelPlacement::Position(double index) const
 {
-    return CoefficientPosition(FStride, FDelay, index, FSignalLength);
+    return FWraps ? CoefficientPosition(FStride, FDelay, index, FSignalLength) : FStride * index + FDelay;
 }
 
 double TLevelPlacement::IndexAt(double position) const
@@ -42,7 +51,7 @@ std::size_t TLevelPlacement::NearestIndex(double position, std::size_t count) co
     const auto last = static_cast<double>(count - 1);
     const auto clampIndex = [&](double index) { return static_cast<std::size_t>(std::clamp(index, 0.0, last)); };
     double index = std::round(IndexAt(position));
-    if (FSignalLength > 0) {
+    if (FWraps && FSignalLength > 0) {
         // The wrapped positions repeat every signalLength samples: try the
         // copies of `position` one period either side and keep the closest.
         double best = 0;
@@ -82,6 +91,8 @@ double TChartKeys::CursorKey(double sample, std::size_t count) const
 {
     if (KeyedByPosition || count == 0)
         return sample;
+    if (!FPlacement.Wraps())
+        return KeyAt(sample);
     const double target = static_cast<double>(CoefficientAt(sample, count));
     const double n = FPlacement.SignalLength();
     double best = KeyAt(sample);

@@ -11,6 +11,11 @@
 // place coefficient i at 2^k * i (delay 0); both relations are the same map
 // between a signal position and a coefficient, which the zoom and the
 // read-out share.
+//
+// Only the periodized transform wraps: in an extension mode (TBoundaryMode)
+// a level has more coefficients than its share of the signal, and the first
+// and last of them, which weigh the extension, sit before sample 0 and past
+// sample n - 1 (a negative delay), unwrapped.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,15 +37,23 @@ public:
     // The same with the filters of a family's order (FilterFor's failures).
     static TLevelPlacement Aligned(TWaveletFamily family, std::int32_t order, std::int32_t level,
                                    TLevelComponent component, std::size_t signalLength);
+    // The same in a boundary mode: LevelDelay(..., mode), and positions that
+    // wrap only in Periodization.
+    static TLevelPlacement Aligned(TWaveletFamily family, std::int32_t order, std::int32_t level,
+                                   TLevelComponent component, std::size_t signalLength, TBoundaryMode mode);
 
     std::int32_t Level() const { return FLevel; }
     // 2^level, as a double (exact for every level an int can hold below 1024).
     double Stride() const { return FStride; }
     double Delay() const { return FDelay; }
     double SignalLength() const { return FSignalLength; }
+    // Whether positions wrap into [0, n): every placement but one of an
+    // extension mode's levels.
+    bool Wraps() const { return FWraps; }
 
     // The sample position of coefficient `index`:
-    // CoefficientPosition(Stride(), Delay(), index, SignalLength()).
+    // CoefficientPosition(Stride(), Delay(), index, SignalLength()), not
+    // wrapped when the placement does not wrap.
     double Position(double index) const;
     // The inverse without wrapping: the (fractional) coefficient index whose
     // unwrapped position is `position`. A view [a, b] of the signal shows the
@@ -48,16 +61,18 @@ public:
     double IndexAt(double position) const;
     // The coefficient nearest to `position` among `count` coefficients,
     // taking the wrap into account: the index whose wrapped position is
-    // closest (circularly) to `position`; 0 when count is 0.
+    // closest (circularly) to `position`, or without a wrap the index whose
+    // position is closest; 0 when count is 0.
     std::size_t NearestIndex(double position, std::size_t count) const;
 
 private:
-    TLevelPlacement(std::int32_t level, double delay, std::size_t signalLength);
+    TLevelPlacement(std::int32_t level, double delay, std::size_t signalLength, bool wraps = true);
 
     std::int32_t FLevel;
     double FStride;
     double FDelay;
     double FSignalLength;
+    bool FWraps;
 };
 
 // How one chart's X keys relate to the signal's sample positions, for the
@@ -90,7 +105,9 @@ public:
     // Where a cursor at sample `sample` stands on this chart: the key of
     // `sample` itself, taken one signal length either side where that lies
     // nearer to the coefficient that describes it, so a cursor near the wrap
-    // stands by that coefficient rather than off the chart's data.
+    // stands by that coefficient rather than off the chart's data. Without a
+    // wrap, the key of `sample` (which may lie outside the signal, where an
+    // extension mode's first and last coefficients sit).
     double CursorKey(double sample, std::size_t count) const;
 
 private:

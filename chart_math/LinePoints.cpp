@@ -57,6 +57,13 @@ TKeyLayout::TKeyLayout(const TLevelPlacement& placement, std::size_t count) : TK
     const double n = placement.SignalLength();
     const double stride = placement.Stride();
     const double delay = placement.Delay();
+    if (!placement.Wraps()) {
+        // One run: the positions stride * i + delay increase with i.
+        const double last = stride * static_cast<double>(count - 1) + delay;
+        if (!(stride >= 1 && std::abs(delay) < 0x1p52 && std::abs(last) < 0x1p52))
+            throw Failure(kRangeCheckError);
+        return;
+    }
     if (!(stride >= 1 && delay >= 0 && stride * static_cast<double>(count - 1) < n && delay + n < 0x1p52))
         throw Failure(kRangeCheckError);
 

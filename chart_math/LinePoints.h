@@ -71,7 +71,8 @@ public:
 // multiple of n exactly: the keys strictly increase within each run, and
 // across the seam the last wrapped key lies below the first unwrapped one by
 // n - s*(Count()-1) >= 1 less the rounding. The constructor enforces those
-// bounds.
+// bounds. A placement that does not wrap (an extension mode's level) is one
+// increasing run, r = 0, whatever its delay's sign and its values' count.
 class TKeyLayout {
 public:
     // Index keys for `count` values.
@@ -79,7 +80,8 @@ public:
     // Placed keys for the `count` values of a level. Throws
     // Failure(kRangeCheckError) unless count <= 1, or the placement's stride
     // is at least 1, its delay at least 0, stride * (count-1) below its signal
-    // length, and delay + signal length below 2^52.
+    // length, and delay + signal length below 2^52; a placement that does not
+    // wrap needs only the stride of at least 1 and every |position| below 2^52.
     TKeyLayout(const TLevelPlacement& placement, std::size_t count);
 
     std::size_t Count() const { return ValueCount; }

@@ -36,8 +36,13 @@ void WriteAnalysisPicture(TAnalysisContent content, QSize chartSize, const std::
     set.SetSampleRate(content.SampleRate);
     const auto take = [](TVector& values) { return std::make_shared<const TVector>(std::move(values)); };
     if (content.Components) {
-        TSharedComponents components = ShareComponents(LevelComponents(content.Analysis));
-        if (content.Rebuilt) {
+        const TDecomposition& analysis = content.Analysis;
+        TSharedComponents components = ShareComponents(
+            content.Undecimated
+                ? UndecimatedComponents(*content.Signal, analysis.Family, analysis.Order,
+                                        static_cast<std::int32_t>(analysis.Details.size()), analysis.Mode)
+                : LevelComponents(analysis));
+        if (content.Rebuilt && !content.Undecimated) {
             std::vector<TSharedVector> kept;
             for (TVector& part : KeptDetailComponents(content.Analysis, content.RebuiltWith))
                 kept.push_back(take(part));
@@ -56,7 +61,8 @@ void WriteAnalysisPicture(TAnalysisContent content, QSize chartSize, const std::
     details.reserve(content.Analysis.Details.size());
     for (TVector& level : content.Analysis.Details)
         details.push_back(take(level));
-    set.ShowAnalysis(content.Analysis.Order, take(content.Analysis.Approximation), details, content.Analysis.Family);
+    set.ShowAnalysis(content.Analysis.Order, take(content.Analysis.Approximation), details, content.Analysis.Family,
+                     content.Analysis.Mode);
     if (content.Rebuilt) {
         set.ShowRebuilt(std::move(content.Rebuilt));
         set.ShowMarks(std::move(content.Marks));

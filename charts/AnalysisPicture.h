@@ -24,6 +24,11 @@ struct TAnalysisContent {
     bool Aligned = false;
     // Level charts show each level's component instead of its coefficients.
     bool Components = false;
+    // With Components: the undecimated components of the signal
+    // (UndecimatedComponents, in the analysis' family, order, levels and
+    // mode), without the kept parts of a synthesis, which are those of the
+    // analysis' own components.
+    bool Undecimated = false;
     // The signal's rate: sample axes read in time; 0 for none.
     double SampleRate = 0;
     // The rebuilt signal's thresholds on the detail charts (ThresholdMarks).

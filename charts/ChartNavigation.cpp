@@ -65,12 +65,12 @@ void TChartNavigator::Show(const TMember& member) const
     // inside the signal: in the full view the whole signal's extent keeps its
     // time axis under the signal's.
     const bool atPositions = member.Keys.KeysArePositions() && member.Keys.Placement().Level() != 0;
-    const std::optional<QCPRange> extent = !View && atPositions ? SignalExtent() : std::nullopt;
+    const std::optional<QCPRange> extent = !View && (atPositions || Overhangs()) ? SignalExtent() : std::nullopt;
     if (View) {
         chart->xAxis->setRange(member.Keys.KeyAt(View->lower), member.Keys.KeyAt(View->upper));
         FitValueAxisToView(chart);
     } else if (extent) {
-        chart->xAxis->setRange(*extent);
+        chart->xAxis->setRange(member.Keys.KeyAt(extent->lower), member.Keys.KeyAt(extent->upper));
         FitValueAxisToView(chart);
     } else {
         chart->rescaleAxes();
@@ -84,7 +84,7 @@ std::optional<QCPRange> TChartNavigator::SignalExtent() const
         std::any_of(Members.begin(), Members.end(), [](const TMember& m) { return m.Keys.Placement().Level() == 0; });
     std::optional<QCPRange> extent;
     for (const TMember& member : Members) {
-        if (haveSignalCharts && member.Keys.Placement().Level() != 0)
+        if (haveSignalCharts && member.Keys.Placement().Level() != 0 && member.Keys.Placement().Wraps())
             continue;
         for (int i = 0; i < member.Chart->graphCount(); ++i) {
             bool found = false;
@@ -99,6 +99,11 @@ std::optional<QCPRange> TChartNavigator::SignalExtent() const
         }
     }
     return extent;
+}
+
+bool TChartNavigator::Overhangs() const
+{
+    return std::any_of(Members.begin(), Members.end(), [](const TMember& m) { return !m.Keys.Placement().Wraps(); });
 }
 
 void TChartNavigator::UserMoved(TChartPanel* chart)

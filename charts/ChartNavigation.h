@@ -12,6 +12,10 @@
 // own data, except that charts keyed by signal position show the signal's
 // whole extent, so their time axes stay under the signal's. "Full view" is a state of its own rather
 // than a range: a chart that joins then, or gets a new line, shows all its data.
+// A level whose positions do not wrap (an extension mode's) has coefficients
+// before the signal's first sample and past its last: the extent then takes
+// them in, and every chart shows that whole extent in the full view, so the
+// charts keep one time axis and the edge coefficients stay in reach.
 // The navigator does not own the charts; a chart that is destroyed leaves by
 // itself.
 //
@@ -73,8 +77,11 @@ private:
     void Leave(QObject* chart);
     void UserMoved(TChartPanel* chart);
     // The extent of the signal's own charts (level 0), in signal positions;
-    // of all charts when there is none.
+    // of all charts when there is none; widened by the charts whose
+    // positions do not wrap (Overhangs).
     std::optional<QCPRange> SignalExtent() const;
+    // Whether a member's positions do not wrap: an extension mode's level.
+    bool Overhangs() const;
     void Show(const TMember& member) const;
 };
 

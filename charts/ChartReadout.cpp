@@ -144,26 +144,33 @@ void TChartReadout::PointAt(TChartPanel* chart, double x)
     double position = keys.PositionAt(chart->xAxis->pixelToCoord(x));
     // A level chart's keys run on past the signal's end where its last
     // coefficients describe the first samples again.
-    if (keys.Placement().Level() > 0 && signalLength > 0 && std::isfinite(position)) {
+    if (keys.Placement().Level() > 0 && keys.Placement().Wraps() && signalLength > 0 && std::isfinite(position)) {
         position = std::fmod(position, signalLength);
         if (position < 0)
             position += signalLength;
     }
     const std::size_t sample = SampleAt(position, signalLength);
     CursorSample = sample;
+    // Where levels do not wrap, their edge coefficients lie outside the
+    // signal: the cursor follows the pointer there, on every chart alike.
+    const bool overhangs =
+        std::any_of(Members.begin(), Members.end(), [](const TMember& m) { return !m.Keys.Placement().Wraps(); });
+    const double at = overhangs && std::isfinite(position) ? std::round(position) : static_cast<double>(sample);
     for (TMember& member : Members)
-        Show(member, sample, member.Chart == chart);
+        Show(member, sample, at, member.Chart == chart);
 }
 
-void TChartReadout::Show(TMember& member, std::size_t sample, bool withLabel)
+void TChartReadout::Show(TMember& member, std::size_t sample, double position, bool withLabel)
 {
-    const double key = member.Keys.CursorKey(static_cast<double>(sample), member.Count);
+    const double key = position != static_cast<double>(sample)
+                           ? member.Keys.KeyAt(position)
+                           : member.Keys.CursorKey(static_cast<double>(sample), member.Count);
     member.Cursor->point1->setCoords(key, 0);
     member.Cursor->point2->setCoords(key, 1);
     member.Cursor->setVisible(true);
     member.Label->setVisible(withLabel);
     if (withLabel) {
-        const QString text = member.Text ? member.Text(sample) : QString();
+        const QString text = member.Text ? member.Text(sample, position) : QString();
         member.Label->setText(text);
         // Beside the cursor, on whichever side keeps it inside the plot area.
         const QRect area = member.Chart->axisRect()->rect();

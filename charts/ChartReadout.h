@@ -31,8 +31,12 @@ class TChartPanel;
 class TChartReadout : public QObject {
     Q_OBJECT
 public:
-    // The label of a chart for a sample of the signal.
-    using TLabelText = std::function<QString(std::size_t sample)>;
+    // The label of a chart for a sample of the signal, and the signal
+    // position the cursor stands at: the sample itself, or, where a level's
+    // positions do not wrap (an extension mode), the whole position under
+    // the pointer, which lies before sample 0 or past the last over the
+    // coefficients that weigh the extension.
+    using TLabelText = std::function<QString(std::size_t sample, double position)>;
 
     explicit TChartReadout(QObject* parent = nullptr);
 
@@ -73,5 +77,5 @@ private:
     TMember* Find(const QObject* chart);
     const TMember* Find(const QObject* chart) const;
     void Leave(QObject* chart);
-    void Show(TMember& member, std::size_t sample, bool withLabel);
+    void Show(TMember& member, std::size_t sample, double position, bool withLabel);
 };

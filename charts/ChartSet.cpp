@@ -73,7 +73,7 @@ void TChartSet::FreeChart(TChartPanel*& chart)
 
 TChartKeys TChartSet::LevelKeys(std::int32_t level, TLevelComponent component) const
 {
-    return AnalysisChartKeys(Family, Order, level, component, SignalLength, LevelsAligned);
+    return AnalysisChartKeys(Family, Order, level, component, SignalLength, LevelsAligned, Mode);
 }
 
 TChartKeys TChartSet::ShownLevelKeys(std::int32_t level, TLevelComponent component) const
@@ -96,11 +96,12 @@ void TChartSet::ShowSignal(const QString& title, TSharedVector signal)
 }
 
 void TChartSet::ShowAnalysis(std::int32_t order, TSharedVector approximation, const std::vector<TSharedVector>& details,
-                             TWaveletFamily family)
+                             TWaveletFamily family, TBoundaryMode mode)
 {
     EnsureMemoryFor(details.size() + 1, kChartPanelHeight);
     Order = order;
     Family = family;
+    Mode = mode;
     CoefficientApproximation = std::move(approximation);
     CoefficientDetails = details;
     if (SignalPanel != nullptr && Hooks.Placed) {

@@ -72,10 +72,12 @@ public:
     // The signal chart moves to the top; the approximation chart and one
     // chart per detail level (`details` level 1 first) follow, each with the
     // line of its vector (shared, no copy), for a signal of the length
-    // ShowSignal had and an analysis of `order` in `family`. A redraw in the other
-    // alignment (SetAligned) takes each line's own values.
+    // ShowSignal had and an analysis of `order` in `family` and `mode`, whose
+    // level charts place their points as the mode does (AnalysisChartKeys).
+    // A redraw in the other alignment (SetAligned) takes each line's own values.
     void ShowAnalysis(std::int32_t order, TSharedVector approximation, const std::vector<TSharedVector>& details,
-                      TWaveletFamily family = TWaveletFamily::Daubechies);
+                      TWaveletFamily family = TWaveletFamily::Daubechies,
+                      TBoundaryMode mode = TBoundaryMode::Periodization);
     // The rebuilt line over the signal (shared, no copy), when there is a
     // signal chart: on top of the signal's line and twice as wide, so that it
     // shows over a dense signal.
@@ -148,6 +150,7 @@ private:
     std::size_t SignalLength = 0;
     std::int32_t Order = 0;
     TWaveletFamily Family = TWaveletFamily::Daubechies;
+    TBoundaryMode Mode = TBoundaryMode::Periodization;
     double Rate = 0;
 
     // What the level charts draw: the analysis' coefficients, or the

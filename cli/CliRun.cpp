@@ -172,7 +172,8 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
         TTerminalProgress progress(errors);
         source = ReadChosen(request, signal, progress);
     }
-    step.Scene = WorkingScene(signal.size(), request.Family, request.Order, request.Level, source.TextStop);
+    step.Scene =
+        WorkingScene(signal.size(), request.Family, request.Order, request.Level, request.Mode, source.TextStop);
     step.Scene.OnCommandLine = true;
     const TFailureScene writing = WritingScene(request.Output.value_or(""), request.Command == TCliCommand::Plot);
     // The rate given on the command line, else the input's (an audio
@@ -181,7 +182,7 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
     switch (request.Command) {
     case TCliCommand::Decompose: {
         TDecomposition record;
-        Decompose(signal, request.Family, request.Order, request.Level, record);
+        Decompose(signal, request.Family, request.Order, request.Level, record, request.Mode);
         step.Scene = writing;
         WriteTable(request, output,
                    [&](const TTextSink& sink) { WriteCoefficientTable(record, request.Aligned, sink, rate); });
@@ -189,7 +190,7 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
     }
     case TCliCommand::Energy: {
         TDecomposition record;
-        Decompose(signal, request.Family, request.Order, request.Level, record);
+        Decompose(signal, request.Family, request.Order, request.Level, record, request.Mode);
         const std::vector<TEnergyShare> shares = EnergyShares(signal, record);
         step.Scene = writing;
         WriteTable(request, output, [&](const TTextSink& sink) { WriteEnergyTable(shares, sink, rate); });
@@ -197,23 +198,28 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
         break;
     }
     case TCliCommand::Components: {
-        TDecomposition record;
-        Decompose(signal, request.Family, request.Order, request.Level, record);
-        const TComponents components = LevelComponents(record);
+        TComponents components;
+        if (request.Undecimated) {
+            components = UndecimatedComponents(signal, request.Family, request.Order, request.Level, request.Mode);
+        } else {
+            TDecomposition record;
+            Decompose(signal, request.Family, request.Order, request.Level, record, request.Mode);
+            components = LevelComponents(record);
+        }
         step.Scene = writing;
         WriteTable(request, output, [&](const TTextSink& sink) { WriteComponentTable(components, rate, sink); });
         break;
     }
     case TCliCommand::Synthesize: {
         const TVector rebuilt =
-            RebuildSignal(signal, request.Family, request.Order, request.Level, request.Choice).Signal;
+            RebuildSignal(signal, request.Family, request.Order, request.Level, request.Choice, request.Mode).Signal;
         step.Scene = writing;
         WriteSignal(*request.Output, rebuilt, SaveSampleRate(source));
         break;
     }
     case TCliCommand::Plot: {
         TDecomposition record;
-        Decompose(signal, request.Family, request.Order, request.Level, record);
+        Decompose(signal, request.Family, request.Order, request.Level, record, request.Mode);
         std::optional<TVector> rebuilt;
         std::vector<double> thresholds;
         if (request.PlotRebuilt) {

@@ -51,6 +51,7 @@ void DrawPlotPicture(const TPlotContent& plot)
     content.Analysis = std::move(plot.Analysis);
     content.Aligned = plot.Request.Aligned;
     content.Components = plot.Request.PlotComponents;
+    content.Undecimated = plot.Request.Undecimated;
     content.SampleRate = plot.SampleRate;
     if (plot.Rebuilt != nullptr) {
         content.Marks = ThresholdMarks(plot.Request.Choice, plot.Thresholds, content.Analysis.Details.size());

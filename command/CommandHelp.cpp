@@ -38,6 +38,17 @@ Options:
                         for sym, 1 to 5 for coif (coifN has 6N taps, the
                         others 2N)
   -l, --level L         decomposition level, 1 to 9 (default 3)
+      --mode M          how each level's input goes on past its ends:
+                        periodization (the default: it repeats, and a level
+                        of m samples splits into ceil(m/2) of each kind), or
+                        one of the extensions symmetric (mirrored, the edge
+                        sample twice), reflect (mirrored about the edge
+                        sample), zero, constant (the edge sample repeated),
+                        smooth (the line through the two edge samples),
+                        periodic, antisymmetric (symmetric with the sign
+                        changed) or antireflect (reflect turned about the
+                        edge sample's value), each splitting m samples into
+                        (m + F - 1)/2 of each kind, F the filter's taps
       --aligned         decompose: each coefficient's position is the sample
                         its filters centre on, not 2^level * index;
                         plot: level charts draw their points there
@@ -64,6 +75,10 @@ Options:
                         bring their rate without it
       --components      plot: level charts draw each level's component, a
                         signal of the input's length, not its coefficients
+      --undecimated     components, plot --components: each level's
+                        component is the mean of its components over every
+                        shift of the signal (2^L shifts, all n when n < 2^L),
+                        so it does not depend on where the signal starts
       --size WxH        plot: the size of each chart in pixels, 50 to 10000
                         a side (default 800x200); the picture is W wide and
                         as high as all its charts together, at most 200

@@ -29,6 +29,8 @@ struct TCliRequest {
     TWaveletFamily Family = TWaveletFamily::Daubechies;
     std::int32_t Order = 3;
     std::int32_t Level = 3;
+    // Every command: how each level's input continues past its ends (--mode).
+    TBoundaryMode Mode = TBoundaryMode::Periodization;
     bool Aligned = false;
     TDetailChoice Choice;
     std::string Input;
@@ -38,6 +40,10 @@ struct TCliRequest {
     bool PlotRebuilt = false;
     // plot: the level charts draw each level's component (--components).
     bool PlotComponents = false;
+    // components, and plot with PlotComponents: the components are the
+    // undecimated ones, each level's averaged over every shift of the signal
+    // (UndecimatedComponents), not those of the one analysis (--undecimated).
+    bool Undecimated = false;
     // decompose, energy, components, plot: the signal's sample rate in Hz (--rate),
     // over an audio input's own; none for a text input without it. The
     // parser takes the rates IsUsableSampleRate takes.
@@ -85,12 +91,13 @@ std::string UsageText();
 
 // The wavelet-cli command line that makes what the request asks for, as text
 // for a POSIX shell (one line unless a path holds a newline):
-//   wavelet-cli COMMAND [--family F] --order N --level L [--aligned] [--keep WHICH]
+//   wavelet-cli COMMAND [--family F] --order N --level L [--mode M] [--aligned]
+//               [--components] [--undecimated] [--keep WHICH]
 //               [--threshold KIND [--rule RULE]] [--shifts K|all] [--rate HZ]
 //               [--size WxH] [--column C] [--time-column C] [--channel N|mix]
 //               'INPUT' [-o 'OUTPUT']
-// --order and --level are always written, --family only when it is not db;
-// the rest only where the request
+// --order and --level are always written, --family only when it is not db,
+// --mode only when it is not periodization; the rest only where the request
 // differs from what the parser assumes without it (--keep none and --keep
 // all each where the other is the default). A Value rule's number and a
 // rate are written in the shortest form that reads back to the same double.
@@ -106,7 +113,8 @@ std::string UsageText();
 // Splitting the text as the shell does and giving the words after the first
 // to ParseCommandLine gives back the request, field for field, for every
 // request ParseCommandLine returns. Fields that the command does not use are
-// left out (--aligned beside synthesize, energy or components, a detail
+// left out (--aligned beside synthesize, energy or components,
+// --undecimated beside anything but components and a plot of components, a detail
 // choice beside decompose, energy, components or a plot without the rebuilt
 // line, --size beside anything but plot, a rate beside synthesize or plot,
 // the rule while thresholding is off, the levels of a choice that is not
@@ -145,4 +153,10 @@ TCliRequest WindowRequest(const std::string& input, std::int32_t order, std::int
 // The same for an analysis with the filters of `family`.
 TCliRequest WindowRequest(const std::string& input, TWaveletFamily family, std::int32_t order, std::int32_t level,
                           bool aligned, const std::optional<TDetailChoice>& rebuiltWith,
+                          const std::optional<double>& rate = std::nullopt, const TReadChoice& read = {});
+// The same for an analysis in a boundary `mode`, which the analysis and the
+// synthesis both take. The window's components, undecimated or not, are a
+// view of the analysis that neither command writes, so they shape no request.
+TCliRequest WindowRequest(const std::string& input, TWaveletFamily family, TBoundaryMode mode, std::int32_t order,
+                          std::int32_t level, bool aligned, const std::optional<TDetailChoice>& rebuiltWith,
                           const std::optional<double>& rate = std::nullopt, const TReadChoice& read = {});

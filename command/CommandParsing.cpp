@@ -16,8 +16,9 @@
 
 namespace {
 
-enum { kAligned = 256, kSize, kRate, kComponents, kFamily, kColumn, kTimeColumn, kChannel };
+enum { kAligned = 256, kSize, kRate, kComponents, kFamily, kColumn, kTimeColumn, kChannel, kMode, kUndecimated };
 const option kOptions[] = {{"family", required_argument, nullptr, kFamily},
+                           {"mode", required_argument, nullptr, kMode},
                            {"order", required_argument, nullptr, 'n'},
                            {"level", required_argument, nullptr, 'l'},
                            {"aligned", no_argument, nullptr, kAligned},
@@ -28,6 +29,7 @@ const option kOptions[] = {{"family", required_argument, nullptr, kFamily},
                            {"size", required_argument, nullptr, kSize},
                            {"rate", required_argument, nullptr, kRate},
                            {"components", no_argument, nullptr, kComponents},
+                           {"undecimated", no_argument, nullptr, kUndecimated},
                            {"column", required_argument, nullptr, kColumn},
                            {"time-column", required_argument, nullptr, kTimeColumn},
                            {"channel", required_argument, nullptr, kChannel},
@@ -108,6 +110,13 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
             request.Family = *family;
             break;
         }
+        case kMode: {
+            const std::optional<TBoundaryMode> mode = ModeFromWord(value);
+            RefuseIf(ModeProblem(mode, value));
+            request.Mode = *mode;
+            words.Mode = value;
+            break;
+        }
         case 'l': {
             const std::optional<std::int32_t> level = WholeNumber(value);
             RefuseIf(LevelProblem(level, value));
@@ -174,6 +183,9 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
         }
         case kComponents:
             request.PlotComponents = true;
+            break;
+        case kUndecimated:
+            request.Undecimated = true;
             break;
         case kRate: {
             const std::optional<double> rate = DecimalNumber(value);
@@ -246,6 +258,14 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
         throw TUsageError("--rate goes with decompose, energy, components or plot");
     if (request.Command != TCliCommand::Plot && request.PlotComponents)
         throw TUsageError("--components goes with plot");
+    // The undecimated components replace the components of the analysis,
+    // which only these two make.
+    const bool makesComponents =
+        request.Command == TCliCommand::Components || (request.Command == TCliCommand::Plot && request.PlotComponents);
+    if (request.Undecimated && !makesComponents)
+        throw TUsageError(request.Command == TCliCommand::Plot
+                              ? "--undecimated goes with --components: plot --components --undecimated"
+                              : "--undecimated goes with components, or with plot --components");
     if (request.Command == TCliCommand::Plot)
         request.PlotRebuilt = synthesisOption;
     RefuseIf(RequestProblem(request, words));

@@ -108,10 +108,15 @@ std::string CommandText(const TCliRequest& request)
     if (request.Family != TWaveletFamily::Daubechies)
         text += std::string(" --family ") + FamilyWord(request.Family);
     text += " --order " + std::to_string(request.Order) + " --level " + std::to_string(request.Level);
+    if (request.Mode != TBoundaryMode::Periodization)
+        text += std::string(" --mode ") + ModeWord(request.Mode);
     if ((request.Command == TCliCommand::Decompose || plots) && request.Aligned)
         text += " --aligned";
     if (plots && request.PlotComponents)
         text += " --components";
+    const bool makesComponents = request.Command == TCliCommand::Components || (plots && request.PlotComponents);
+    if (makesComponents && request.Undecimated)
+        text += " --undecimated";
     if (synthesizes) {
         const std::string choiceWords = DetailChoiceOptions(request.Choice);
         // A plot draws the rebuilt line only when a synthesis word asks.
@@ -149,9 +154,17 @@ TCliRequest WindowRequest(const std::string& input, TWaveletFamily family, std::
                           bool aligned, const std::optional<TDetailChoice>& rebuiltWith,
                           const std::optional<double>& rate, const TReadChoice& read)
 {
+    return WindowRequest(input, family, TBoundaryMode::Periodization, order, level, aligned, rebuiltWith, rate, read);
+}
+
+TCliRequest WindowRequest(const std::string& input, TWaveletFamily family, TBoundaryMode mode, std::int32_t order,
+                          std::int32_t level, bool aligned, const std::optional<TDetailChoice>& rebuiltWith,
+                          const std::optional<double>& rate, const TReadChoice& read)
+{
     TCliRequest request;
     request.Read = read;
     request.Family = family;
+    request.Mode = mode;
     request.Order = order;
     request.Level = level;
     request.Input = input;

@@ -81,3 +81,15 @@ std::optional<double> DecimalNumber(const std::string& text)
         return std::nullopt;
     return value;
 }
+
+std::string ModeWordList()
+{
+    std::string list;
+    const std::size_t count = std::size(kBoundaryModes);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            list += i + 1 == count ? " or " : ", ";
+        list += ModeWord(kBoundaryModes[i]);
+    }
+    return list;
+}

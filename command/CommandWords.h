@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "wavelet/WavUtils.h"
+
 // A whole number as --order, --level and --shifts take it: decimal digits
 // with an optional '+', within the int32 range; nothing otherwise. The range
 // of the option is its rule's (RequestCheck.h).
@@ -37,3 +39,8 @@ std::optional<std::pair<std::int32_t, std::int32_t>> ChartSizeOf(const std::stri
 // A decimal number as --rate takes it (from_chars' general form, which
 // reads "inf" and "nan" too); nothing otherwise.
 std::optional<double> DecimalNumber(const std::string& text);
+
+// The words --mode takes, every mode's ModeWord in the order of
+// kBoundaryModes, as a message lists them: "periodization, symmetric, ...,
+// antisymmetric or antireflect".
+std::string ModeWordList();

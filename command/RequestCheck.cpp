@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "chart_math/PictureType.h"
 #include "command/CommandWords.h"
@@ -113,6 +114,15 @@ std::optional<std::string> LevelProblem(std::optional<std::int32_t> level, const
     if (Within(level, kMinLevel, kMaxLevel))
         return std::nullopt;
     return OutOfRange("--level", kMinLevel, kMaxLevel, WholeNamed(word, level));
+}
+
+std::optional<std::string> ModeProblem(std::optional<TBoundaryMode> mode, const TWord& word)
+{
+    if (mode && std::string_view(ModeWord(*mode)) != "?")
+        return std::nullopt;
+    if (word || !mode)
+        return "--mode takes " + ModeWordList() + ", not " + MessageQuoted(word.value_or(""));
+    return "--mode takes " + ModeWordList() + "; the request's mode is none of them";
 }
 
 std::optional<std::string> ShiftsProblem(std::optional<std::int32_t> shifts, const TWord& word)
@@ -244,6 +254,8 @@ std::optional<std::string> RequestProblem(const TCliRequest& request, const TReq
     if (auto problem = OrderProblem(request.Family, request.Order, words.Order))
         return problem;
     if (auto problem = LevelProblem(request.Level, words.Level))
+        return problem;
+    if (auto problem = ModeProblem(request.Mode, words.Mode))
         return problem;
     if (request.Command == TCliCommand::Plot) {
         if (auto problem = OutputProblem(request, words.CommandLine))

@@ -27,6 +27,7 @@ struct TRequestWords {
     bool CommandLine = false;
     TWord Order;
     TWord Level;
+    TWord Mode;
     TWord KeptLevels;  // a --keep list, when the last --keep is one
     TWord Rule;
     TWord Shifts;
@@ -42,6 +43,7 @@ struct TRequestWords {
 // one is told):
 //  - the family is one of the three, and the order in its range (OrderRange);
 //  - the level from kMinLevel to kMaxLevel;
+//  - the mode is one of kBoundaryModes;
 //  - a plot has an output whose suffix names a picture type (PictureTypeOf),
 //    chart sides from kMinChartSide to kMaxChartSide, and a picture of at
 //    most kMostPicturePixels;
@@ -68,6 +70,8 @@ void RefuseIf(const std::optional<std::string>& problem);
 // no value of the kind; without a word the value is the request's own.
 std::optional<std::string> OrderProblem(TWaveletFamily family, std::optional<std::int32_t> order, const TWord& word);
 std::optional<std::string> LevelProblem(std::optional<std::int32_t> level, const TWord& word);
+// A mode of kBoundaryModes; a word names one only as ModeWord writes it.
+std::optional<std::string> ModeProblem(std::optional<TBoundaryMode> mode, const TWord& word);
 // kAllShifts is all shifts as a value, and from a command line only as the
 // word "all": a typed 0 is a count out of range.
 std::optional<std::string> ShiftsProblem(std::optional<std::int32_t> shifts, const TWord& word);

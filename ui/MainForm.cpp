@@ -160,6 +160,20 @@ void TMainForm::BuildComponents(QMainWindow& window)
     FamilyBox->setToolTip("Wavelet Family: Daubechies (orders 1 to 10), symlets (2 to 10, nearly symmetric) or "
                           "coiflets (1 to 5, 6 x order taps)");
     FamilyLabel->setBuddy(FamilyBox);
+    // Under the family, as it is laid out; Alt+M leads to it.
+    ModeLabel = new QLabel("&Mode", controls);
+    ModeLabel->setObjectName("ModeLabel");
+    ModeBox = new QComboBox(controls);
+    ModeBox->setObjectName("BoundaryMode");
+    ModeBox->setAccessibleName("Boundary Mode");
+    for (const TBoundaryMode mode : kBoundaryModes)
+        ModeBox->addItem(ModeWord(mode), static_cast<int>(mode));
+    ModeBox->setToolTip("Boundary Mode: how each level's input goes on past its ends. periodization repeats it "
+                        "(each level half as long); the others extend it (symmetric and reflect mirror it, zero, "
+                        "constant and smooth continue it, periodic repeats it, antisymmetric and antireflect mirror "
+                        "it upside down) and keep (m + F - 1)/2 coefficients of m samples, F the filter's "
+                        "taps, the first and last of them before and after the signal");
+    ModeLabel->setBuddy(ModeBox);
     DetailsPanel = new TDetailsPanel(controls);
     EnergyTable = new TEnergyTable(controls);
     EnergyTable->setObjectName("EnergyTable");
@@ -194,6 +208,11 @@ void TMainForm::BuildComponents(QMainWindow& window)
         AddMenuAction(ChartMenu, "Show Levels as Components", "mniLevelComponents",
                       "Draw each level's part of the signal, at full length, in place of its coefficients");
     mniLevelComponents->setCheckable(true);
+    mniUndecimatedComponents = AddMenuAction(
+        ChartMenu, "Components: Undecimated", "mniUndecimatedComponents",
+        "Draw each level's component as the mean over every shift of the signal, so that it does not depend on where "
+        "the signal starts; a synthesis' kept parts are not drawn over these");
+    mniUndecimatedComponents->setCheckable(true);
     mniShowResidual = AddMenuAction(ChartMenu, "Show Residual", "mniShowResidual",
                                     "Draw the signal less the rebuilt signal in a chart under the signal");
     mniShowResidual->setCheckable(true);
@@ -225,7 +244,8 @@ void TMainForm::BuildNumericControls(QMainWindow& window)
     QWidget::setTabOrder(LevelEdit, Analyze);
     QWidget::setTabOrder(Analyze, Synthesize);
     QWidget::setTabOrder(Synthesize, FamilyBox);
-    QWidget::setTabOrder(FamilyBox, DetailsPanel);
+    QWidget::setTabOrder(FamilyBox, ModeBox);
+    QWidget::setTabOrder(ModeBox, DetailsPanel);
     OrderEdit->setFocus();
     // The labels' underlined letters lead to their controls, as a buddy's
     // would; the labels stay rich text, which a buddy's mnemonic cannot be.
@@ -246,7 +266,10 @@ void TMainForm::ArrangeControls()
     FamilyLabel->setGeometry(kBelowButtonsLeft, familyTop, kFamilyLabelWidth, 22);
     FamilyBox->setGeometry(kBelowButtonsLeft + kFamilyLabelWidth, familyTop, kBelowButtonsWidth - kFamilyLabelWidth,
                            22);
-    DetailsPanel->setGeometry(kBelowButtonsLeft, familyTop + 22 + kBelowButtonsGap, kBelowButtonsWidth,
+    const int modeTop = familyTop + 22 + kBelowButtonsGap;
+    ModeLabel->setGeometry(kBelowButtonsLeft, modeTop, kFamilyLabelWidth, 22);
+    ModeBox->setGeometry(kBelowButtonsLeft + kFamilyLabelWidth, modeTop, kBelowButtonsWidth - kFamilyLabelWidth, 22);
+    DetailsPanel->setGeometry(kBelowButtonsLeft, modeTop + 22 + kBelowButtonsGap, kBelowButtonsWidth,
                               DetailsPanel->sizeHint().height());
     int bottom = DetailsPanel->geometry().bottom() + 1;
     if (!EnergyTable->isHidden()) {

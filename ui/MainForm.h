@@ -37,6 +37,8 @@ public:
     QPushButton* Synthesize = nullptr;
     QLabel* FamilyLabel = nullptr;
     QComboBox* FamilyBox = nullptr;  // the wavelet family, Daubechies first and at start
+    QLabel* ModeLabel = nullptr;
+    QComboBox* ModeBox = nullptr;  // the boundary mode, as ModeWord names it; periodization first and at start
     TDetailsPanel* DetailsPanel = nullptr;
     TEnergyTable* EnergyTable = nullptr;
     TChartBox* ChartBox = nullptr;
@@ -51,6 +53,7 @@ public:
     QMenu* ChartMenu = nullptr;
     QAction* mniAlignLevels = nullptr;
     QAction* mniLevelComponents = nullptr;
+    QAction* mniUndecimatedComponents = nullptr;  // which components "Show Levels as Components" draws
     QAction* mniShowResidual = nullptr;
     QAction* mniShowWholeSignal = nullptr;
     QAction* mniSampleRate = nullptr;
@@ -72,11 +75,11 @@ public:
     // large as the layout was made (its place on screen is the system's).
     void BuildComponents(QMainWindow& window);
     // Builds the numeric controls and the keyboard's ways around the control
-    // box: the tab order (order, level, Analyze, Synthesize, family,
+    // box: the tab order (order, level, Analyze, Synthesize, family, mode,
     // details), the labels' underlined letters and Load's and Save's keys.
     void BuildNumericControls(QMainWindow& window);
-    // Places the family, the details group and, while it shows, the energy
-    // table under the buttons, and lets the controls scroll once they no
+    // Places the family, the mode, the details group and, while it shows, the
+    // energy table under the buttons, and lets the controls scroll once they no
     // longer fit.
     void ArrangeControls();
 };

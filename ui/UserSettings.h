@@ -24,6 +24,8 @@ inline constexpr const char* kSettingsApplication = "wavelet-demo";
 inline constexpr const char* kAlignLevelsKey = "charts/alignLevels";
 // Whether level charts show each level's component instead of its coefficients.
 inline constexpr const char* kLevelComponentsKey = "charts/levelComponents";
+// Whether the components the level charts show are the undecimated ones.
+inline constexpr const char* kUndecimatedComponentsKey = "charts/undecimatedComponents";
 // Whether a chart of the residual (signal less rebuilt signal) shows under the signal.
 inline constexpr const char* kShowResidualKey = "charts/showResidual";
 // The folder the file dialogs start in, as the file system's bytes.

@@ -91,6 +91,7 @@ void TfmMain::WireComponents()
     // redraws nothing.
     KeepChoiceBetweenRuns(mniAlignLevels, kAlignLevelsKey);
     KeepChoiceBetweenRuns(mniLevelComponents, kLevelComponentsKey);
+    KeepChoiceBetweenRuns(mniUndecimatedComponents, kUndecimatedComponentsKey);
     KeepChoiceBetweenRuns(mniShowResidual, kShowResidualKey);
 
     connect(Analyze, &QPushButton::clicked, this, &TfmMain::AnalyzeClick);
@@ -100,6 +101,7 @@ void TfmMain::WireComponents()
     connect(mniExit, &QAction::triggered, this, &TfmMain::mniExitClick);
     connect(mniAlignLevels, &QAction::toggled, this, &TfmMain::AlignLevelsClick);
     connect(mniLevelComponents, &QAction::toggled, this, &TfmMain::LevelComponentsClick);
+    connect(mniUndecimatedComponents, &QAction::toggled, this, &TfmMain::UndecimatedComponentsClick);
     connect(mniShowResidual, &QAction::toggled, this, &TfmMain::ShowResidualClick);
     connect(mniShowWholeSignal, &QAction::triggered, Navigator, &TChartNavigator::ShowAll);
     connect(mniSampleRate, &QAction::triggered, this, &TfmMain::SampleRateClick);
@@ -136,6 +138,8 @@ void TfmMain::FormCreate()
     connect(SaveShortcut, &QShortcut::activated, this, &TfmMain::FileSaveAsAccept);
     // Bound once the order control exists; the family starts as Daubechies.
     connect(FamilyBox, &QComboBox::currentIndexChanged, this, &TfmMain::FamilyChanged);
+    // The mode starts as periodization, whatever the last run chose.
+    connect(ModeBox, &QComboBox::currentIndexChanged, this, &TfmMain::ParametersChanged);
 
     // Every control exists now, so the drop reaches the window from any of them.
     // A dropped file is what the user works on next: the window takes the
@@ -234,7 +238,7 @@ void TfmMain::AnalysisShown(const TAnalysisView& view)
         Charts->ShowComponents(view.Components.Approximation, view.Components.Details);
     else if (view.ComponentsFailed)
         Charts->ShowCoefficients();
-    Charts->ShowAnalysis(view.Order, view.Approximation, view.Details, view.Family);
+    Charts->ShowAnalysis(view.Order, view.Approximation, view.Details, view.Family, view.Mode);
     // The coefficients show in place of the components that could not be
     // made: once they do, the menu says so.
     if (view.ComponentsFailed)
@@ -291,15 +295,15 @@ void TfmMain::JoinReadout(TChartPanel* chart, const TChartKeys& keys)
     };
     const TSharedVector first = lineValues(0);
     const std::size_t count = first ? first->size() : 0;
-    Readout->Join(chart, keys, count, [this, chart, keys, kind, lineValues](std::size_t sample) {
+    Readout->Join(chart, keys, count, [this, chart, keys, kind, lineValues](std::size_t sample, double position) {
         const TSharedVector values = lineValues(0);
         const TSharedVector second = lineValues(1);
         const auto held = [](const TSharedVector& line) {
             return line ? std::span<const double>(*line) : std::span<const double>();
         };
         const QCPRange view = chart->xAxis->range();
-        return QString::fromStdString(ReadoutText(ReadoutPointAt(kind, keys, sample, held(values), held(second),
-                                                                 Charts->SampleRate(), view.lower, view.upper)));
+        return QString::fromStdString(ReadoutText(ReadoutPointAt(
+            kind, keys, sample, held(values), held(second), Charts->SampleRate(), view.lower, view.upper, position)));
     });
 }
 
@@ -337,7 +341,7 @@ void TfmMain::CopyAsCommandClick()
         const std::optional<TDetailChoice> rebuiltWith =
             Workflow.HasRebuilt() ? std::optional<TDetailChoice>(Workflow.DetailChoice()) : std::nullopt;
         const TCliRequest request =
-            WindowRequest(Workflow.FileName(), Decomposition().Family, Decomposition().Order,
+            WindowRequest(Workflow.FileName(), Decomposition().Family, Decomposition().Mode, Decomposition().Order,
                           static_cast<std::int32_t>(Decomposition().Details.size()), LevelsAligned(), rebuiltWith,
                           Workflow.GivenSampleRate(), Workflow.ReadChoice());
         QGuiApplication::clipboard()->setText(QString::fromStdString(CommandText(request)));
@@ -380,17 +384,34 @@ void TfmMain::LevelComponentsClick()
     RunHandler([this] { ShowLevelView(); });
 }
 
+void TfmMain::UndecimatedComponentsClick(bool undecimated)
+{
+    // Which components to draw says nothing while none are drawn: ticked
+    // then, it turns them on too, which draws them (LevelComponentsClick).
+    if (undecimated && !mniLevelComponents->isChecked()) {
+        mniLevelComponents->setChecked(true);
+        return;
+    }
+    if (mniLevelComponents->isChecked())
+        RunHandler([this] { ShowLevelView(); });
+}
+
 void TfmMain::ShowLevelView()
 {
+    // The workflow makes the components the menu asks for from now on.
+    Workflow.SetShownViews(ShownViews());
     if (!mniLevelComponents->isChecked() || !Workflow.HasAnalysis()) {
         Charts->ShowCoefficients();
         return;
     }
     try {
         // Both made before either shows, so a failure changes nothing drawn.
+        // The kept parts are those of the analysis' own components: none
+        // beside the undecimated ones.
         const auto& components = Workflow.SharedComponents();
-        const std::vector<TSharedVector> kept =
-            Workflow.HasRebuilt() ? Workflow.SharedKeptComponents() : std::vector<TSharedVector>();
+        const std::vector<TSharedVector> kept = Workflow.HasRebuilt() && !mniUndecimatedComponents->isChecked()
+                                                    ? Workflow.SharedKeptComponents()
+                                                    : std::vector<TSharedVector>();
         Charts->ShowKeptComponents(kept);
         Charts->ShowComponents(components.Approximation, components.Details);
     } catch (...) {
@@ -664,11 +685,11 @@ void TfmMain::AnalyzeClick()
             if (hadFocus && Analyze->isEnabled())
                 Analyze->setFocus(Qt::OtherFocusReason);
         });
-        FailureScene =
-            WorkingScene(Signal().size(), Family(), OrderEdit->Value(), LevelEdit->Value(), Workflow.Source().TextStop);
+        FailureScene = WorkingScene(Signal().size(), Family(), OrderEdit->Value(), LevelEdit->Value(), Mode(),
+                                    Workflow.Source().TextStop);
         Workflow.SetShownViews(ShownViews());
         try {
-            Workflow.Analyze(OrderEdit->Value(), LevelEdit->Value(), Family());
+            Workflow.Analyze(OrderEdit->Value(), LevelEdit->Value(), Family(), Mode());
         } catch (...) {
             // A failure with the analysis on show is that of a view of it,
             // not the analysis'.
@@ -685,7 +706,7 @@ void TfmMain::SynthesizeClick()
         if (!DetailsPanel->Choice())
             throw Failure(kThresholdValueInvalid);
         FailureScene = WorkingScene(Signal().size(), Decomposition().Family, Decomposition().Order,
-                                    static_cast<std::int32_t>(Decomposition().Details.size()));
+                                    static_cast<std::int32_t>(Decomposition().Details.size()), Decomposition().Mode);
         Workflow.SetShownViews(ShownViews());
         try {
             Workflow.Synthesize();
@@ -700,12 +721,17 @@ void TfmMain::SynthesizeClick()
 
 TShownViews TfmMain::ShownViews() const
 {
-    return {mniLevelComponents->isChecked(), mniShowResidual->isChecked()};
+    return {mniLevelComponents->isChecked(), mniShowResidual->isChecked(), mniUndecimatedComponents->isChecked()};
 }
 
 TWaveletFamily TfmMain::Family() const
 {
     return static_cast<TWaveletFamily>(FamilyBox->currentData().toInt());
+}
+
+TBoundaryMode TfmMain::Mode() const
+{
+    return static_cast<TBoundaryMode>(ModeBox->currentData().toInt());
 }
 
 void TfmMain::FamilyChanged()

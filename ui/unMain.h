@@ -12,8 +12,9 @@
 //
 // Beside the menu bar, the charts have a context menu of their own: whether
 // level charts are aligned in time with the signal, whether they show each
-// level's component instead of its coefficients, whether a residual chart
-// shows what a synthesis took out (the three remembered between runs), the
+// level's component instead of its coefficients, and whether those are the
+// undecimated components, whether a residual chart shows what a synthesis
+// took out (the four remembered between runs), the
 // whole-signal view, the signal's sample rate, the command that reproduces
 // the analysis and the export of its coefficients, and the whole column
 // exported as a picture.
@@ -109,6 +110,9 @@ private:
     void ChartMenuKeyPressed();
     void AlignLevelsClick(bool aligned);
     void LevelComponentsClick();
+    // Which components "Show Levels as Components" draws; ticked while they
+    // are off, it turns them on.
+    void UndecimatedComponentsClick(bool undecimated);
     void ShowResidualClick(bool shown);
     void SampleRateClick();
     // The loaded text file, read again as a table.
@@ -176,4 +180,5 @@ private:
     // the order into it), and the analysis goes as for any parameter.
     void FamilyChanged();
     TWaveletFamily Family() const;
+    TBoundaryMode Mode() const;
 };

@@ -86,6 +86,7 @@ TAnalysisView TAnalysisWorkflow::AnalysisView(std::exception_ptr& failure)
     view.Approximation = SharedApproximation();
     view.Details = SharedDetails();
     view.Family = Analysis->Family;
+    view.Mode = Analysis->Mode;
     view.Order = Analysis->Order;
     view.Shares = EnergyShares(*SignalSamples, *Analysis);
     view.ChartSampleRate = ChartSampleRate();
@@ -100,7 +101,7 @@ TAnalysisView TAnalysisWorkflow::AnalysisView(std::exception_ptr& failure)
     return view;
 }
 
-void TAnalysisWorkflow::Analyze(std::int32_t order, std::int32_t level, TWaveletFamily family)
+void TAnalysisWorkflow::Analyze(std::int32_t order, std::int32_t level, TWaveletFamily family, TBoundaryMode mode)
 {
     ClearAnalysis();
     SetButtons(false, false);
@@ -108,7 +109,7 @@ void TAnalysisWorkflow::Analyze(std::int32_t order, std::int32_t level, TWavelet
     std::exception_ptr viewFailure;
     try {
         TDecomposition scratch;
-        Decompose(*SignalSamples, family, order, level, scratch);
+        Decompose(*SignalSamples, family, order, level, scratch, mode);
         Analysis = std::make_shared<const TDecomposition>(std::move(scratch));
         Analyzed = true;
         ChartPlace = TSignalChartPlace::Top;
@@ -137,8 +138,9 @@ TRebuiltView TAnalysisWorkflow::RebuiltView(std::exception_ptr& failure)
     view.Rebuilt = RebuiltSamples;
     if (Views.Residual)
         view.Residual = SharedResidual();
-    // Kept parts only beside the components they belong to.
-    if (Views.Components && Components.Approximation) {
+    // Kept parts only beside the components they belong to: the analysis'
+    // own, not the undecimated ones.
+    if (Views.Components && !Views.UndecimatedComponents && Components.Approximation && !ComponentsUndecimated) {
         try {
             view.KeptComponents = SharedKeptComponents();
         } catch (const std::exception&) {
@@ -257,8 +259,17 @@ void TAnalysisWorkflow::SetSampleRate(std::optional<double> rate)
 
 const TSharedComponents& TAnalysisWorkflow::SharedComponents()
 {
-    if (Analyzed && !Components.Approximation)
-        Components = ShareComponents(LevelComponents(*Analysis));
+    const bool undecimated = Views.UndecimatedComponents;
+    if (Components.Approximation && ComponentsUndecimated != undecimated)
+        Components = {};
+    if (Analyzed && !Components.Approximation) {
+        const TDecomposition& analysis = *Analysis;
+        Components = ShareComponents(
+            undecimated ? UndecimatedComponents(*SignalSamples, analysis.Family, analysis.Order,
+                                                static_cast<std::int32_t>(analysis.Details.size()), analysis.Mode)
+                        : LevelComponents(analysis));
+        ComponentsUndecimated = undecimated;
+    }
     return Components;
 }
 

@@ -71,6 +71,10 @@ enum class TSignalChartPlace { None, Filling, Top };
 struct TShownViews {
     bool Components = false;  // the level charts draw each level's component
     bool Residual = false;    // a chart of the signal less the rebuilt signal
+    // With Components: the components are the undecimated ones
+    // (UndecimatedComponents of the signal in the analysis' family, order,
+    // levels and mode), which no synthesis' kept parts belong to.
+    bool UndecimatedComponents = false;
 };
 
 // What an analysis shows, formed whole before the display is called. The
@@ -80,11 +84,13 @@ struct TAnalysisView {
     TSharedVector Approximation;
     std::vector<TSharedVector> Details;  // level 1 first
     TWaveletFamily Family = TWaveletFamily::Daubechies;
+    TBoundaryMode Mode = TBoundaryMode::Periodization;
     std::int32_t Order = 0;
     std::vector<TEnergyShare> Shares;  // EnergyShares of the analysis
     double ChartSampleRate = 0;        // as ChartSampleRate()
-    // With the components view on: the analysis' components (as
-    // SharedComponents). Null with the view off, or when they could not be
+    // With the components view on: the analysis' components, undecimated
+    // where the views say so (as SharedComponents). Null with the view off,
+    // or when they could not be
     // made (ComponentsFailed): the levels then show as coefficients, and the
     // failure ends Analyze once the analysis shows.
     TSharedComponents Components;
@@ -97,7 +103,8 @@ struct TRebuiltView {
     TSharedVector Residual;  // with the residual view on; else null
     // With the components view on and the analysis drawn as components: what
     // the synthesis kept of each level's component (as SharedKeptComponents;
-    // none when it thresholded nothing). None either when they could not be
+    // none when it thresholded nothing, and none beside undecimated
+    // components, which are not what it kept parts of). None either when they could not be
     // made (KeptComponentsFailed): the rebuilt signal shows without them, and
     // the failure ends Synthesize once it shows.
     std::vector<TSharedVector> KeptComponents;
@@ -151,12 +158,14 @@ public:
 
     // Decomposes the signal into a scratch record that replaces the analysis
     // only on success. `order` and `level` are passed to the engine as they
-    // are (out-of-range values fail there), with the filters of `family`; the
-    // record keeps the family (Decomposition().Family). The display gets the
+    // are (out-of-range values fail there), with the filters of `family` in
+    // the boundary `mode`; the record keeps both (Decomposition().Family and
+    // .Mode), and every rebuild of it takes them. The display gets the
     // analysis with its energy shares and, with that view on, its components.
     // Components that cannot be made fail Analyze after the analysis shows
     // (HasAnalysis() stays true); any other failure leaves no analysis.
-    void Analyze(std::int32_t order, std::int32_t level, TWaveletFamily family = TWaveletFamily::Daubechies);
+    void Analyze(std::int32_t order, std::int32_t level, TWaveletFamily family = TWaveletFamily::Daubechies,
+                 TBoundaryMode mode = TBoundaryMode::Periodization);
 
     // Rebuilds the signal from the analysis as `DetailChoice` says (by
     // default the approximation alone), leaving the analysis as Analyze made
@@ -167,8 +176,8 @@ public:
     // (HasRebuilt() stays true); any other failure leaves none.
     void Synthesize();
 
-    // The family, the order or the level changed: the analysis and the
-    // rebuilt signal go.
+    // The family, the mode, the order or the level changed: the analysis and
+    // the rebuilt signal go.
     void ParametersChanged();
 
     // The choice of details for Synthesize; changing it discards the rebuilt
@@ -229,10 +238,12 @@ public:
     // back to the file's own. Kept until the next load; changes nothing else.
     void SetSampleRate(std::optional<double> rate);
     const std::optional<double>& GivenSampleRate() const { return UserRate; }
-    // The components of the analysis on show (LevelComponents), made on the
-    // first call for that analysis and kept with it, so a view that never
-    // asks pays nothing; empty while there is no analysis. Fails as the
-    // rebuild would, leaving nothing kept.
+    // The components of the analysis on show (LevelComponents), or with the
+    // views last set asking for UndecimatedComponents those of the signal
+    // at the analysis' family, order, levels and mode; made on the first call
+    // for that analysis and kind and kept with it, so a view that never asks
+    // pays nothing; empty while there is no analysis. Fails as the rebuild
+    // would, leaving nothing kept.
     const TSharedComponents& SharedComponents();
     // The signal less the rebuilt signal (ResidualOf), made on the first
     // call for that rebuilt signal and kept with it; null while there is none.
@@ -274,6 +285,7 @@ private:
     std::vector<double> UsedThresholds;
     std::optional<double> UserRate;
     TSharedComponents Components;
+    bool ComponentsUndecimated = false;  // which kind Components holds
     TSharedVector Residual;
     std::vector<TSharedVector> KeptComponents;
     bool KeptComponentsMade = false;

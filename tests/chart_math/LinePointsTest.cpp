@@ -15,6 +15,7 @@
 
 #include "chart_math/LinePoints.h"
 #include "common/Failure.h"
+#include "wavelet/WavUtils.h"
 
 namespace {
 
@@ -540,6 +541,39 @@ TEST(KeyLayoutTest, RefusesCountsThatDoNotFitTheSignal)
     EXPECT_THROW(TLinePoints(values, 1.0, TKeyLayout(placement, 12)), Failure);
     EXPECT_THROW(TLinePoints(values, 1.0, TKeyLayout::Indices(14)), Failure);
     EXPECT_NO_THROW(TLinePoints(nullptr, 1.0, TKeyLayout(placement, 0)));
+}
+
+// An extension mode's level is one increasing run of positions from before
+// sample 0 to past the end, more of them than the signal's share: drawn in
+// index order, and searched as a binary search over the keys would.
+TEST(KeyLayoutTest, AnExtensionModesLevelIsOneRunFromBeforeTheSignalToPastIt)
+{
+    const std::size_t length = 50;
+    const std::size_t taps = FilterFor(TWaveletFamily::Daubechies, 10).size();
+    const std::size_t count = LevelLength(LevelLength(length, taps, TBoundaryMode::Zero), taps, TBoundaryMode::Zero);
+    const TLevelPlacement placement = TLevelPlacement::Aligned(TWaveletFamily::Daubechies, 10, 2,
+                                                               TLevelComponent::Details, length, TBoundaryMode::Zero);
+    ASSERT_GT(placement.Stride() * static_cast<double>(count - 1), static_cast<double>(length));
+    const TLinePoints line(NoisySine(count, 3), 1.0, TKeyLayout(placement, count));
+    EXPECT_EQ(line.Layout().Rotation(), 0u);
+    std::vector<double> keys;
+    for (std::size_t j = 0; j < count; ++j) {
+        ASSERT_EQ(line.ValueIndex(j), j);
+        ASSERT_EQ(line.Key(j), placement.Position(static_cast<double>(j)));
+        ASSERT_TRUE(j == 0 || keys.back() < line.Key(j));
+        keys.push_back(line.Key(j));
+    }
+    EXPECT_LT(keys.front(), 0.0);
+    EXPECT_GT(keys.back(), static_cast<double>(length));
+    for (const double probe :
+         {-1e300, keys.front() - 0.5, keys.front(), -1.0, 0.0, 7.25, keys[5], keys.back(), keys.back() + 1, 1e300}) {
+        EXPECT_EQ(line.FindBegin(probe, false),
+                  static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), probe) - keys.begin()))
+            << probe;
+        EXPECT_EQ(line.FindEnd(probe, false),
+                  static_cast<std::size_t>(std::upper_bound(keys.begin(), keys.end(), probe) - keys.begin()))
+            << probe;
+    }
 }
 
 struct TScaleCase {

@@ -25,6 +25,7 @@
 #include "signal_io/SignalFiles.h"
 #include "wavelet/WavUtils.h"
 #include "workflow/CoefficientTable.h"
+#include "workflow/Components.h"
 #include "workflow/LevelEnergy.h"
 
 namespace {
@@ -248,6 +249,63 @@ TEST_F(WaveletCli, FamilyPicksTheFiltersOfEveryCommand)
     soft.Shifts = kAllShifts;
     WriteSignalFile(Folder / "window.txt", RebuildSignal(signal, TWaveletFamily::Coiflet, 2, 3, soft).Signal);
     EXPECT_EQ(Slurp(output), Slurp(Folder / "window.txt"));
+}
+
+// --mode reaches the engine in every command: each output is what the
+// engine's and the workflow's own functions make in that mode, and the
+// undecimated components are UndecimatedComponents'.
+TEST_F(WaveletCli, ModeGoesToEveryCommand)
+{
+    // 101 samples: odd, so every level's length differs between the modes.
+    const fs::path input = Write("signal.txt", SignalText(101));
+    TVector signal;
+    TQuietStatus quiet;
+    ReadSignalFile(input, signal, quiet);
+    const auto table = [](const std::function<void(const TTextSink&)>& write) {
+        std::string csv;
+        write([&csv](std::string_view piece) { csv += piece; });
+        return csv;
+    };
+    const TBoundaryMode mode = TBoundaryMode::Symmetric;
+
+    ASSERT_EQ(Run({"decompose", "--mode", "symmetric", "-n", "4", "--aligned", input}), 0) << Err;
+    TDecomposition record;
+    Decompose(signal, TWaveletFamily::Daubechies, 4, 3, record, mode);
+    EXPECT_EQ(Out, table([&](const TTextSink& sink) { WriteCoefficientTable(record, true, sink); }));
+
+    ASSERT_EQ(Run({"energy", "--mode", "symmetric", "-n", "4", input}), 0) << Err;
+    EXPECT_EQ(Out, table([&](const TTextSink& sink) { WriteEnergyTable(EnergyShares(signal, record), sink); }));
+
+    ASSERT_EQ(Run({"components", "--mode", "symmetric", "-n", "4", input}), 0) << Err;
+    EXPECT_EQ(Out, table([&](const TTextSink& sink) { WriteComponentTable(LevelComponents(record), 0, sink); }));
+    ASSERT_EQ(Run({"components", "--mode", "symmetric", "--undecimated", "-n", "4", input}), 0) << Err;
+    EXPECT_EQ(Out, table([&](const TTextSink& sink) {
+                  WriteComponentTable(UndecimatedComponents(signal, TWaveletFamily::Daubechies, 4, 3, mode), 0, sink);
+              }));
+
+    const fs::path output = Folder / "rebuilt.txt";
+    ASSERT_EQ(Run({"synthesize", "--mode", "symmetric", "-n", "4", "-t", "soft", "-s", "3", input, "-o", output}), 0)
+        << Err;
+    TDetailChoice soft;
+    soft.Kept = TKeptDetails::All;
+    soft.Threshold = TThresholdKind::Soft;
+    soft.Shifts = 3;
+    WriteSignalFile(Folder / "window.txt", RebuildSignal(signal, TWaveletFamily::Daubechies, 4, 3, soft, mode).Signal);
+    EXPECT_EQ(Slurp(output), Slurp(Folder / "window.txt"));
+
+#ifdef WAVELET_CLI_PLOTS
+    // The plot of undecimated components over a rebuilt line, in the mode.
+    const fs::path picture = Folder / "parts.svg";
+    const TProgramRun plot = RunProgram({"plot", "--mode", "symmetric", "-n", "4", "--components", "--undecimated",
+                                         "-t", "hard", input.string(), "-o", picture.string()});
+    EXPECT_EQ(plot.Status, 0) << plot.Said;
+    EXPECT_NE(Slurp(picture).find("Component of the details on level 1"), std::string::npos);
+#endif
+
+    // A level too deep for the signal in this mode: the line names the mode.
+    ASSERT_EQ(Run({"decompose", "--mode", "symmetric", "-n", "4", "-l", "9", Write("short.txt", SignalText(20))}), 1);
+    EXPECT_NE(Err.find("at order 4 (db4, 8 taps) in symmetric mode the deepest level it allows is "), std::string::npos)
+        << Err;
 }
 
 // Audio in and out: the first channel of a stereo WAV is the signal, and

@@ -126,6 +126,85 @@ TEST(CommandLine, FamilySetsTheOrdersRange)
     }
 }
 
+// --mode takes the nine words as they are written, on every command, the
+// last one counting; any other word is told with the nine.
+TEST(CommandLine, ModeTakesTheNineWords)
+{
+    const std::string nine = "periodization, symmetric, reflect, zero, constant, smooth, periodic, antisymmetric or "
+                             "antireflect";
+    const struct {
+        std::vector<std::string> Options;
+        TBoundaryMode Mode;
+        std::string Why;  // empty: accepted
+    } cases[] = {
+        {{}, TBoundaryMode::Periodization, ""},
+        {{"--mode", "periodization"}, TBoundaryMode::Periodization, ""},
+        {{"--mode", "symmetric"}, TBoundaryMode::Symmetric, ""},
+        {{"--mode=reflect"}, TBoundaryMode::Reflect, ""},
+        {{"--mode", "zero"}, TBoundaryMode::Zero, ""},
+        {{"--mode", "constant"}, TBoundaryMode::Constant, ""},
+        {{"--mode", "smooth"}, TBoundaryMode::Smooth, ""},
+        {{"--mode", "periodic"}, TBoundaryMode::Periodic, ""},
+        {{"--mode", "antisymmetric"}, TBoundaryMode::Antisymmetric, ""},
+        {{"--mode", "antireflect"}, TBoundaryMode::Antireflect, ""},
+        {{"--mode", "zero", "--mode", "smooth"}, TBoundaryMode::Smooth, ""},
+        {{"--mode", "Symmetric"}, {}, "--mode takes " + nine + ", not 'Symmetric'"},
+        {{"--mode", "sym"}, {}, "--mode takes " + nine + ", not 'sym'"},
+        {{"--mode", "periodisation"}, {}, "--mode takes " + nine + ", not 'periodisation'"},
+        {{"--mode", ""}, {}, "--mode takes " + nine + ", not ''"},
+        {{"--mode"}, {}, "--mode needs a value"},
+    };
+    for (const std::string command : {"decompose", "synthesize", "energy", "components", "plot"}) {
+        for (const auto& c : cases) {
+            // The options last, so that a --mode without its value ends the line.
+            std::vector<std::string> words{command, "in.txt"};
+            if (command == "synthesize" || command == "plot")
+                words.insert(words.end(), {"-o", "out.png"});
+            words.insert(words.end(), c.Options.begin(), c.Options.end());
+            SCOPED_TRACE(testing::PrintToString(words));
+            if (c.Why.empty()) {
+                EXPECT_EQ(ParseCommandLine(words).Mode, c.Mode);
+                continue;
+            }
+            try {
+                ParseCommandLine(words);
+                ADD_FAILURE() << "accepted";
+            } catch (const TUsageError& error) {
+                EXPECT_EQ(error.what(), c.Why);
+            }
+        }
+    }
+}
+
+// --undecimated chooses which components are made: only components and a
+// plot of components make any, and elsewhere the message says where it goes.
+TEST(CommandLine, UndecimatedGoesWithTheComponents)
+{
+    EXPECT_TRUE(ParseCommandLine({"components", "--undecimated", "in.txt"}).Undecimated);
+    EXPECT_TRUE(ParseCommandLine({"plot", "--undecimated", "--components", "in.txt", "-o", "c.png"}).Undecimated);
+    EXPECT_FALSE(ParseCommandLine({"components", "in.txt"}).Undecimated);
+    const struct {
+        std::vector<std::string> Words;
+        const char* Why;
+    } refused[] = {
+        {{"decompose", "--undecimated", "in.txt"}, "--undecimated goes with components, or with plot --components"},
+        {{"energy", "--undecimated", "in.txt"}, "--undecimated goes with components, or with plot --components"},
+        {{"synthesize", "--undecimated", "in.txt", "-o", "o.txt"},
+         "--undecimated goes with components, or with plot --components"},
+        {{"plot", "--undecimated", "in.txt", "-o", "c.png"},
+         "--undecimated goes with --components: plot --components --undecimated"},
+        {{"components", "--undecimated=yes", "in.txt"}, "--undecimated takes no value, not '--undecimated=yes'"},
+    };
+    for (const auto& c : refused) {
+        try {
+            ParseCommandLine(c.Words);
+            ADD_FAILURE() << "accepted " << testing::PrintToString(c.Words);
+        } catch (const TUsageError& error) {
+            EXPECT_STREQ(error.what(), c.Why);
+        }
+    }
+}
+
 TEST(CommandLine, ShiftsTakeACountOrAll)
 {
     const struct {

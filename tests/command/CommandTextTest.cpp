@@ -94,6 +94,8 @@ void ExpectSameRequest(const TCliRequest& actual, const TCliRequest& expected)
     EXPECT_EQ(actual.ChartHeight, expected.ChartHeight);
     EXPECT_EQ(actual.Rate, expected.Rate);
     EXPECT_EQ(actual.PlotComponents, expected.PlotComponents);
+    EXPECT_EQ(actual.Mode, expected.Mode);
+    EXPECT_EQ(actual.Undecimated, expected.Undecimated);
     EXPECT_EQ(actual.Read.Column, expected.Read.Column);
     EXPECT_EQ(actual.Read.TimeColumn, expected.Read.TimeColumn);
     EXPECT_EQ(actual.Read.AsTable, expected.Read.AsTable);
@@ -227,6 +229,28 @@ std::vector<TRoundTrip> RoundTrips()
     });
     add("DaubechiesNamedOnlyByDefault", Request(Energy, "in.txt"),
         [](TCliRequest& r) { r.Family = TWaveletFamily::Daubechies; });
+    // Every mode on every command; the undecimated components where they go.
+    for (const TBoundaryMode mode : kBoundaryModes) {
+        add(ModeWord(mode), Request(Decompose, "in.txt"), [mode](TCliRequest& r) {
+            r.Mode = mode;
+            r.Aligned = true;
+        });
+        add(ModeWord(mode), Request(Synthesize, "in.txt", "out.txt"), [mode](TCliRequest& r) {
+            r.Mode = mode;
+            r.Choice = Choice(TKeptDetails::All, {}, TThresholdKind::Soft, TThresholdRule::BayesShrink, 0, 4);
+        });
+        add(ModeWord(mode), Request(Energy, "in.txt"), [mode](TCliRequest& r) { r.Mode = mode; });
+        add(ModeWord(mode), Request(Components, "in.txt"), [mode](TCliRequest& r) {
+            r.Mode = mode;
+            r.Undecimated = mode != TBoundaryMode::Zero;
+        });
+        add(ModeWord(mode), Request(Plot, "in.txt", "c.png"), [mode](TCliRequest& r) {
+            r.Mode = mode;
+            r.PlotComponents = true;
+            r.Undecimated = true;
+            r.PlotRebuilt = mode == TBoundaryMode::Smooth;
+        });
+    }
     // Threshold values whose shortest text is an exponent form, the largest
     // double, one with all 17 digits, and the smallest subnormal.
     for (const double value : {1e-300, std::numeric_limits<double>::max(), 0.30000000000000004, 5e-324, 123456789.0}) {
@@ -380,7 +404,41 @@ TEST(CommandText, LeavesOutWhatTheCommandDoesNotUse)
     const std::string plainEnergy = CommandText(energy);
     energy.ChartWidth = 99;
     energy.Aligned = true;
+    energy.Undecimated = true;
     EXPECT_EQ(CommandText(energy), plainEnergy);
+    // The undecimated components need the components: a plot of levels
+    // writes no --undecimated.
+    plot.Undecimated = true;
+    EXPECT_EQ(CommandText(plot), plainPlot);
+}
+
+// --mode only away from the default, after the level; --undecimated after
+// --components.
+TEST(CommandText, WritesTheModeAndTheUndecimatedComponents)
+{
+    TCliRequest components = Request(TCliCommand::Components, "in.txt");
+    components.Mode = TBoundaryMode::Periodization;
+    EXPECT_EQ(CommandText(components), "wavelet-cli components --order 3 --level 3 'in.txt'");
+    components.Mode = TBoundaryMode::Antireflect;
+    components.Undecimated = true;
+    EXPECT_EQ(CommandText(components),
+              "wavelet-cli components --order 3 --level 3 --mode antireflect --undecimated 'in.txt'");
+    TCliRequest plot = Request(TCliCommand::Plot, "in.txt", "c.png");
+    plot.Mode = TBoundaryMode::Symmetric;
+    plot.Aligned = plot.PlotComponents = plot.Undecimated = true;
+    EXPECT_EQ(CommandText(plot),
+              "wavelet-cli plot --order 3 --level 3 --mode symmetric --aligned --components --undecimated 'in.txt' -o "
+              "'c.png'");
+    // A mode that is none is no command line.
+    TCliRequest noMode = Request(TCliCommand::Decompose, "in.txt");
+    noMode.Mode = static_cast<TBoundaryMode>(9);
+    try {
+        CommandText(noMode);
+        ADD_FAILURE() << "wrote a mode that is none";
+    } catch (const TUsageError& error) {
+        EXPECT_STREQ(error.what(), "--mode takes periodization, symmetric, reflect, zero, constant, smooth, periodic, "
+                                   "antisymmetric or antireflect; the request's mode is none of them");
+    }
 }
 
 // A Levels choice keeping no level has no --keep list; it is written as none,
@@ -591,6 +649,14 @@ TEST(WindowCommand, DecomposesUntilARebuiltSignalShowsThenSynthesizesBesideTheIn
               "wavelet-cli decompose --family coif --order 2 --level 5 --aligned '/data/ecg.txt'");
     EXPECT_EQ(CommandText(WindowRequest("/data/ecg.txt", TWaveletFamily::Symlet, 8, 3, false, levels)),
               "wavelet-cli synthesize --family sym --order 8 --level 3 --keep 1 '/data/ecg.txt' -o "
+              "'/data/ecg-rebuilt.txt'");
+    // So does its mode.
+    EXPECT_EQ(CommandText(WindowRequest("/data/ecg.txt", TWaveletFamily::Symlet, TBoundaryMode::Reflect, 8, 3, true,
+                                        std::nullopt)),
+              "wavelet-cli decompose --family sym --order 8 --level 3 --mode reflect --aligned '/data/ecg.txt'");
+    EXPECT_EQ(CommandText(
+                  WindowRequest("/data/ecg.txt", TWaveletFamily::Daubechies, TBoundaryMode::Zero, 2, 3, false, levels)),
+              "wavelet-cli synthesize --order 2 --level 3 --mode zero --keep 1 '/data/ecg.txt' -o "
               "'/data/ecg-rebuilt.txt'");
 }
 

@@ -59,10 +59,10 @@ private slots:
         for (QAction* action : menu->actions())
             if (!action->isSeparator())
                 texts << action->text();
-        QCOMPARE(texts, QStringList({"Align Levels in Time", "Show Levels as Components", "Show Residual",
-                                     "Show Whole Signal", "Sample Rate...", "Reload as Table...", "Copy as Command",
-                                     "Export Coefficients...", "Export Picture..."}));
-        for (const char* view : {"mniLevelComponents", "mniShowResidual"})
+        QCOMPARE(texts, QStringList({"Align Levels in Time", "Show Levels as Components", "Components: Undecimated",
+                                     "Show Residual", "Show Whole Signal", "Sample Rate...", "Reload as Table...",
+                                     "Copy as Command", "Export Coefficients...", "Export Picture..."}));
+        for (const char* view : {"mniLevelComponents", "mniUndecimatedComponents", "mniShowResidual"})
             QVERIFY(Window->findChild<QAction*>(view)->isCheckable() &&
                     !Window->findChild<QAction*>(view)->isChecked());
         auto* align = Window->findChild<QAction*>("mniAlignLevels");

@@ -25,6 +25,7 @@
 #include "tests/ui/WindowFixture.h"
 #include "ui/EnergyTable.h"
 #include "ui/UserSettings.h"
+#include "wavelet/WavUtils.h"
 #include "workflow/Components.h"
 #include "workflow/Denoising.h"
 
@@ -517,6 +518,158 @@ private slots:
         family->setCurrentIndex(0);
         SetText(OrderEdit(), "1");
         QCOMPARE(OrderEdit()->Value(), 1);
+        QVERIFY(Failures.empty());
+    }
+
+    // The mode sits under the family as the family sits under the buttons,
+    // is reached by Tab after it and by Alt+M, starts at periodization in
+    // every run, and a change discards the analysis as a family change does.
+    void modeChoiceSitsUnderFamilyAndDiscardsTheAnalysis()
+    {
+        auto* family = Window->findChild<QComboBox*>("WaveletFamily");
+        auto* mode = Window->findChild<QComboBox*>("BoundaryMode");
+        QVERIFY(mode != nullptr);
+        QStringList words;
+        for (int i = 0; i < mode->count(); ++i)
+            words << mode->itemText(i);
+        QCOMPARE(words, QStringList({"periodization", "symmetric", "reflect", "zero", "constant", "smooth", "periodic",
+                                     "antisymmetric", "antireflect"}));
+        QCOMPARE(mode->currentText(), QString("periodization"));
+        auto* modeLabel = Window->findChild<QLabel*>("ModeLabel");
+        auto* familyLabel = Window->findChild<QLabel*>("FamilyLabel");
+        QCOMPARE(modeLabel->buddy(), static_cast<QWidget*>(mode));
+        QCOMPARE(mode->geometry().left(), family->geometry().left());
+        QCOMPARE(mode->geometry().width(), family->geometry().width());
+        QCOMPARE(modeLabel->geometry().left(), familyLabel->geometry().left());
+        QCOMPARE(mode->geometry().top() - family->geometry().bottom(),
+                 family->geometry().top() - SynthesizeButton()->geometry().bottom());
+        QVERIFY(mode->geometry().bottom() < Window->findChild<QWidget*>("DetailsGroup")->geometry().top());
+        QWidget* next = family->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        QCOMPARE(next, static_cast<QWidget*>(mode));
+        QTest::keyClick(OrderEdit(), Qt::Key_M, Qt::AltModifier);
+        QTRY_VERIFY(mode->hasFocus());
+
+        const TVector signal = LoadNumbers("wave.txt", NoisySignalText(300));
+        SetText(OrderEdit(), "5");
+        ClickAnalyze();
+        ClickSynthesize();
+        QCOMPARE(Charts().size(), std::size_t{5});
+        mode->setCurrentIndex(1);
+        QCOMPARE(Charts().size(), std::size_t{1});
+        QVERIFY(AnalyzeButton()->isEnabled() && !SynthesizeButton()->isEnabled());
+        QCOMPARE(OrderEdit()->text(), QString("5"));
+        ClickAnalyze();
+        QVERIFY(Failures.empty());
+        TDecomposition expected;
+        Decompose(signal, TWaveletFamily::Daubechies, 5, 3, expected, TBoundaryMode::Symmetric);
+        const QVector<QPointF> level1 = Points(Charts()[4]->graph(0));
+        QCOMPARE(level1.size(), static_cast<int>(expected.Details[0].size()));
+        for (int i = 0; i < level1.size(); ++i)
+            QCOMPARE(level1[i].y(), expected.Details[0][static_cast<std::size_t>(i)] * LevelScale(1));
+        Trigger("mniCopyAsCommand");
+        QVERIFY2(QGuiApplication::clipboard()->text().contains(" --level 3 --mode symmetric "),
+                 qPrintable(QGuiApplication::clipboard()->text()));
+
+        // Not remembered between runs.
+        Window.reset();
+        Window = std::make_unique<TfmMain>(TUserDialogs{});
+        QCOMPARE(Window->findChild<QComboBox*>("BoundaryMode")->currentText(), QString("periodization"));
+    }
+
+    // In an extension mode the aligned level charts place their first and
+    // last coefficients before sample 0 and past the end, the full view
+    // takes them in on every chart, and the read-out names the coefficient
+    // under the cursor there.
+    void extensionModeChartsReachTheEdgeCoefficients()
+    {
+        const TVector signal = LoadNumbers("wave.txt", NoisySignalText(200));
+        SetText(OrderEdit(), "10");
+        SetText(LevelEdit(), "2");
+        Window->findChild<QComboBox*>("BoundaryMode")->setCurrentIndex(3);  // zero
+        ClickAnalyze();
+        Trigger("mniAlignLevels");
+        QVERIFY(Failures.empty());
+        TDecomposition expected;
+        Decompose(signal, TWaveletFamily::Daubechies, 10, 2, expected, TBoundaryMode::Zero);
+        const std::vector<QCustomPlot*> charts = Charts();  // signal, A2, D2, D1
+        QCOMPARE(charts.size(), std::size_t{4});
+        const auto placement = TLevelPlacement::Aligned(TWaveletFamily::Daubechies, 10, 1, TLevelComponent::Details,
+                                                        200, TBoundaryMode::Zero);
+        const QVector<QPointF> level1 = Points(charts[3]->graph(0));
+        QCOMPARE(level1.size(), static_cast<int>(expected.Details[0].size()));
+        for (int i = 0; i < level1.size(); ++i)
+            QCOMPARE(level1[i].x(), placement.Position(i));
+        QVERIFY(level1.front().x() < 0 && level1.back().x() > 199);
+        // One time axis, wide enough for every level's edge coefficients.
+        const QCPRange full = charts[0]->xAxis->range();
+        for (QCustomPlot* chart : charts)
+            QCOMPARE(chart->xAxis->range(), full);
+        QVERIFY(full.lower <= level1.front().x() && full.upper >= level1.back().x());
+        // The pointer over the first coefficient names it.
+        MoveMouse(charts[3], QPointF(charts[3]->xAxis->coordToPixel(level1.front().x()), InPlot(charts[3], 0.5).y()));
+        const QString label = CursorItems(charts[3]).second->text();
+        QVERIFY2(label.contains("\ncoefficient 0 = "), qPrintable(label));
+    }
+
+    // "Components: Undecimated" chooses which components the levels show:
+    // ticked while they show coefficients, it turns the components on; the
+    // kept parts of a synthesis are not drawn over them; both are remembered.
+    void undecimatedComponentsTurnTheComponentsOnAndAreRemembered()
+    {
+        const TVector signal = LoadNumbers("wave.txt", NoisySignalText(128));
+        SetText(OrderEdit(), "2");
+        ClickAnalyze();
+        auto* undecimated = Window->findChild<QAction*>("mniUndecimatedComponents");
+        auto* components = Window->findChild<QAction*>("mniLevelComponents");
+        QVERIFY(undecimated->isCheckable() && !undecimated->isChecked() && !undecimated->toolTip().isEmpty());
+        const QList<QAction*> entries = Window->findChild<QMenu*>("ChartMenu")->actions();
+        QCOMPARE(entries.indexOf(undecimated), entries.indexOf(components) + 1);
+
+        Trigger("mniUndecimatedComponents");
+        QVERIFY(components->isChecked() && undecimated->isChecked());
+        const TComponents expected = UndecimatedComponents(signal, TWaveletFamily::Daubechies, 2, 3);
+        const auto verifyUndecimated = [&] {
+            const std::vector<QCustomPlot*> charts = Charts();
+            QCOMPARE(charts.size(), std::size_t{5});
+            for (std::size_t c = 0; c < 4; ++c) {
+                QCOMPARE(charts[c + 1]->graphCount(), 1);
+                const QVector<QPointF> points = Points(charts[c + 1]->graph(0));
+                QCOMPARE(points.size(), 128);
+                for (int i = 0; i < points.size(); ++i)
+                    QCOMPARE(points[i].y(), expected.Signals[c][static_cast<std::size_t>(i)]);
+            }
+        };
+        verifyUndecimated();
+
+        // A thresholding synthesis keeps parts of the analysis' own
+        // components: drawn over those only.
+        auto* group = Window->findChild<QWidget*>("DetailsGroup");
+        ClickOption(group->findChild<QRadioButton*>("KeepAll"));
+        group->findChild<QComboBox*>("ThresholdKind")->setCurrentIndex(1);
+        ClickSynthesize();
+        verifyUndecimated();
+        Trigger("mniUndecimatedComponents");
+        QVERIFY(components->isChecked());
+        QCOMPARE(Charts()[4]->graphCount(), 2);
+        TDecomposition analysis;
+        Decompose(signal, 2, 3, analysis);
+        QCOMPARE(Points(Charts()[4]->graph(0))[5].y(), LevelComponents(analysis).Signals[3][5]);
+        Trigger("mniUndecimatedComponents");
+        verifyUndecimated();
+
+        // Turning the components off leaves the choice of which; both are
+        // remembered.
+        Trigger("mniLevelComponents");
+        QCOMPARE(Charts()[4]->xAxis->label(), QString("coefficient"));
+        QVERIFY(undecimated->isChecked());
+        QVERIFY(QSettings(kSettingsOrganization, kSettingsApplication).value(kUndecimatedComponentsKey).toBool());
+        Trigger("mniLevelComponents");
+        Window.reset();
+        Window = std::make_unique<TfmMain>(TUserDialogs{});
+        QVERIFY(Window->findChild<QAction*>("mniUndecimatedComponents")->isChecked());
+        QVERIFY(Window->findChild<QAction*>("mniLevelComponents")->isChecked());
         QVERIFY(Failures.empty());
     }
 };

@@ -494,6 +494,53 @@ TEST(WorkflowFamily, TheAnalysisFamilyReachesEveryResult)
     EXPECT_EQ(w.Decomposition().Family, TWaveletFamily::Daubechies);
 }
 
+// An analysis in an extension mode keeps it: the record, the view handed to
+// the display, the synthesis and both kinds of components take that mode.
+// The undecimated components are UndecimatedComponents', with no kept parts
+// beside them (those belong to the analysis' own components).
+TEST(WorkflowMode, TheAnalysisModeReachesEveryResult)
+{
+    const TBoundaryMode mode = TBoundaryMode::Symmetric;
+    TRecordingDisplay display;
+    TAnalysisWorkflow w(display);
+    w.BeginLoad();
+    w.Load("/data/signal.txt", ReadGood);
+    w.SetShownViews({true, false, true});
+    w.Analyze(3, 2, TWaveletFamily::Symlet, mode);
+    TDecomposition record;
+    Decompose(kSignal, TWaveletFamily::Symlet, 3, 2, record, mode);
+    EXPECT_EQ(w.Decomposition().Mode, mode);
+    EXPECT_EQ(w.Decomposition().Details, record.Details);
+    EXPECT_EQ(w.Decomposition().Approximation, record.Approximation);
+    ASSERT_TRUE(display.Analysis);
+    EXPECT_EQ(display.Analysis->Mode, mode);
+    const TComponents undecimated = UndecimatedComponents(kSignal, TWaveletFamily::Symlet, 3, 2, mode);
+    ASSERT_TRUE(display.Analysis->Components.Approximation);
+    EXPECT_EQ(*display.Analysis->Components.Approximation, undecimated.Signals[0]);
+    EXPECT_EQ(*display.Analysis->Components.Details[0], undecimated.Signals[2]);  // D1 last
+
+    TDetailChoice hard = KeepAll();
+    hard.Threshold = TThresholdKind::Hard;
+    w.SetDetailChoice(hard);
+    w.Synthesize();
+    EXPECT_EQ(w.Restored(), RebuildSignal(kSignal, TWaveletFamily::Symlet, 3, 2, hard, mode).Signal);
+    ASSERT_TRUE(display.Rebuilt);
+    EXPECT_TRUE(display.Rebuilt->KeptComponents.empty());
+    EXPECT_FALSE(display.Rebuilt->KeptComponentsFailed);
+
+    // The analysis' own components once the views ask for them again.
+    w.SetShownViews({true, false, false});
+    EXPECT_EQ(*w.SharedComponents().Approximation, LevelComponents(record).Signals[0]);
+    EXPECT_EQ(w.SharedKeptComponents().size(), 2u);
+    w.SetShownViews({true, false, true});
+    EXPECT_EQ(*w.SharedComponents().Details[1], undecimated.Signals[1]);
+
+    w.ParametersChanged();
+    EXPECT_FALSE(w.HasAnalysis());
+    w.Analyze(3, 2, TWaveletFamily::Symlet);
+    EXPECT_EQ(w.Decomposition().Mode, TBoundaryMode::Periodization);
+}
+
 TSignalSource TextSource(std::size_t count, std::optional<TTextStop> stop = std::nullopt)
 {
     TSignalSource source;
