@@ -42,6 +42,13 @@ void TChartNavigator::Join(TChartPanel* chart, const TChartKeys& keys)
         // Compare the pointer only: the chart is half destroyed by then.
         connect(chart, &QObject::destroyed, this, &TChartNavigator::Leave);
     }
+    // A level past the signal's ends widens every chart's full view, not
+    // only its own.
+    if (!View && !keys.Placement().Wraps()) {
+        for (const TMember& m : Members)
+            Show(m);
+        return;
+    }
     Show(*member);
 }
 
@@ -53,9 +60,15 @@ void TChartNavigator::Refit(TChartPanel* chart)
 
 void TChartNavigator::Leave(QObject* chart)
 {
+    const bool overhung = Overhangs();
     std::erase_if(Members, [chart](const TMember& m) { return static_cast<QObject*>(m.Chart) == chart; });
     if (Members.empty())
         View.reset();
+    // The last level past the signal's ends gone, the full view is the
+    // signal's own again.
+    if (overhung && !Overhangs() && !View)
+        for (const TMember& m : Members)
+            Show(m);
 }
 
 void TChartNavigator::Show(const TMember& member) const

@@ -69,8 +69,9 @@ TEST(LevelPlacement, ExtensionModesPlaceTheEdgeCoefficientsOutsideTheSignal)
                 EXPECT_EQ(placement.Delay(), LevelDelay(c.Family, c.Order, k, component, TBoundaryMode::Symmetric));
                 const double last = placement.Position(static_cast<double>(count - 1));
                 EXPECT_EQ(last, placement.Stride() * static_cast<double>(count - 1) + placement.Delay());
-                if (c.Before)
+                if (c.Before) {
                     EXPECT_LT(placement.Position(0), 0.0);
+                }
                 EXPECT_GT(last, static_cast<double>(c.Length - 1));
                 for (std::size_t i = 0; i < count; ++i)
                     ASSERT_EQ(placement.NearestIndex(placement.Position(static_cast<double>(i)), count), i);
