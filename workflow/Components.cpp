@@ -126,7 +126,7 @@ TVector Difference(const TVector& above, const TVector& below)
 // A_k is, so that the working set is the components made so far and four
 // signals. With n = 2^m * odd and m < L, the levels below m are each shift's
 // own, through the phase classes' rotations (PhaseClassMeans.h): each class's
-// shifts are analysed on with the engine and rebuilt to level m from each
+// shifts are analysed on (RebuildApproximationsOfShift) and rebuilt to level m from each
 // deeper approximation alone, the means taken up from level m by S_1 .. S_m.
 TComponents PeriodicUndecimatedComponents(const TVector& signal, TWaveletFamily family, std::int32_t order,
                                           std::size_t levels)
@@ -157,27 +157,18 @@ TComponents PeriodicUndecimatedComponents(const TVector& signal, TWaveletFamily 
     }
     next = TVector();
     if (m < levels) {
-        // Each shift's analysis of a class of an odd length l goes on level
-        // by level, and each level's approximation alone is rebuilt to the
-        // class's length: about 2.75 * F * l multiply-adds for two levels.
+        // Each shift's analysis of a class goes on level by level,
+        // approximations alone in plain double, and each level's
+        // approximation is rebuilt to the class's length: about 2 * F * l
+        // multiply-adds for two levels.
         const std::size_t deeper = levels - m;
         const std::size_t length = n >> m;
         const std::size_t rotations = shifts >> m;
-        const std::size_t work = rotations * 4 * length * h.size();
+        const std::size_t work = rotations * 2 * length * h.size();
         std::vector<TVector> means =
             MeanOverPhaseClassRotations(m == 0 ? signal : approx, m, rotations, deeper, work,
                                         [&](std::size_t, const TVector& rotated, std::vector<TVector>& rebuilt) {
-                                            TDecomposition record;
-                                            record.Family = family;
-                                            record.Order = order;
-                                            record.SignalLength = static_cast<std::int32_t>(length);
-                                            record.Approximation = rotated;
-                                            TVector detail;
-                                            for (std::size_t j = 1; j <= deeper; ++j) {
-                                                AnalysisStep(record.Approximation, h, record.Approximation, detail);
-                                                record.Details.push_back(detail);
-                                                ReconstructFromApproximation(record, rebuilt[j - 1]);
-                                            }
+                                            RebuildApproximationsOfShift(rotated, h, deeper, rebuilt);
                                         });
         approx = TVector();
         for (std::size_t j = 1; j <= deeper; ++j) {

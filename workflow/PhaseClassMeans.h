@@ -36,3 +36,23 @@ using TPhaseClassAnalysis = std::function<void(std::size_t c, const TVector& rot
 std::vector<TVector> MeanOverPhaseClassRotations(const TVector& values, std::size_t m, std::size_t rotations,
                                                  std::size_t outputs, std::size_t workPerClass,
                                                  const TPhaseClassAnalysis& analyse);
+
+// One shift's part of the deeper levels, approximations alone: `shift`
+// analysed `levels` levels on as the decimated transform in periodization
+// does (a level of odd length gains the mean of its last and first samples,
+// which its rebuild drops again), and level j's approximation (j = 1 ..
+// levels) rebuilt alone, every finer detail zero, into rebuilt[j - 1] at
+// the shift's length. No level needs its details: the components are
+// differences of the approximations' rebuilds.
+//
+// Numeric contract: plain double, not the engine's Extended (the padding
+// sample aside, summed in Extended and rounded once, as the engine forms it):
+// every output starts at +0.0 and adds its products tap by tap, each
+// product and sum rounded to double, so the results differ from
+// ReconstructFromApproximation of Decompose's record by rounding alone,
+// within the undecimated transform's own tolerance. A value beyond the
+// double range is stored as infinity or NaN, never thrown: the callers'
+// means check what they keep. `filter` is an engine filter (even length,
+// at most kMostFilterTaps taps); `rebuilt` is resized to `levels` vectors.
+void RebuildApproximationsOfShift(const TVector& shift, const TVector& filter, std::size_t levels,
+                                  std::vector<TVector>& rebuilt);

@@ -83,6 +83,8 @@ struct TViewCase {
 // Each path of the computation: 2^L dividing n (undecimated throughout), n =
 // 2^m * odd with m < L (the deeper levels through each class's rotations), an
 // odd n (every level through the rotations), and n < 2^L (all n rotations).
+// Odd classes (1000 = 2^3 * 125) are the benchmark's shape: classes padded
+// at two deeper levels, windows that wrap.
 const TViewCase kViewCases[] = {
     {"db4_256_level4", 256, TWaveletFamily::Daubechies, 4, 4},
     {"sym3_96_level5", 96, TWaveletFamily::Symlet, 3, 5},
@@ -90,6 +92,8 @@ const TViewCase kViewCases[] = {
     {"db2_45_level3_odd", 45, TWaveletFamily::Daubechies, 2, 3},
     {"db1_12_level5_shorter", 12, TWaveletFamily::Daubechies, 1, 5},
     {"db2_24_level3", 24, TWaveletFamily::Daubechies, 2, 3},
+    {"db4_1000_level5_odd_classes", 1000, TWaveletFamily::Daubechies, 4, 5},
+    {"db4_375_level5_odd", 375, TWaveletFamily::Daubechies, 4, 5},
 };
 
 class UndecimatedView : public testing::TestWithParam<TViewCase> {};
