@@ -98,20 +98,22 @@ bool SynthesizeFromLevel(TVector& values, const TVector& h, std::size_t k, TVect
     return true;
 }
 
-// above - below, element by element, into a vector of its own; throws
+// Level k's detail component P_(k-1) - P_k, formed in the place of
+// `above` (P_(k-1), or a copy of the signal for k = 1), which the caller
+// needs no longer, so that the 80 MB of a long signal's component are not
+// asked of the system (and zeroed by it) once more per level; throws
 // Failure(kFloatingPointOverflow) for a difference beyond the double range
 // (or one of a value that already was).
-TVector Difference(const TVector& above, const TVector& below)
+TVector DetailComponent(TVector above, const TVector& below)
 {
-    TVector difference(above.size());
     bool finite = true;
     for (std::size_t i = 0; i < above.size(); ++i) {
-        difference[i] = above[i] - below[i];
-        finite &= std::isfinite(difference[i]);
+        above[i] -= below[i];
+        finite &= std::isfinite(above[i]);
     }
     if (!finite)
         throw Failure(kFloatingPointOverflow);
-    return difference;
+    return above;
 }
 
 // The undecimated components of a periodic signal (see the declaration),
@@ -152,7 +154,7 @@ TComponents PeriodicUndecimatedComponents(const TVector& signal, TWaveletFamily 
         TVector rebuilt = approx;
         if (!SynthesizeFromLevel(rebuilt, h, k, scratch))
             throw overflow();
-        detailSlot(k) = Difference(k == 1 ? signal : previous, rebuilt);
+        detailSlot(k) = DetailComponent(k == 1 ? TVector(signal) : std::move(previous), rebuilt);
         previous = std::move(rebuilt);
     }
     next = TVector();
@@ -175,7 +177,7 @@ TComponents PeriodicUndecimatedComponents(const TVector& signal, TWaveletFamily 
             TVector rebuilt = std::move(means[j - 1]);
             if (!SynthesizeFromLevel(rebuilt, h, m, scratch))
                 throw overflow();
-            detailSlot(m + j) = Difference(m + j == 1 ? signal : previous, rebuilt);
+            detailSlot(m + j) = DetailComponent(m + j == 1 ? TVector(signal) : std::move(previous), rebuilt);
             previous = std::move(rebuilt);
         }
     }
