@@ -14,34 +14,47 @@ std::vector<TVector> MeanOverPhaseClassRotations(const TVector& values, std::siz
     const std::size_t n = values.size();
     const std::size_t classes = std::size_t{1} << m;
     const std::size_t length = n / classes;
+    // Neighbouring classes share the cache lines of `values` and of the
+    // means: a group of up to eight is gathered and scattered in one pass
+    // each, so that a line is fetched once, not once per class, while at
+    // least eight groups (all the classes there are, below 64) remain to run
+    // side by side.
+    const std::size_t group = std::clamp<std::size_t>(classes / 8, 1, 8);
     std::vector<TVector> means(outputs, TVector(n));
-    RunSideBySide(classes, workPerClass, [&](std::size_t c) {
-        TVector phase(length);
-        TVector rotated(length);
-        std::vector<TVector> sums(outputs, TVector(length, 0.0));
-        std::vector<TVector> results(outputs);
+    RunSideBySide(classes / group, workPerClass * group, [&](std::size_t g) {
+        const std::size_t first = g * group;
+        std::vector<TVector> phases(group, TVector(length));
         for (std::size_t i = 0; i < length; ++i)
-            phase[i] = values[classes * i + c];
-        for (std::size_t q = 0; q < rotations; ++q) {
-            const std::size_t r = q % length;
-            std::rotate_copy(phase.begin(), phase.begin() + static_cast<std::ptrdiff_t>(r), phase.end(),
-                             rotated.begin());
-            analyse(c, rotated, results);
-            for (std::size_t k = 0; k < outputs; ++k) {
-                if (results[k].size() != length)
-                    throw Failure(kRestoredLengthMismatch);
-                // Rotated back by r: sums[i] takes result[(i - r) mod length].
-                double* sum = sums[k].data();
-                const double* result = results[k].data();
-                for (std::size_t i = 0; i < r; ++i)
-                    sum[i] += result[i + length - r];
-                for (std::size_t i = r; i < length; ++i)
-                    sum[i] += result[i - r];
+            for (std::size_t b = 0; b < group; ++b)
+                phases[b][i] = values[classes * i + first + b];
+        TVector rotated(length);
+        std::vector<TVector> results(outputs);
+        // sums[b * outputs + k]: class first + b's sum of result k.
+        std::vector<TVector> sums(group * outputs, TVector(length, 0.0));
+        for (std::size_t b = 0; b < group; ++b) {
+            const TVector& phase = phases[b];
+            for (std::size_t q = 0; q < rotations; ++q) {
+                const std::size_t r = q % length;
+                std::rotate_copy(phase.begin(), phase.begin() + static_cast<std::ptrdiff_t>(r), phase.end(),
+                                 rotated.begin());
+                analyse(first + b, rotated, results);
+                for (std::size_t k = 0; k < outputs; ++k) {
+                    if (results[k].size() != length)
+                        throw Failure(kRestoredLengthMismatch);
+                    // Rotated back by r: sum[i] takes result[(i - r) mod length].
+                    double* sum = sums[b * outputs + k].data();
+                    const double* result = results[k].data();
+                    for (std::size_t i = 0; i < r; ++i)
+                        sum[i] += result[i + length - r];
+                    for (std::size_t i = r; i < length; ++i)
+                        sum[i] += result[i - r];
+                }
             }
         }
         for (std::size_t k = 0; k < outputs; ++k)
             for (std::size_t i = 0; i < length; ++i)
-                means[k][classes * i + c] = sums[k][i] / static_cast<double>(rotations);
+                for (std::size_t b = 0; b < group; ++b)
+                    means[k][classes * i + first + b] = sums[b * outputs + k][i] / static_cast<double>(rotations);
     });
     return means;
 }
