@@ -128,8 +128,9 @@ TVector DetailComponent(TVector above, const TVector& below)
 // A_k is, so that the working set is the components made so far and four
 // signals. With n = 2^m * odd and m < L, the levels below m are each shift's
 // own, through the phase classes' rotations (PhaseClassMeans.h): each class's
-// shifts are analysed on (RebuildApproximationsOfShift) and rebuilt to level m from each
-// deeper approximation alone, the means taken up from level m by S_1 .. S_m.
+// shifts are analysed on, approximations alone, and rebuilt to level m from
+// each deeper approximation (RebuildApproximationsOfShift), the means taken
+// up from level m by S_1 .. S_m.
 TComponents PeriodicUndecimatedComponents(const TVector& signal, TWaveletFamily family, std::int32_t order,
                                           std::size_t levels)
 {
