@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/Failure.h"
+#include "wavelet/Threads.h"
 #include "workflow/Components.h"
 
 namespace {
@@ -170,6 +172,44 @@ TEST_P(UndecimatedView, AnImpulseStaysWhereItIsInEveryComponent)
 
 INSTANTIATE_TEST_SUITE_P(Paths, UndecimatedView, testing::ValuesIn(kViewCases),
                          [](const testing::TestParamInfo<TViewCase>& info) { return std::string(info.param.Name); });
+
+// The phase classes run side by side, in groups of neighbours from 64
+// classes on, and the undecimated steps split however the setting says: the
+// components are the same to the last bit on any number of threads.
+TEST(UndecimatedComponents, AreTheSameBitsOnAnyNumberOfThreads)
+{
+    struct TCase {
+        const char* Name;
+        std::size_t Length;
+        std::int32_t Levels;
+    };
+    const TCase cases[] = {
+        {"8 classes of 125, level 5", 1000, 5},
+        {"64 classes of 9, level 8", 576, 8},
+    };
+    const auto sameBits = [](const TComponents& a, const TComponents& b) {
+        if (a.Signals.size() != b.Signals.size())
+            return false;
+        for (std::size_t k = 0; k < a.Signals.size(); ++k)
+            if (a.Signals[k].size() != b.Signals[k].size() ||
+                std::memcmp(a.Signals[k].data(), b.Signals[k].data(), a.Signals[k].size() * sizeof(double)) != 0)
+                return false;
+        return true;
+    };
+    const TThreading machine = CurrentThreading();
+    for (const TCase& c : cases) {
+        const TVector signal = RandomWalk(c.Length, 11);
+        SetThreading({1, 1});
+        const TComponents single = UndecimatedComponents(signal, TWaveletFamily::Daubechies, 2, c.Levels);
+        for (const unsigned threads : {2u, 3u, 8u}) {
+            // Every level and every group shared out, however small.
+            SetThreading({threads, 1});
+            EXPECT_TRUE(sameBits(UndecimatedComponents(signal, TWaveletFamily::Daubechies, 2, c.Levels), single))
+                << c.Name << ", " << threads << " threads";
+        }
+    }
+    SetThreading(machine);
+}
 
 TEST(UndecimatedComponents, RefuseWhatTheAnalysisRefusesAndKeepOneShiftsView)
 {
