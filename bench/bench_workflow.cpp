@@ -61,6 +61,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -760,7 +761,9 @@ BENCHMARK(BM_Denoise)
 // multiple of 2^9) is undecimated throughout. `ratio_to_decimated` is each
 // undecimated row's time over the decimated time of its length, measured in
 // the same process just before; `peak_rss_mib` the process's peak so far (run
-// one row per process, --benchmark_filter, for a row's own figure).
+// one row per process, --benchmark_filter, for a row's own figure). The CPU
+// column and `cpu_ratio_to_decimated` count the whole process's CPU time,
+// every thread's: on a loaded machine the steadier figures.
 void BM_ComponentsViews(benchmark::State& state)
 {
     const auto samples = static_cast<std::size_t>(state.range(0));
@@ -768,8 +771,19 @@ void BM_ComponentsViews(benchmark::State& state)
     const TVector signal = NoisySignal(samples);
     constexpr std::int32_t kOrder = 10;
     constexpr std::int32_t kLevel = 9;
+    // The process's CPU seconds so far, every thread counted.
+    const auto cpuSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    };
+    struct TSeconds {
+        double Wall = 0;
+        double Cpu = 0;
+    };
     const auto timeOnce = [&](bool shiftInvariant) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuSeconds();
         TComponents components;
         if (shiftInvariant) {
             components = UndecimatedComponents(signal, TWaveletFamily::Daubechies, kOrder, kLevel);
@@ -779,23 +793,31 @@ void BM_ComponentsViews(benchmark::State& state)
             components = LevelComponents(analysis);
         }
         benchmark::DoNotOptimize(components.Signals.back().data());
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return TSeconds{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                        cpuSeconds() - cpuStart};
     };
-    double decimated = 0;
+    TSeconds decimated;
     if (undecimated) {
         timeOnce(false);  // the first touch of fresh memory
-        for (int i = 0; i < 2; ++i)
-            decimated += timeOnce(false) / 2;
+        for (int i = 0; i < 2; ++i) {
+            const TSeconds once = timeOnce(false);
+            decimated.Wall += once.Wall / 2;
+            decimated.Cpu += once.Cpu / 2;
+        }
     }
     timeOnce(undecimated);
-    double total = 0;
+    TSeconds total;
     for (auto _ : state) {
-        const double seconds = timeOnce(undecimated);
-        state.SetIterationTime(seconds);
-        total += seconds;
+        const TSeconds once = timeOnce(undecimated);
+        state.SetIterationTime(once.Wall);
+        total.Wall += once.Wall;
+        total.Cpu += once.Cpu;
     }
-    if (undecimated)
-        state.counters["ratio_to_decimated"] = total / static_cast<double>(state.iterations()) / decimated;
+    if (undecimated) {
+        const auto iterations = static_cast<double>(state.iterations());
+        state.counters["ratio_to_decimated"] = total.Wall / iterations / decimated.Wall;
+        state.counters["cpu_ratio_to_decimated"] = total.Cpu / iterations / decimated.Cpu;
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_mib"] = static_cast<double>(usage.ru_maxrss) / 1024;
@@ -806,6 +828,7 @@ BENCHMARK(BM_ComponentsViews)
     ->ArgsProduct({{10'000'000, 9'999'872}, {0, 1}})
     ->Iterations(3)
     ->UseManualTime()
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
 // 10^8 samples: a 2.5 GB input file, kept in /tmp like the others, and as

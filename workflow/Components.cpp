@@ -98,20 +98,22 @@ bool SynthesizeFromLevel(TVector& values, const TVector& h, std::size_t k, TVect
     return true;
 }
 
-// above - below, element by element, into a vector of its own; throws
+// Level k's detail component P_(k-1) - P_k, formed in the place of
+// `above` (P_(k-1), or a copy of the signal for k = 1), which the caller
+// needs no longer, so that the 80 MB of a long signal's component are not
+// asked of the system (and zeroed by it) once more per level; throws
 // Failure(kFloatingPointOverflow) for a difference beyond the double range
 // (or one of a value that already was).
-TVector Difference(const TVector& above, const TVector& below)
+TVector DetailComponent(TVector above, const TVector& below)
 {
-    TVector difference(above.size());
     bool finite = true;
     for (std::size_t i = 0; i < above.size(); ++i) {
-        difference[i] = above[i] - below[i];
-        finite &= std::isfinite(difference[i]);
+        above[i] -= below[i];
+        finite &= std::isfinite(above[i]);
     }
     if (!finite)
         throw Failure(kFloatingPointOverflow);
-    return difference;
+    return above;
 }
 
 // The undecimated components of a periodic signal (see the declaration),
@@ -126,8 +128,9 @@ TVector Difference(const TVector& above, const TVector& below)
 // A_k is, so that the working set is the components made so far and four
 // signals. With n = 2^m * odd and m < L, the levels below m are each shift's
 // own, through the phase classes' rotations (PhaseClassMeans.h): each class's
-// shifts are analysed on with the engine and rebuilt to level m from each
-// deeper approximation alone, the means taken up from level m by S_1 .. S_m.
+// shifts are analysed on, approximations alone, and rebuilt to level m from
+// each deeper approximation (RebuildApproximationsOfShift), the means taken
+// up from level m by S_1 .. S_m.
 TComponents PeriodicUndecimatedComponents(const TVector& signal, TWaveletFamily family, std::int32_t order,
                                           std::size_t levels)
 {
@@ -152,39 +155,30 @@ TComponents PeriodicUndecimatedComponents(const TVector& signal, TWaveletFamily 
         TVector rebuilt = approx;
         if (!SynthesizeFromLevel(rebuilt, h, k, scratch))
             throw overflow();
-        detailSlot(k) = Difference(k == 1 ? signal : previous, rebuilt);
+        detailSlot(k) = DetailComponent(k == 1 ? TVector(signal) : std::move(previous), rebuilt);
         previous = std::move(rebuilt);
     }
     next = TVector();
     if (m < levels) {
-        // Each shift's analysis of a class of an odd length l goes on level
-        // by level, and each level's approximation alone is rebuilt to the
-        // class's length: about 2.75 * F * l multiply-adds for two levels.
+        // Each shift's analysis of a class goes on level by level,
+        // approximations alone in plain double, and each level's
+        // approximation is rebuilt to the class's length: about 2 * F * l
+        // multiply-adds for two levels.
         const std::size_t deeper = levels - m;
         const std::size_t length = n >> m;
         const std::size_t rotations = shifts >> m;
-        const std::size_t work = rotations * 4 * length * h.size();
+        const std::size_t work = rotations * 2 * length * h.size();
         std::vector<TVector> means =
             MeanOverPhaseClassRotations(m == 0 ? signal : approx, m, rotations, deeper, work,
                                         [&](std::size_t, const TVector& rotated, std::vector<TVector>& rebuilt) {
-                                            TDecomposition record;
-                                            record.Family = family;
-                                            record.Order = order;
-                                            record.SignalLength = static_cast<std::int32_t>(length);
-                                            record.Approximation = rotated;
-                                            TVector detail;
-                                            for (std::size_t j = 1; j <= deeper; ++j) {
-                                                AnalysisStep(record.Approximation, h, record.Approximation, detail);
-                                                record.Details.push_back(detail);
-                                                ReconstructFromApproximation(record, rebuilt[j - 1]);
-                                            }
+                                            RebuildApproximationsOfShift(rotated, h, deeper, rebuilt);
                                         });
         approx = TVector();
         for (std::size_t j = 1; j <= deeper; ++j) {
             TVector rebuilt = std::move(means[j - 1]);
             if (!SynthesizeFromLevel(rebuilt, h, m, scratch))
                 throw overflow();
-            detailSlot(m + j) = Difference(m + j == 1 ? signal : previous, rebuilt);
+            detailSlot(m + j) = DetailComponent(m + j == 1 ? TVector(signal) : std::move(previous), rebuilt);
             previous = std::move(rebuilt);
         }
     }

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/Failure.h"
+#include "wavelet/Threads.h"
 #include "workflow/Components.h"
 
 namespace {
@@ -83,6 +85,8 @@ struct TViewCase {
 // Each path of the computation: 2^L dividing n (undecimated throughout), n =
 // 2^m * odd with m < L (the deeper levels through each class's rotations), an
 // odd n (every level through the rotations), and n < 2^L (all n rotations).
+// Odd classes (1000 = 2^3 * 125) are the benchmark's shape: classes padded
+// at two deeper levels, windows that wrap.
 const TViewCase kViewCases[] = {
     {"db4_256_level4", 256, TWaveletFamily::Daubechies, 4, 4},
     {"sym3_96_level5", 96, TWaveletFamily::Symlet, 3, 5},
@@ -90,6 +94,8 @@ const TViewCase kViewCases[] = {
     {"db2_45_level3_odd", 45, TWaveletFamily::Daubechies, 2, 3},
     {"db1_12_level5_shorter", 12, TWaveletFamily::Daubechies, 1, 5},
     {"db2_24_level3", 24, TWaveletFamily::Daubechies, 2, 3},
+    {"db4_1000_level5_odd_classes", 1000, TWaveletFamily::Daubechies, 4, 5},
+    {"db4_375_level5_odd", 375, TWaveletFamily::Daubechies, 4, 5},
 };
 
 class UndecimatedView : public testing::TestWithParam<TViewCase> {};
@@ -166,6 +172,44 @@ TEST_P(UndecimatedView, AnImpulseStaysWhereItIsInEveryComponent)
 
 INSTANTIATE_TEST_SUITE_P(Paths, UndecimatedView, testing::ValuesIn(kViewCases),
                          [](const testing::TestParamInfo<TViewCase>& info) { return std::string(info.param.Name); });
+
+// The phase classes run side by side, in groups of neighbours from 64
+// classes on, and the undecimated steps split however the setting says: the
+// components are the same to the last bit on any number of threads.
+TEST(UndecimatedComponents, AreTheSameBitsOnAnyNumberOfThreads)
+{
+    struct TCase {
+        const char* Name;
+        std::size_t Length;
+        std::int32_t Levels;
+    };
+    const TCase cases[] = {
+        {"8 classes of 125, level 5", 1000, 5},
+        {"64 classes of 9, level 8", 576, 8},
+    };
+    const auto sameBits = [](const TComponents& a, const TComponents& b) {
+        if (a.Signals.size() != b.Signals.size())
+            return false;
+        for (std::size_t k = 0; k < a.Signals.size(); ++k)
+            if (a.Signals[k].size() != b.Signals[k].size() ||
+                std::memcmp(a.Signals[k].data(), b.Signals[k].data(), a.Signals[k].size() * sizeof(double)) != 0)
+                return false;
+        return true;
+    };
+    const TThreading machine = CurrentThreading();
+    for (const TCase& c : cases) {
+        const TVector signal = RandomWalk(c.Length, 11);
+        SetThreading({1, 1});
+        const TComponents single = UndecimatedComponents(signal, TWaveletFamily::Daubechies, 2, c.Levels);
+        for (const unsigned threads : {2u, 3u, 8u}) {
+            // Every level and every group shared out, however small.
+            SetThreading({threads, 1});
+            EXPECT_TRUE(sameBits(UndecimatedComponents(signal, TWaveletFamily::Daubechies, 2, c.Levels), single))
+                << c.Name << ", " << threads << " threads";
+        }
+    }
+    SetThreading(machine);
+}
 
 TEST(UndecimatedComponents, RefuseWhatTheAnalysisRefusesAndKeepOneShiftsView)
 {
