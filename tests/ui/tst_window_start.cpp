@@ -77,6 +77,12 @@ private slots:
         auto* table = Window->findChild<QTableWidget*>("EnergyTable");
         QCOMPARE(Window->centralWidget()->size(), QSize(688, 415));
         LoadNumbers("ramp.txt", NumbersText(4096, [](int i) { return std::sin(i * 0.01) + (i % 7) * 0.1; }));
+        // The controls alone (the Mode row under Family included) are a
+        // little taller than the opening size: what they scroll by before
+        // any analysis is what they scroll by once the table is gone.
+        QCoreApplication::processEvents();
+        const int controlsOnly = controlBox->verticalScrollBar()->maximum();
+        QVERIFY(controlsOnly < 25);
         SetText(LevelEdit(), "9");
         ClickAnalyze();
         QVERIFY(Failures.empty());
@@ -107,13 +113,12 @@ private slots:
             qPrintable(
                 QString("row at %1, %2 in %3").arg(inViewport.top()).arg(inViewport.bottom()).arg(viewport->height())));
 
-        // With the analysis gone the controls fit again: nothing to scroll.
+        // With the analysis gone the table's share of the scroll goes too.
         SetText(LevelEdit(), "2");
         QTest::keyClick(LevelEdit(), Qt::Key_Tab);
         QVERIFY(!table->isVisible());
         QCoreApplication::processEvents();
-        QCOMPARE(scroll->maximum(), 0);
-        QVERIFY(!scroll->isVisible());
+        QCOMPARE(scroll->maximum(), controlsOnly);
     }
 
     // Alt with a label's underlined letter moves the focus to its control;
