@@ -234,3 +234,15 @@ void AnalysisStep(const TVector& signal, const TVector& filter, TVector& approx,
         throw Failure(kFloatingPointOverflow);
     }
 }
+
+TVector ExtendedSignal(const TVector& signal, std::size_t before, std::size_t after, TBoundaryMode mode)
+{
+    TVector extended(before + signal.size() + after, 0.0);
+    if (signal.empty())
+        return extended;
+    const auto first = -static_cast<std::int64_t>(before);
+    for (std::size_t i = 0; i < extended.size(); ++i)
+        extended[i] =
+            wavelet_detail::ExtendedSample(signal.data(), signal.size(), mode, first + static_cast<std::int64_t>(i));
+    return extended;
+}

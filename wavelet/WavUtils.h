@@ -119,6 +119,13 @@ const char* ModeWord(TBoundaryMode mode);
 // The mode a name names, exactly as ModeWord writes it; nothing otherwise.
 std::optional<TBoundaryMode> ModeFromWord(std::string_view word);
 
+// `signal` with `before` samples before its first and `after` after its
+// last, continued exactly as a level's analysis in `mode` reads its input
+// past the ends, at any width (Periodization and Periodic repeat the
+// signal). An empty signal gives zeros. A continued value beyond the double
+// range (Smooth, Antireflect) is stored as it comes, infinite.
+TVector ExtendedSignal(const TVector& signal, std::size_t before, std::size_t after, TBoundaryMode mode);
+
 // The number of coefficients of each kind that one level of `mode` makes of
 // an input of `length` samples with a filter of `filterLength` taps.
 constexpr std::size_t LevelLength(std::size_t length, std::size_t filterLength, TBoundaryMode mode)

@@ -211,7 +211,7 @@ TComponents UndecimatedComponents(const TVector& signal, TWaveletFamily family, 
     // (Denoising.h): a length that 2^L divides, so every level is undecimated.
     const TShiftExtension widths = ShiftExtension(n, FilterFor(family, order).size(), L);
     TComponents components =
-        PeriodicUndecimatedComponents(ExtendedByMode(signal, widths.Before, widths.After, mode), family, order, L);
+        PeriodicUndecimatedComponents(ExtendedSignal(signal, widths.Before, widths.After, mode), family, order, L);
     for (TVector& component : components.Signals) {
         std::copy_n(component.begin() + static_cast<std::ptrdiff_t>(widths.Before), n, component.begin());
         component.resize(n);

@@ -545,7 +545,7 @@ TVector MeanOverExtendedShifts(const TVector& signal, const TDecomposition& reco
 {
     const std::size_t levels = record.Details.size();
     const TShiftExtension widths = ShiftExtension(signal.size(), FilterFor(record.Family, record.Order).size(), levels);
-    TVector extended = ExtendedByMode(signal, widths.Before, widths.After, record.Mode);
+    TVector extended = ExtendedSignal(signal, widths.Before, widths.After, record.Mode);
     TDecomposition periodic;
     Decompose(extended, record.Family, record.Order, static_cast<std::int32_t>(levels), periodic);
     const TVector mean = RebuildFromRecord(extended, periodic, choice).Signal;

@@ -60,7 +60,7 @@
 // the mode; the noise estimate and the rules on the mode's coefficients,
 // those of the extension included). A shift of a signal that the mode
 // continues past its ends is defined on that continuation: the signal is
-// extended by the mode (SignalExtension.h, ExtendedByMode) by P = (F - 1) *
+// extended by the mode (WavUtils.h, ExtendedSignal) by P = (F - 1) *
 // (2^L - 1) samples before it and P or a little more after it (F taps, L
 // levels), so that the extended length N is a multiple of 2^L; P is as far
 // as a level-L coefficient and its rebuild reach, so no sample of the signal

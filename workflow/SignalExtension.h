@@ -8,28 +8,8 @@
 #include "common/TVector.h"
 #include "wavelet/WavUtils.h"
 
-// `signal` with `before` samples before its first and `after` after its
-// last, continued as the mode continues a level's input (WavUtils.h), for
-// any widths, also wider than the signal, as numpy's pad (which PyWavelets'
-// pad uses) continues it:
-//  - Symmetric and Reflect mirror again at each end of the mirrored part
-//    (periods 2n and 2n - 2); Antisymmetric is Symmetric with the sign
-//    changed in every other mirrored copy, starting with those beside the
-//    signal;
-//  - Antireflect mirrors about the end's value, v[E + j] = 2 v[E] - v[E - j],
-//    chunk by chunk, each chunk at most the part continued so far less one
-//    sample, the left end's chunk first, then the right end's, in turn, so a
-//    wide extension follows the signal's trend;
-//  - Smooth continues the line through the two samples at each end: v + k *
-//    (v - w) at distance k, v the end sample and w its neighbour, the product
-//    and the sum each rounded to double;
-//  - Zero, Constant (the end sample), Periodic and Periodization (the signal
-//    repeated, at any width: numpy 1.24's wrap goes off the period where a
-//    width exceeds the signal, which this does not follow).
-// A single sample continues as a constant in every mode but Zero (and
-// Antisymmetric, whose copies alternate in sign). An empty signal gives
-// zeros.
-TVector ExtendedByMode(const TVector& signal, std::size_t before, std::size_t after, TBoundaryMode mode);
+// The extension itself is the engine's (ExtendedSignal, WavUtils.h): the
+// shifts read past the signal's ends exactly what a level's analysis does.
 
 // How far the shifts of a level-`levels` view in an extension mode extend a
 // signal of `length` samples (Denoising.h, "Shifts in an extension mode"):

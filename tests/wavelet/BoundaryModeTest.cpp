@@ -368,4 +368,29 @@ TEST(ExtensionModes, AnImpulseShowsAtItsPlaceInEveryLevel)
     }
 }
 
+// 1, 2, 4 with 5 samples before and 4 after, as PyWavelets 1.1's pad writes
+// them: each mirroring, the trend of Smooth and Antireflect, and widths beyond
+// the signal.
+TEST(ExtendedSignal, ContinuesAsPyWaveletsPads)
+{
+    const TVector x{1, 2, 4};
+    const struct {
+        TBoundaryMode Mode;
+        TVector Extended;
+    } cases[] = {
+        {TBoundaryMode::Symmetric, {2, 4, 4, 2, 1, 1, 2, 4, 4, 2, 1, 1}},
+        {TBoundaryMode::Reflect, {2, 1, 2, 4, 2, 1, 2, 4, 2, 1, 2, 4}},
+        {TBoundaryMode::Zero, {0, 0, 0, 0, 0, 1, 2, 4, 0, 0, 0, 0}},
+        {TBoundaryMode::Constant, {1, 1, 1, 1, 1, 1, 2, 4, 4, 4, 4, 4}},
+        {TBoundaryMode::Smooth, {-4, -3, -2, -1, 0, 1, 2, 4, 6, 8, 10, 12}},
+        {TBoundaryMode::Periodic, {2, 4, 1, 2, 4, 1, 2, 4, 1, 2, 4, 1}},
+        {TBoundaryMode::Antisymmetric, {2, 4, -4, -2, -1, 1, 2, 4, -4, -2, -1, 1}},
+        {TBoundaryMode::Antireflect, {-6, -5, -4, -2, 0, 1, 2, 4, 6, 7, 8, 10}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExtendedSignal(x, 5, 4, c.Mode), c.Extended) << ModeWord(c.Mode);
+    EXPECT_EQ(ExtendedSignal({3}, 2, 2, TBoundaryMode::Reflect), (TVector{3, 3, 3, 3, 3}));
+    EXPECT_EQ(ExtendedSignal({3}, 2, 2, TBoundaryMode::Antisymmetric), (TVector{3, -3, 3, -3, 3}));
+}
+
 }  // namespace
