@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <vector>
 
+#include "wavelet/DoublePairs.h"
 #include "wavelet/WavInternals.h"
 
 namespace {
@@ -23,28 +23,8 @@ constexpr std::size_t kTile = 256;
 // The engine's longest filter, of any family.
 constexpr std::size_t kMostTaps = kMostFilterTaps;
 
-// Two doubles in one SSE2 register: GCC's vector extension, whose + and *
-// are the double operations lane by lane, each rounded as a double. A block's
-// sums live in such pairs, in registers, across all taps.
-using TPair = double __attribute__((vector_size(2 * sizeof(double))));
+// A block's sums, in pairs (DoublePairs.h).
 constexpr std::size_t kPairs = kBlock / 2;
-
-TPair LoadPair(const double* p)
-{
-    TPair v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void StorePair(double* p, TPair v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-TPair Broadcast(double c)
-{
-    return TPair{c, c};
-}
 
 // Finiteness is tracked without a branch per value: v * 0 is 0 for a finite
 // v and NaN otherwise, so a sum of them per lane stays 0 exactly while every

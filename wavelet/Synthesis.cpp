@@ -149,6 +149,23 @@ std::size_t SynthesizeRange(const TInputs& inputs, const TVector& filter, bool d
     return last;
 }
 
+// Runs build(result) on a vector of its own and hands the result to
+// `target` afterwards, also when the build fails with an overflow (the
+// partly filled result is what the caller gets then): `target` may be one of
+// the build's inputs, which must stay whole until it has read them.
+template <typename TBuild>
+void BuildApart(TVector& target, const TBuild& build)
+{
+    TVector built;
+    try {
+        build(built);
+    } catch (const Failure&) {
+        target = std::move(built);
+        throw;
+    }
+    target = std::move(built);
+}
+
 // The first `count` elements of ExtendWrapped(source, source.size(), c).
 TVector WrappedHead(const TVector& source, std::size_t c, std::size_t count)
 {
@@ -237,14 +254,8 @@ void SynthesizeInPlace(const TVector& filter, const TVector& detail, bool dropLa
     if (detail.size() != n || n < c || target.capacity() < 2 * n) {
         // Not the shape of a reconstruction's level, or the result would not
         // fit in place: through a vector of its own.
-        TVector rebuilt;
-        try {
-            SynthesizeInto(filter, target, detail, dropLast, detailIsZero, rebuilt);
-        } catch (const Failure&) {
-            target = std::move(rebuilt);
-            throw;
-        }
-        target = std::move(rebuilt);
+        BuildApart(target,
+                   [&](TVector& rebuilt) { SynthesizeInto(filter, target, detail, dropLast, detailIsZero, rebuilt); });
         return;
     }
     // Pair i writes target[2i] and target[2i + 1] and reads the
@@ -342,14 +353,9 @@ void SynthesizeExtendedInPlace(const TVector& filter, const TVector& detail, std
     // short level's result may take fewer elements than its inputs.
     const std::size_t extent = std::max(count, 2 * pairs);
     if (target.capacity() < extent) {
-        TVector rebuilt;
-        try {
+        BuildApart(target, [&](TVector& rebuilt) {
             SynthesizeExtendedInto(filter, target, detail, length, detailIsZero, rebuilt);
-        } catch (const Failure&) {
-            target = std::move(rebuilt);
-            throw;
-        }
-        target = std::move(rebuilt);
+        });
         return;
     }
     // Pair i writes target[2i] and target[2i + 1] and reads the
@@ -405,12 +411,7 @@ void SynthesisStep(const TVector& filter, const TVector& approx, const TVector& 
     const bool detailIsZero = wavelet_detail::AllPositiveZero(detail);
     // Built apart and handed over once both inputs have been read in full:
     // `approx` or `detail` may be the vector that `output` refers to.
-    TVector rebuilt;
-    try {
+    BuildApart(output, [&](TVector& rebuilt) {
         wavelet_detail::SynthesizeInto(filter, approx, detail, dropLast, detailIsZero, rebuilt);
-    } catch (const Failure&) {
-        output = std::move(rebuilt);
-        throw;
-    }
-    output = std::move(rebuilt);
+    });
 }

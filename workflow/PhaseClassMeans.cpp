@@ -1,9 +1,9 @@
 #include "workflow/PhaseClassMeans.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "common/Failure.h"
+#include "wavelet/DoublePairs.h"
 #include "wavelet/Threads.h"
 #include "wavelet/WavUtils.h"
 
@@ -72,27 +72,9 @@ std::vector<TVector> MeanOverPhaseClassRotations(const TVector& values, std::siz
 // the pair's two sums read the same run of A, so each load feeds both.
 namespace {
 
-using TPair = double __attribute__((vector_size(2 * sizeof(double))));
 using TPairMask = long long __attribute__((vector_size(2 * sizeof(long long))));
 constexpr std::size_t kPairs = 4;
 constexpr std::size_t kBlock = 2 * kPairs;
-
-TPair LoadPair(const double* p)
-{
-    TPair v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void StorePair(double* p, TPair v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-TPair Broadcast(double c)
-{
-    return TPair{c, c};
-}
 
 // x's approximation at the next level, N = ceil(l / 2) values, into `approx`;
 // `even` and `odd` are the runs' room.
