@@ -174,6 +174,17 @@ void ChangeLevels(std::vector<TVector>& details, std::size_t firstLevel, const s
 
 }  // namespace
 
+bool HasOwnShrinkage(TThresholdRule rule)
+{
+    return rule == TThresholdRule::NeighCoeff || rule == TThresholdRule::BlockJs ||
+           rule == TThresholdRule::EmpiricalBayes || rule == TThresholdRule::Wiener;
+}
+
+bool TDetailChoice::Denoises() const
+{
+    return Kept != TKeptDetails::None && (Threshold != TThresholdKind::Off || HasOwnShrinkage(Rule));
+}
+
 bool TDetailChoice::KeepsLevel(std::size_t level) const
 {
     switch (Kept) {
@@ -273,6 +284,8 @@ std::vector<double> LevelThresholds(const std::vector<TVector>& details, std::si
         case TThresholdRule::Value:
             thresholds[j - 1] = choice.Value;
             break;
+        default:
+            throw Failure("This rule is not built yet");
         }
         // NaN marks a level left alone; a rule that made one must not pass
         // for "keep everything".
@@ -391,6 +404,8 @@ std::vector<double> PhaseThresholds(const TVector& details, std::size_t phases, 
     case TThresholdRule::Value:
         std::fill(thresholds.begin(), thresholds.end(), choice.Value);
         break;
+    default:
+        throw Failure("This rule is not built yet");
     case TThresholdRule::BayesShrink: {
         // BayesShrinkThreshold of each class without gathering it: each
         // class's sum of squares runs in order of i, as over its own vector,

@@ -81,7 +81,30 @@
 
 enum class TKeptDetails { None, All, Levels };
 enum class TThresholdKind { Off, Hard, Soft };
-enum class TThresholdRule { Universal, BayesShrink, Value };
+// The rules, the first three as they have always been. Universal to Fdr
+// give a threshold per level, applied hard or soft (the choice's Threshold);
+// NeighCoeff to Wiener shrink each coefficient their own way
+// (HasOwnShrinkage), so no kind goes with them. Definitions: Thresholds.h
+// and Shrinkage.h.
+enum class TThresholdRule {
+    Universal,
+    BayesShrink,
+    Value,
+    Minimax,
+    Sure,
+    Fdr,
+    NeighCoeff,
+    BlockJs,
+    EmpiricalBayes,
+    Wiener
+};
+// Where sigma comes from: the finest level's details for every level (the
+// default), or each level's own details for that level (coloured noise).
+enum class TNoiseEstimate { Finest, EachLevel };
+
+// NeighCoeff, BlockJs, EmpiricalBayes and Wiener: rules with a shrinkage of
+// their own, which take no hard or soft kind.
+bool HasOwnShrinkage(TThresholdRule rule);
 
 // TDetailChoice::Shifts asking for every distinct shift of the analysis.
 inline constexpr std::int32_t kAllShifts = 0;
@@ -98,10 +121,22 @@ struct TDetailChoice {
     // above; ShiftCount gives the count). Zero, since a spin box starting
     // there can show it as its special value.
     std::int32_t Shifts = 1;
+    // Each level's sigma (see TNoiseEstimate); every rule but Value uses it.
+    TNoiseEstimate Noise = TNoiseEstimate::Finest;
+    // With Rule Fdr: the false discovery rate q, 0 < q < 1.
+    double FdrQ = 0.05;
+    // With Rule Wiener: the second pass's wavelet (an order in the family's
+    // OrderRange).
+    TWaveletFamily WienerFamily = TWaveletFamily::Symlet;
+    std::int32_t WienerOrder = 8;
 
     // The specified Synthesize: every detail dropped, no shifts.
     bool DropsAllDetails() const { return Kept == TKeptDetails::None && Shifts == 1; }
     bool KeepsLevel(std::size_t level) const;
+    // Whether a rule changes the kept details: some are kept, and either a
+    // threshold kind is on or the rule has its own shrinkage (which ignores
+    // the kind).
+    bool Denoises() const;
 };
 
 // The number of shifts the choice averages a rebuild of `signalLength`

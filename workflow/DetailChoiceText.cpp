@@ -23,6 +23,33 @@ std::string FourDigits(double value)
 
 }  // namespace
 
+std::string RuleName(TThresholdRule rule)
+{
+    switch (rule) {
+    case TThresholdRule::Universal:
+        return "Universal";
+    case TThresholdRule::BayesShrink:
+        return "BayesShrink";
+    case TThresholdRule::Value:
+        return "Value";
+    case TThresholdRule::Minimax:
+        return "Minimax";
+    case TThresholdRule::Sure:
+        return "SURE";
+    case TThresholdRule::Fdr:
+        return "FDR";
+    case TThresholdRule::NeighCoeff:
+        return "NeighCoeff";
+    case TThresholdRule::BlockJs:
+        return "BlockJS";
+    case TThresholdRule::EmpiricalBayes:
+        return "Empirical Bayes";
+    case TThresholdRule::Wiener:
+        return "Wiener";
+    }
+    return {};
+}
+
 std::optional<double> ParseThresholdValue(std::string_view text)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };

@@ -20,6 +20,11 @@ inline constexpr const char* kShiftsToolTip =
     "Average the rebuilt signal over this many shifts of the signal (cycle spinning); "
     "all: every shift the analysis tells apart, 2^level of them";
 
+// A rule's name as the window shows it: "Universal", "BayesShrink",
+// "Value", "Minimax", "SURE", "FDR", "NeighCoeff", "BlockJS",
+// "Empirical Bayes", "Wiener".
+std::string RuleName(TThresholdRule rule);
+
 // The shifts a choice averages over, as the control shows them: the count,
 // or kAllShiftsWord for kAllShifts.
 std::string ShiftsText(std::int32_t shifts);
