@@ -15,12 +15,20 @@
 
 #include <initializer_list>
 
+#include "wavelet/WavUtils.h"
 #include "workflow/DetailChoiceText.h"
 
 namespace {
 
 // The level check boxes, three to a row, indented under "Levels".
 constexpr int kLevelColumns = 3;
+
+// A typed false discovery rate: read as a threshold value is, and below 1.
+std::optional<double> ParseFdrQ(const QString& text)
+{
+    const std::optional<double> q = ParseThresholdValue(text.toStdString());
+    return q && *q < 1 ? q : std::nullopt;
+}
 
 }  // namespace
 
@@ -73,13 +81,27 @@ TDetailsPanel::TDetailsPanel(QWidget* parent) : QGroupBox("Details", parent)
     Threshold = new QComboBox;
     Threshold->setObjectName("ThresholdKind");
     Threshold->addItems({"No threshold", "Hard threshold", "Soft threshold"});
-    Threshold->setToolTip("Threshold the kept details: hard keeps each |d| > t, soft shrinks every |d| by t");
+    Threshold->setToolTip("Threshold the kept details: hard keeps each |d| > t, soft shrinks every |d| by t; "
+                          "the rules that shrink their own way take neither");
     column->addWidget(Threshold);
     Rule = new QComboBox;
     Rule->setObjectName("ThresholdRule");
-    Rule->addItems({"Universal", "BayesShrink", "Value"});
-    Rule->setToolTip("Universal: sigma * sqrt(2 ln n) for every level; BayesShrink: one per level; "
-                     "Value: the number typed beside it, in units of the unscaled coefficients");
+    for (int rule = 0; rule <= static_cast<int>(TThresholdRule::Wiener); ++rule)
+        Rule->addItem(QString::fromStdString(RuleName(static_cast<TThresholdRule>(rule))));
+    Rule->setToolTip("Universal: sigma * sqrt(2 ln n), one threshold for every level\n"
+                     "BayesShrink: a threshold per level, from how far its details stand out of the noise\n"
+                     "Value: the number typed below, in units of the unscaled coefficients\n"
+                     "Minimax: sigma * (0.3936 + 0.1829 log2 n), for every level (0 up to n = 32)\n"
+                     "SURE: per level, the threshold of least estimated risk, or the universal one where the "
+                     "level is sparse\n"
+                     "FDR: per level, the threshold that keeps the expected share of noise among the kept "
+                     "details below q\n"
+                     "NeighCoeff, BlockJS, Empirical Bayes and Wiener shrink the details their own way, with "
+                     "no hard or soft kind:\n"
+                     "NeighCoeff: each detail by the energy of it and its two neighbours\n"
+                     "BlockJS: blocks of ln n details, each by its energy (James-Stein)\n"
+                     "Empirical Bayes: each detail to its posterior median, the prior fitted to each level\n"
+                     "Wiener: each detail weighed by a first denoised pass, both in the second wavelet below");
     // The typed threshold takes a row of its own, as wide as the group, so a
     // value such as -0.05 or 0.005327 shows whole beside no other control.
     Value = new QLineEdit;
@@ -88,6 +110,52 @@ TDetailsPanel::TDetailsPanel(QWidget* parent) : QGroupBox("Details", parent)
     Value->setToolTip("The threshold of the Value rule, in units of the unscaled coefficients");
     column->addWidget(Rule);
     column->addWidget(Value);
+
+    // What some rules take besides: each on a row of its own, enabled while
+    // the chosen rule uses it.
+    const TDetailChoice defaults;
+    NoiseEachLevel = new QCheckBox("&Noise: each level");
+    NoiseEachLevel->setObjectName("NoiseEachLevel");
+    NoiseEachLevel->setToolTip("Estimate the noise of each level from its own details (coloured noise), "
+                               "not that of every level from the finest level's");
+    column->addWidget(NoiseEachLevel);
+    auto* fdrRow = new QHBoxLayout;
+    fdrRow->setSpacing(4);
+    FdrQLabel = new QLabel("FDR &q");
+    FdrQLabel->setObjectName("FdrQLabel");
+    FdrQ = new QLineEdit(QString::number(defaults.FdrQ));
+    FdrQ->setObjectName("FdrQ");
+    FdrQ->setToolTip("The FDR rule's false discovery rate q, between 0 and 1: the share of the kept details that "
+                     "may be noise");
+    FdrQLabel->setBuddy(FdrQ);
+    fdrRow->addWidget(FdrQLabel);
+    fdrRow->addWidget(FdrQ, 1);
+    column->addLayout(fdrRow);
+    auto* wienerRow = new QHBoxLayout;
+    wienerRow->setSpacing(4);
+    WienerLabel = new QLabel("&Wiener");
+    WienerLabel->setObjectName("WienerLabel");
+    WienerFamily = new QComboBox;
+    WienerFamily->setObjectName("WienerFamily");
+    WienerFamily->setAccessibleName("Wiener Wavelet Family");
+    for (const TWaveletFamily family : {TWaveletFamily::Daubechies, TWaveletFamily::Symlet, TWaveletFamily::Coiflet})
+        WienerFamily->addItem(FamilyWord(family), static_cast<int>(family));
+    WienerOrder = new QSpinBox;
+    WienerOrder->setObjectName("WienerOrder");
+    WienerOrder->setAccessibleName("Wiener Wavelet Order");
+    WienerFamily->setCurrentIndex(WienerFamily->findData(static_cast<int>(defaults.WienerFamily)));
+    WienerFamilyChanged();
+    WienerOrder->setValue(defaults.WienerOrder);
+    for (QWidget* part : std::initializer_list<QWidget*>{WienerLabel, WienerFamily, WienerOrder})
+        part->setToolTip("The Wiener rule's second wavelet, Daubechies (db), symlets (sym) or coiflets (coif) of an "
+                         "order: the signal and a first denoised pass of it are decomposed in it, at the analysis' "
+                         "level and mode");
+    WienerLabel->setBuddy(WienerFamily);
+    wienerRow->addWidget(WienerLabel);
+    wienerRow->addWidget(WienerFamily, 1);
+    wienerRow->addWidget(WienerOrder);
+    column->addLayout(wienerRow);
+
     auto* shiftsRow = new QHBoxLayout;
     shiftsRow->setSpacing(4);
     Shifts = new QSpinBox;
@@ -124,14 +192,27 @@ TDetailsPanel::TDetailsPanel(QWidget* parent) : QGroupBox("Details", parent)
     });
     connect(Rule, &QComboBox::currentIndexChanged, this, &TDetailsPanel::ChoiceChanged);
     connect(Value, &QLineEdit::textEdited, this, &TDetailsPanel::ChoiceChanged);
+    connect(NoiseEachLevel, &QCheckBox::toggled, this, &TDetailsPanel::ChoiceChanged);
+    connect(FdrQ, &QLineEdit::textEdited, this, &TDetailsPanel::ChoiceChanged);
+    connect(WienerFamily, &QComboBox::currentIndexChanged, this, [this] {
+        WienerFamilyChanged();
+        emit ChoiceChanged();
+    });
+    connect(WienerOrder, &QSpinBox::valueChanged, this, &TDetailsPanel::ChoiceChanged);
     connect(Shifts, &QSpinBox::valueChanged, this, &TDetailsPanel::ChoiceChanged);
     connect(AllShifts, &QCheckBox::toggled, this, &TDetailsPanel::ChoiceChanged);
     connect(this, &TDetailsPanel::ChoiceChanged, this, &TDetailsPanel::UpdateEnabled);
     // The wheel over a box the user is not working in scrolls the controls,
     // rather than changing a choice by the way.
-    for (QWidget* box : std::initializer_list<QWidget*>{Threshold, Rule, Shifts}) {
+    for (QWidget* box : std::initializer_list<QWidget*>{Threshold, Rule, WienerFamily, WienerOrder, Shifts}) {
         box->setFocusPolicy(Qt::StrongFocus);
         box->installEventFilter(this);
+    }
+    // The keyboard goes down the group as it reads.
+    QWidget* previous = Value;
+    for (QWidget* next : std::initializer_list<QWidget*>{NoiseEachLevel, FdrQ, WienerFamily, WienerOrder, Shifts}) {
+        setTabOrder(previous, next);
+        previous = next;
     }
     UpdateEnabled();
 }
@@ -148,17 +229,52 @@ bool TDetailsPanel::eventFilter(QObject* watched, QEvent* event)
     return QGroupBox::eventFilter(watched, event);
 }
 
+TThresholdRule TDetailsPanel::ChosenRule() const
+{
+    return KeepNone->isChecked() ? TThresholdRule::Universal : static_cast<TThresholdRule>(Rule->currentIndex());
+}
+
+bool TDetailsPanel::Denoising() const
+{
+    return !KeepNone->isChecked() && (Threshold->currentIndex() != 0 || HasOwnShrinkage(ChosenRule()));
+}
+
+bool TDetailsPanel::ValueApplies() const
+{
+    return Denoising() && ChosenRule() == TThresholdRule::Value;
+}
+
+bool TDetailsPanel::FdrQApplies() const
+{
+    return Denoising() && ChosenRule() == TThresholdRule::Fdr;
+}
+
 void TDetailsPanel::UpdateEnabled()
 {
     for (int k = 1; k <= kMaxLevel; ++k)
         LevelBoxes[static_cast<std::size_t>(k - 1)]->setEnabled(KeepLevels->isChecked() && k <= LevelCount);
-    Threshold->setEnabled(!KeepNone->isChecked());
-    const bool thresholding = !KeepNone->isChecked() && Threshold->currentIndex() != 0;
-    Rule->setEnabled(thresholding);
-    Value->setEnabled(thresholding && Rule->currentIndex() == 2);
+    // A rule of its own shrinkage takes no kind; any rule applies to kept details.
+    Rule->setEnabled(!KeepNone->isChecked());
+    Threshold->setEnabled(!KeepNone->isChecked() && !HasOwnShrinkage(ChosenRule()));
+    Value->setEnabled(ValueApplies());
     const bool valueBad = Value->isEnabled() && !ParseThresholdValue(Value->text().toStdString());
     Value->setStyleSheet(valueBad ? "QLineEdit { background: #ffe0e0; }" : QString());
+    NoiseEachLevel->setEnabled(Denoising() && ChosenRule() != TThresholdRule::Value);
+    FdrQ->setEnabled(FdrQApplies());
+    FdrQLabel->setEnabled(FdrQ->isEnabled());
+    const bool fdrQBad = FdrQ->isEnabled() && !ParseFdrQ(FdrQ->text());
+    FdrQ->setStyleSheet(fdrQBad ? "QLineEdit { background: #ffe0e0; }" : QString());
+    const bool wiener = Denoising() && ChosenRule() == TThresholdRule::Wiener;
+    for (QWidget* part : std::initializer_list<QWidget*>{WienerLabel, WienerFamily, WienerOrder})
+        part->setEnabled(wiener);
     Shifts->setEnabled(!AllShifts->isChecked());
+}
+
+void TDetailsPanel::WienerFamilyChanged()
+{
+    // The order keeps its value where the family has it, else the nearest.
+    const TOrderRange range = OrderRange(static_cast<TWaveletFamily>(WienerFamily->currentData().toInt()));
+    WienerOrder->setRange(range.Min, range.Max);
 }
 
 void TDetailsPanel::SetLevelCount(int levels)
@@ -177,17 +293,41 @@ std::optional<TDetailChoice> TDetailsPanel::Choice() const
         for (QCheckBox* box : LevelBoxes)
             choice.KeptLevels.push_back(box->isChecked());
     if (choice.Kept != TKeptDetails::None) {
-        choice.Threshold = static_cast<TThresholdKind>(Threshold->currentIndex());
-        choice.Rule = static_cast<TThresholdRule>(Rule->currentIndex());
+        choice.Rule = ChosenRule();
+        if (!HasOwnShrinkage(choice.Rule))
+            choice.Threshold = static_cast<TThresholdKind>(Threshold->currentIndex());
     }
-    if (choice.Threshold != TThresholdKind::Off && choice.Rule == TThresholdRule::Value) {
+    // What a rule takes besides is read only while that rule denoises:
+    // otherwise it stays as it was, and changes nothing.
+    if (ValueApplies()) {
         const std::optional<double> value = ParseThresholdValue(Value->text().toStdString());
         if (!value)
             return std::nullopt;
         choice.Value = *value;
     }
+    if (NoiseEachLevel->isEnabled() && NoiseEachLevel->isChecked())
+        choice.Noise = TNoiseEstimate::EachLevel;
+    if (FdrQApplies()) {
+        const std::optional<double> q = ParseFdrQ(FdrQ->text());
+        if (!q)
+            return std::nullopt;
+        choice.FdrQ = *q;
+    }
+    if (Denoising() && choice.Rule == TThresholdRule::Wiener) {
+        choice.WienerFamily = static_cast<TWaveletFamily>(WienerFamily->currentData().toInt());
+        choice.WienerOrder = WienerOrder->value();
+    }
     choice.Shifts = AllShifts->isChecked() ? kAllShifts : Shifts->value();
     return choice;
+}
+
+std::string TDetailsPanel::ChoiceFault() const
+{
+    if (ValueApplies() && !ParseThresholdValue(Value->text().toStdString()))
+        return "The threshold value must be a positive number";
+    if (FdrQApplies() && !ParseFdrQ(FdrQ->text()))
+        return "The FDR q must be a number between 0 and 1";
+    return {};
 }
 
 void TDetailsPanel::ShowThresholds(const std::vector<double>& thresholds, const std::string& shifts)

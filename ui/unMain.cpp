@@ -48,12 +48,6 @@
 #include "workflow/SampleRateText.h"
 #include "workflow/SignalSourceText.h"
 
-namespace {
-
-const char* const kThresholdValueInvalid = "The threshold value must be a positive number";
-
-}  // namespace
-
 TfmMain::TfmMain(TUserDialogs dialogs, QWidget* parent) : QMainWindow(parent), Dialogs(std::move(dialogs))
 {
     BuildComponents(*this);
@@ -704,7 +698,7 @@ void TfmMain::SynthesizeClick()
 {
     RunHandler([this] {
         if (!DetailsPanel->Choice())
-            throw Failure(kThresholdValueInvalid);
+            throw Failure(DetailsPanel->ChoiceFault());
         FailureScene = WorkingScene(Signal().size(), Decomposition().Family, Decomposition().Order,
                                     static_cast<std::int32_t>(Decomposition().Details.size()), Decomposition().Mode);
         Workflow.SetShownViews(ShownViews());

@@ -672,6 +672,23 @@ private slots:
         QCOMPARE(Charts().size(), std::size_t{5});
     }
 
+    // A q that is no rate: Synthesize names the q, not the threshold value.
+    void badFdrQStopsSynthesizeWithItsReason()
+    {
+        LoadNumbers("wave.txt", NumbersText(64, [](int i) { return std::sin(i * 0.3); }));
+        ClickAnalyze();
+        auto* group = Window->findChild<QGroupBox*>("DetailsGroup");
+        ClickOption(group->findChild<QRadioButton*>("KeepAll"));
+        group->findChild<QComboBox*>("ThresholdKind")->setCurrentIndex(static_cast<int>(TThresholdKind::Soft));
+        group->findChild<QComboBox*>("ThresholdRule")->setCurrentIndex(static_cast<int>(TThresholdRule::Fdr));
+        auto* q = group->findChild<QLineEdit*>("FdrQ");
+        q->selectAll();
+        QTest::keyClicks(q, "1.5");
+        ClickSynthesize();
+        QCOMPARE(FailureTexts(), QStringList({"The FDR q must be a number between 0 and 1."}));
+        QCOMPARE(Charts()[0]->graphCount(), 1);
+    }
+
     void thresholdValueFieldShowsATypicalValueWhole()
     {
         auto* group = Window->findChild<QGroupBox*>("DetailsGroup");

@@ -1,15 +1,21 @@
 // The main window from start to exit: its controls and layout, loading a
 // file, the real file dialogs and failure box, the size it keeps, its titles.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -23,6 +29,7 @@
 #include "signal_io/TextFiles.h"
 #include "tests/ui/ReadingLog.h"
 #include "tests/ui/WindowFixture.h"
+#include "workflow/Denoising.h"
 
 class TWindowStartTest : public TWindowFixture {
     Q_OBJECT
@@ -77,12 +84,14 @@ private slots:
         auto* table = Window->findChild<QTableWidget*>("EnergyTable");
         QCOMPARE(Window->centralWidget()->size(), QSize(688, 415));
         LoadNumbers("ramp.txt", NumbersText(4096, [](int i) { return std::sin(i * 0.01) + (i % 7) * 0.1; }));
-        // The controls alone (the Mode row under Family included) are a
-        // little taller than the opening size: what they scroll by before
-        // any analysis is what they scroll by once the table is gone.
+        // The controls alone are taller than the opening size: by the Mode
+        // row under Family (19 px), and by the Details group's rows of the
+        // noise estimate, FDR's q and Wiener's wavelet (77 px more). What
+        // they scroll by before any analysis is what they scroll by once the
+        // table is gone.
         QCoreApplication::processEvents();
         const int controlsOnly = controlBox->verticalScrollBar()->maximum();
-        QVERIFY(controlsOnly < 25);
+        QVERIFY(controlsOnly < 102);
         SetText(LevelEdit(), "9");
         ClickAnalyze();
         QVERIFY(Failures.empty());
@@ -165,6 +174,48 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), LevelEdit());
         QTest::keyClick(LevelEdit(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), AnalyzeButton());
+    }
+
+    // The Details group's new rows: Alt with their underlined letters
+    // reaches them (no other control of the window takes those letters),
+    // and Tab goes down the group through those that apply.
+    void detailsRowsHaveShortcutsAndTabOrder()
+    {
+        auto* group = Window->findChild<QGroupBox*>("DetailsGroup");
+        auto* rule = group->findChild<QComboBox*>("ThresholdRule");
+        auto* noise = group->findChild<QCheckBox*>("NoiseEachLevel");
+        auto* fdrQ = group->findChild<QLineEdit*>("FdrQ");
+        auto* wienerFamily = group->findChild<QComboBox*>("WienerFamily");
+        auto* wienerOrder = group->findChild<QSpinBox*>("WienerOrder");
+        auto* shifts = group->findChild<QSpinBox*>("Shifts");
+        ClickOption(group->findChild<QRadioButton*>("KeepAll"));
+        group->findChild<QComboBox*>("ThresholdKind")->setCurrentIndex(static_cast<int>(TThresholdKind::Hard));
+        rule->setCurrentIndex(static_cast<int>(TThresholdRule::Fdr));
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::AltModifier) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        };
+
+        OrderEdit()->setFocus();
+        press(Qt::Key_Q);
+        QCOMPARE(QApplication::focusWidget(), fdrQ);
+        press(Qt::Key_N);  // a check box's letter ticks it, as a button's clicks it
+        QCOMPARE(QApplication::focusWidget(), noise);
+        QTRY_VERIFY(noise->isChecked());
+        rule->setFocus();
+        for (QWidget* next : std::initializer_list<QWidget*>{noise, fdrQ, shifts}) {
+            press(Qt::Key_Tab, Qt::NoModifier);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+
+        rule->setCurrentIndex(static_cast<int>(TThresholdRule::Wiener));
+        OrderEdit()->setFocus();
+        press(Qt::Key_W);
+        QCOMPARE(QApplication::focusWidget(), wienerFamily);
+        noise->setFocus();
+        for (QWidget* next : std::initializer_list<QWidget*>{wienerFamily, wienerOrder, shifts}) {
+            press(Qt::Key_Tab, Qt::NoModifier);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
     }
 
     void loadShowsSignalFillingTheChartArea()

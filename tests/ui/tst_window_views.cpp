@@ -132,6 +132,7 @@ private slots:
         QTest::newRow("energy table row with its band") << "EnergyTable row";
         QTest::newRow("every shift") << "AllShifts";
         QTest::newRow("family") << "WaveletFamily";
+        QTest::newRow("every rule in a few words") << "ThresholdRule";
     }
     void longToolTipsWrapWithinTheScreen()
     {
