@@ -150,7 +150,8 @@ TEST(RequestCheck, AWordThatReadsAsNoValueGetsItsRulesMessage)
     EXPECT_EQ(OrderProblem(TWaveletFamily::Coiflet, std::nullopt, ""),
               "--order takes a whole number from 1 to 5 with --family coif, not ''");
     EXPECT_EQ(ChartSizeProblem(std::nullopt, "800"), kSizeWords + "'800'");
-    EXPECT_EQ(RuleValueProblem(std::nullopt, "0"), "--rule takes universal, bayes or a positive number, not '0'");
+    EXPECT_EQ(RuleValueProblem(std::nullopt, "0"), "--rule takes universal, bayes, minimax, sure, fdr, neighcoeff, "
+                                                   "blockjs, ebayes or wiener or a positive number, not '0'");
     EXPECT_EQ(RateProblem(std::nullopt, "fast"),
               "--rate takes a number of samples a second from 1e-12 to 1e12 (Hz), not 'fast'");
     EXPECT_EQ(ShiftsProblem(std::nullopt, "every"), "--shifts takes a whole number from 1 to 256 or all, not 'every'");
