@@ -73,23 +73,27 @@ Options:
                           NUMBER      threshold, a positive number in the
                                       units of the unscaled coefficients
                         rules of their own shrinkage (no --threshold):
-                          neighcoeff  each detail by its two neighbours
-                          blockjs     blocks of floor(ln n), James-Stein
-                          ebayes      empirical Bayes posterior median
+                          neighcoeff  each detail shrunk by the energy of
+                                      it and its two neighbours
+                          blockjs     blocks of floor(ln n) details shrunk
+                                      together (James-Stein)
+                          ebayes      each detail's posterior median under
+                                      a prior fitted to its level
                           wiener      two passes: a pilot by all-shift
                                       universal hard thresholding, then each
                                       detail times P^2/(P^2+sigma^2) in a
                                       second wavelet (--wiener-wavelet)
-      --noise WHERE     the noise estimate of every rule but a number: finest
-                        (default: sigma from level 1 for every level) or each
-                        (each level's sigma from its own details, for
+      --noise WHERE     the noise sigma of every rule but a NUMBER: finest
+                        (default: from level 1's details, for every level)
+                        or each (each level's from its own details, for
                         coloured noise)
       --fdr-q Q         --rule fdr: the false discovery rate, 0 < Q < 1
                         (default 0.05)
       --wiener-wavelet FAMILY ORDER
-                        --rule wiener with synthesize, plot: the second
-                        pass's wavelet, two words such as db 4 (default sym
-                        8); decompose's wiener works in the analysis' own
+                        --rule wiener: the second pass's wavelet, two words
+                        such as db 4 (default: sym 8); synthesize and plot
+                        only, as decompose's wiener works in the analysis'
+                        own wavelet
   -s, --shifts K        synthesize, plot: average the rebuilt signal over K
                         shifts of the signal, 1 to 256 (default 1), or all:
                         the 2^L shifts (every rotation of a signal shorter
