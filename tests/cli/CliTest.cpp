@@ -1350,4 +1350,11 @@ TEST_F(WaveletCli, SynthesizeWithARuleOfItsOwnShrinkage)
     EXPECT_FALSE(fs::exists(output));
     EXPECT_EQ(Run({"decompose", "--rule", "blockjs", "--shifts", "all", input}), 2);
     EXPECT_EQ(Out, "");
+    // A level the signal is too short for fails the work as without a rule.
+    const fs::path shortInput = Write("short.txt", SignalText(16));
+    EXPECT_EQ(Run({"decompose", "--level", "4", "--rule", "ebayes", shortInput}), 1);
+    EXPECT_EQ(Run({"decompose", "--level", "4", shortInput}), 1);
+    const std::string plainFailure = Err;
+    EXPECT_EQ(Run({"synthesize", "--level", "4", "--rule", "wiener", shortInput, "-o", output}), 1);
+    EXPECT_EQ(Err, plainFailure);
 }
