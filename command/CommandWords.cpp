@@ -114,7 +114,8 @@ constexpr TRuleWord kRuleWords[] = {
     {TThresholdRule::Wiener, "wiener"},
 };
 
-std::string WordList(bool ownShrinkageOnly)
+// The words joined by ", ", the last by `last`.
+std::string WordList(bool ownShrinkageOnly, const char* last)
 {
     std::vector<const char*> words;
     for (const TRuleWord& entry : kRuleWords)
@@ -123,7 +124,7 @@ std::string WordList(bool ownShrinkageOnly)
     std::string list;
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (i > 0)
-            list += i + 1 == words.size() ? " or " : ", ";
+            list += i + 1 == words.size() ? last : ", ";
         list += words[i];
     }
     return list;
@@ -149,12 +150,12 @@ std::optional<TThresholdRule> RuleFromWord(const std::string& word)
 
 std::string RuleWordList()
 {
-    return WordList(false);
+    return WordList(false, ", ");
 }
 
 std::string OwnShrinkageRuleWordList()
 {
-    return WordList(true);
+    return WordList(true, " or ");
 }
 
 const char* NoiseWord(TNoiseEstimate noise)

@@ -53,8 +53,8 @@ std::string ModeWordList();
 // RuleWord writes it.
 const char* RuleWord(TThresholdRule rule);
 std::optional<TThresholdRule> RuleFromWord(const std::string& word);
-// Every rule's word, as a message lists them: "universal, bayes, ..., ebayes
-// or wiener".
+// Every rule's word, as a message lists them before " or a positive
+// number": "universal, bayes, ..., ebayes, wiener".
 std::string RuleWordList();
 // The words of the own-shrinkage rules alone: "neighcoeff, blockjs, ebayes or
 // wiener".

@@ -338,6 +338,9 @@ std::optional<std::string> RequestProblem(const TCliRequest& request, const TReq
                 return problem;
         }
         const bool thresholds = choice.Threshold != TThresholdKind::Off;
+        if ((thresholds || HasOwnShrinkage(choice.Rule)) && choice.Rule != TThresholdRule::Value &&
+            std::string_view(RuleWord(choice.Rule)).empty())
+            return "--rule takes " + RuleWordList() + " or a positive number; the request's rule is none of them";
         if (thresholds && choice.Rule == TThresholdRule::Value) {
             if (auto problem = RuleValueProblem(choice.Value, words.Rule))
                 return problem;

@@ -359,7 +359,7 @@ TEST(CommandLine, RuleOptionsThatDoNotGoTogetherAreRefused)
          "--threshold does not go with --rule ebayes, which shrinks the details its own way"},
         {{"synthesize", "--rule", "sure"}, "--rule goes with --threshold"},
         {{"synthesize", "--rule", "NeighCoeff"},
-         "--rule takes universal, bayes, minimax, sure, fdr, neighcoeff, blockjs, ebayes or wiener or a positive "
+         "--rule takes universal, bayes, minimax, sure, fdr, neighcoeff, blockjs, ebayes, wiener or a positive "
          "number, not 'NeighCoeff'"},
         {{"synthesize", "--noise", "each"}, "--noise goes with --threshold or with --rule " + own},
         {{"synthesize", "-t", "hard", "-r", "0.5", "--noise", "each"},

@@ -116,6 +116,10 @@ const TCheckCase kCases[] = {
     {"WienerFamilyInCode", [](TCliRequest& r, TRequestWords&) {
          Synthesis(r); r.Choice.Rule = TThresholdRule::Wiener; r.Choice.WienerFamily = static_cast<TWaveletFamily>(3); },
      "--wiener-wavelet takes db, sym or coif; the request's family is none of them"},
+    {"RuleThatIsNone", [](TCliRequest& r, TRequestWords&) {
+         Synthesis(r); r.Choice.Threshold = TThresholdKind::Hard; r.Choice.Rule = static_cast<TThresholdRule>(10); },
+     "--rule takes universal, bayes, minimax, sure, fdr, neighcoeff, blockjs, ebayes, wiener or a positive number; "
+     "the request's rule is none of them"},
     // A decompose works in the analysis' own wavelet.
     {"WienerWaveletUnusedByDecompose", [](TCliRequest& r, TRequestWords&) {
          r.DetailsAfterRule = true; r.Choice.Rule = TThresholdRule::Wiener; r.Choice.WienerOrder = 0; },
@@ -195,7 +199,7 @@ TEST(RequestCheck, AWordThatReadsAsNoValueGetsItsRulesMessage)
               "--order takes a whole number from 1 to 5 with --family coif, not ''");
     EXPECT_EQ(ChartSizeProblem(std::nullopt, "800"), kSizeWords + "'800'");
     EXPECT_EQ(RuleValueProblem(std::nullopt, "0"), "--rule takes universal, bayes, minimax, sure, fdr, neighcoeff, "
-                                                   "blockjs, ebayes or wiener or a positive number, not '0'");
+                                                   "blockjs, ebayes, wiener or a positive number, not '0'");
     EXPECT_EQ(RateProblem(std::nullopt, "fast"),
               "--rate takes a number of samples a second from 1e-12 to 1e12 (Hz), not 'fast'");
     EXPECT_EQ(ShiftsProblem(std::nullopt, "every"), "--shifts takes a whole number from 1 to 256 or all, not 'every'");
