@@ -1358,3 +1358,27 @@ TEST_F(WaveletCli, SynthesizeWithARuleOfItsOwnShrinkage)
     EXPECT_EQ(Run({"synthesize", "--level", "4", "--rule", "wiener", shortInput, "-o", output}), 1);
     EXPECT_EQ(Err, plainFailure);
 }
+
+// plot takes every rule and its options, and draws the rebuilt line with it.
+TEST_F(WaveletCli, PlotDrawsTheRebuiltLineOfEveryRule)
+{
+#ifndef WAVELET_CLI_PLOTS
+    GTEST_SKIP() << "built without the window's charts";
+#endif
+    const fs::path input = Write("noisy.txt", SignalFileText(NoisySignal()));
+    const std::vector<std::vector<std::string>> options = {
+        {"--rule", "ebayes", "--noise", "each", "--shifts", "all"},
+        {"--rule", "wiener", "--wiener-wavelet", "coif", "2", "--keep", "1,2"},
+        {"-t", "soft", "--rule", "fdr", "--fdr-q", "0.1", "--shifts", "3"},
+    };
+    for (const auto& choice : options) {
+        std::vector<std::string> arguments{"plot", "--level", "4", "--size", "300x100"};
+        arguments.insert(arguments.end(), choice.begin(), choice.end());
+        arguments.insert(arguments.end(), {input.string(), "-o", (Folder / "rule.png").string()});
+        fs::remove(Folder / "rule.png");
+        const TProgramRun run = RunProgram(arguments);
+        EXPECT_EQ(run.Status, 0) << testing::PrintToString(choice) << run.Said;
+        EXPECT_EQ(run.Said, "");
+        EXPECT_EQ(Slurp(Folder / "rule.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    }
+}
