@@ -12,7 +12,8 @@ energy, or draw its charts.
 Commands:
   decompose    write the coefficients as CSV: level,kind,index,position,value;
                with --threshold or --rule (and --noise, --fdr-q, --keep) the
-               details as the rule leaves them, the approximation as it is
+               details as the rule leaves them, levels not kept as 0, the
+               approximation as it is
   synthesize   write the rebuilt signal (needs -o): WAV (32-bit float) when
                OUTPUT ends in .wav, FLAC (24-bit) when it ends in .flac, else
                a signal text file
@@ -29,10 +30,10 @@ Commands:
                or a PDF page, told by OUTPUT's suffix (.png, .svg, .pdf);
                with any of --keep, --threshold, --rule, --noise, --fdr-q,
                --wiener-wavelet or --shifts the rebuilt signal is drawn
-               over the signal (--keep none for the
-               approximation alone), with --components each level's
-               component in place of its coefficients, with a sample rate
-               the sample axes in time; needs no display
+               over the signal (--keep none for the approximation alone),
+               with --components each level's component in place of its
+               coefficients, with a sample rate the sample axes in time;
+               needs no display
 
 Options:
       --family F        the wavelets: db (Daubechies, the default), sym
