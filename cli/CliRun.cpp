@@ -183,6 +183,9 @@ void Run(const TCliRequest& request, std::FILE* output, std::FILE* errors, const
     case TCliCommand::Decompose: {
         TDecomposition record;
         Decompose(signal, request.Family, request.Order, request.Level, record, request.Mode);
+        // What the denoiser keeps of the analysis, the approximation as it is.
+        if (request.DetailsAfterRule)
+            ChangeDetails(record, request.Choice);
         step.Scene = writing;
         WriteTable(request, output,
                    [&](const TTextSink& sink) { WriteCoefficientTable(record, request.Aligned, sink, rate); });

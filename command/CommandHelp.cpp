@@ -10,7 +10,10 @@ its details, split it into each level's part, tell each level's share of its
 energy, or draw its charts.
 
 Commands:
-  decompose    write the coefficients as CSV: level,kind,index,position,value
+  decompose    write the coefficients as CSV: level,kind,index,position,value;
+               with --threshold or --rule (and --noise, --fdr-q, --keep) the
+               details as the rule leaves them, levels not kept as 0, the
+               approximation as it is
   synthesize   write the rebuilt signal (needs -o): WAV (32-bit float) when
                OUTPUT ends in .wav, FLAC (24-bit) when it ends in .flac, else
                a signal text file
@@ -25,11 +28,12 @@ Commands:
                signal, the approximation and the details from the deepest
                level up, one under another, as a PNG image, an SVG drawing
                or a PDF page, told by OUTPUT's suffix (.png, .svg, .pdf);
-               with any of --keep, --threshold, --rule or --shifts the
-               rebuilt signal is drawn over the signal (--keep none for the
-               approximation alone), with --components each level's
-               component in place of its coefficients, with a sample rate
-               the sample axes in time; needs no display
+               with any of --keep, --threshold, --rule, --noise, --fdr-q,
+               --wiener-wavelet or --shifts the rebuilt signal is drawn
+               over the signal (--keep none for the approximation alone),
+               with --components each level's component in place of its
+               coefficients, with a sample rate the sample axes in time;
+               needs no display
 
 Options:
       --family F        the wavelets: db (Daubechies, the default), sym
@@ -52,19 +56,53 @@ Options:
       --aligned         decompose: each coefficient's position is the sample
                         its filters centre on, not 2^level * index;
                         plot: level charts draw their points there
-  -k, --keep WHICH      synthesize, plot: the details kept: none, all, or a
-                        list of levels from 1 to L such as 1,3 (default none;
-                        all with --threshold)
-  -t, --threshold KIND  synthesize, plot: hard or soft thresholding of the
-                        kept details
-  -r, --rule RULE       the threshold: universal (default), bayes (BayesShrink,
-                        per level) or a positive number in the units of the
-                        unscaled coefficients
+  -k, --keep WHICH      synthesize, plot, decompose beside a rule: the
+                        details kept: none, all, or a list of levels from 1 to
+                        L such as 1,3 (default none; all with --threshold or
+                        a rule of its own shrinkage)
+  -t, --threshold KIND  synthesize, plot, decompose: hard or soft
+                        thresholding of the kept details by a threshold rule
+  -r, --rule RULE       synthesize, plot, decompose: how the kept details are
+                        denoised, with sigma = median(|D1|)/0.6745 the noise
+                        (threshold rules go with --threshold):
+                          universal   threshold sigma*sqrt(2 ln n) (default)
+                          bayes       threshold per level (BayesShrink)
+                          minimax     threshold sigma*(0.3936+0.1829 log2 n)
+                          sure        threshold per level (hybrid SureShrink)
+                          fdr         threshold per level at false discovery
+                                      rate q (--fdr-q)
+                          NUMBER      threshold, a positive number in the
+                                      units of the unscaled coefficients
+                        rules of their own shrinkage (no --threshold):
+                          neighcoeff  each detail shrunk by the energy of
+                                      it and its two neighbours
+                          blockjs     blocks of floor(ln n) details shrunk
+                                      together (James-Stein)
+                          ebayes      each detail's posterior median under
+                                      a prior fitted to its level
+                          wiener      two passes: a pilot by all-shift
+                                      universal hard thresholding, then each
+                                      detail times P^2/(P^2+sigma^2) in a
+                                      second wavelet (--wiener-wavelet)
+      --noise WHERE     the noise sigma of every rule but a NUMBER: finest
+                        (default: from level 1's details, for every level)
+                        or each (each level's from its own details, for
+                        coloured noise)
+      --fdr-q Q         --rule fdr: the false discovery rate, 0 < Q < 1
+                        (default 0.05)
+      --wiener-wavelet FAMILY ORDER
+                        --rule wiener: the second pass's wavelet, two words
+                        such as db 4 (default: sym 8); synthesize and plot
+                        only, as decompose's wiener works in the analysis'
+                        own wavelet
   -s, --shifts K        synthesize, plot: average the rebuilt signal over K
                         shifts of the signal, 1 to 256 (default 1), or all:
                         the 2^L shifts (every rotation of a signal shorter
                         than that), fastest for a length that 2^L divides,
-                        slowest for an odd one, rebuilt 2^L times
+                        slowest for an odd one, rebuilt 2^L times; with
+                        all, every rule, Wiener's second pass too, goes
+                        through the undecimated transform: each shift's
+                        details are denoised as its own analysis's would be
       --rate HZ         the signal's sample rate, from 1e-12 to 1e12, over an
                         audio input's own (not with --time-column): decompose
                         adds each coefficient's time in seconds, energy

@@ -36,8 +36,16 @@ struct TCliRequest {
     std::string Input;
     std::optional<std::string> Output;
     // plot: the rebuilt signal is drawn over the signal, made with Choice;
-    // set by any of --keep, --threshold, --rule and --shifts.
+    // set by any of --keep, --threshold, --rule, --noise, --fdr-q,
+    // --wiener-wavelet and --shifts.
     bool PlotRebuilt = false;
+    // decompose: the details are written as Choice's rule leaves them
+    // (ChangeDetails on the analysis: dropped levels zero, the approximation
+    // as it is), so that a script sees what the denoiser keeps; set by any of
+    // --threshold, --rule, --noise, --fdr-q and --keep. The shifts and
+    // Wiener's second wavelet are no part of it: one analysis is written, and
+    // Wiener's second pass works in the analysis' own wavelet.
+    bool DetailsAfterRule = false;
     // plot: the level charts draw each level's component (--components).
     bool PlotComponents = false;
     // components, and plot with PlotComponents: the components are the
@@ -93,14 +101,20 @@ std::string UsageText();
 // for a POSIX shell (one line unless a path holds a newline):
 //   wavelet-cli COMMAND [--family F] --order N --level L [--mode M] [--aligned]
 //               [--components] [--undecimated] [--keep WHICH]
-//               [--threshold KIND [--rule RULE]] [--shifts K|all] [--rate HZ]
+//               [--threshold KIND] [--rule RULE] [--noise each] [--fdr-q Q]
+//               [--wiener-wavelet FAMILY ORDER] [--shifts K|all] [--rate HZ]
 //               [--size WxH] [--column C] [--time-column C] [--channel N|mix]
 //               'INPUT' [-o 'OUTPUT']
 // --order and --level are always written, --family only when it is not db,
 // --mode only when it is not periodization; the rest only where the request
 // differs from what the parser assumes without it (--keep none and --keep
-// all each where the other is the default). A Value rule's number and a
-// rate are written in the shortest form that reads back to the same double.
+// all each where the other is the default, all once a rule applies; the
+// rule when it is not universal, --noise each, --fdr-q when q is not 0.05,
+// --wiener-wavelet when it is not sym 8). A rule of its own shrinkage is
+// written without --threshold, whatever kind the choice holds: it has no use
+// for one, and the parser refuses one beside it. A Value rule's number, an
+// Fdr rule's q and a rate are written in the shortest form that reads back
+// to the same double.
 // A column is written by its number, or by its name quoted as a path is; a
 // request that reads a table (TReadChoice::AsTable) without a column gets
 // --column 1, which reads the same: a table's only column, or the refusal
@@ -115,10 +129,14 @@ std::string UsageText();
 // request ParseCommandLine returns. Fields that the command does not use are
 // left out (--aligned beside synthesize, energy or components,
 // --undecimated beside anything but components and a plot of components, a detail
-// choice beside decompose, energy, components or a plot without the rebuilt
-// line, --size beside anything but plot, a rate beside synthesize or plot,
-// the rule while thresholding is off, the levels of a choice that is not
-// Levels); a Levels choice that keeps no level is written
+// choice beside energy, components, a plot without the rebuilt line or a
+// decompose that does not write the details after a rule, the shifts and
+// Wiener's second wavelet beside decompose, --size beside anything but
+// plot, a rate beside synthesize or plot, the rule while no threshold kind
+// is on and it has no shrinkage of its own, the noise estimate of a Value
+// rule, q beside any rule but Fdr, the second wavelet beside any rule but
+// Wiener, the levels of a choice that is not Levels); a Levels choice that
+// keeps no level is written
 // as --keep none, which rebuilds the same signal. A plot with the rebuilt
 // line whose choice has only default words gets --keep none, which asks for
 // the line; --size only when it is not 800x200. Help and Version give

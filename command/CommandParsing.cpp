@@ -16,7 +16,21 @@
 
 namespace {
 
-enum { kAligned = 256, kSize, kRate, kComponents, kFamily, kColumn, kTimeColumn, kChannel, kMode, kUndecimated };
+enum {
+    kAligned = 256,
+    kSize,
+    kRate,
+    kComponents,
+    kFamily,
+    kColumn,
+    kTimeColumn,
+    kChannel,
+    kMode,
+    kUndecimated,
+    kNoise,
+    kFdrQ,
+    kWienerWavelet
+};
 const option kOptions[] = {{"family", required_argument, nullptr, kFamily},
                            {"mode", required_argument, nullptr, kMode},
                            {"order", required_argument, nullptr, 'n'},
@@ -26,6 +40,9 @@ const option kOptions[] = {{"family", required_argument, nullptr, kFamily},
                            {"threshold", required_argument, nullptr, 't'},
                            {"rule", required_argument, nullptr, 'r'},
                            {"shifts", required_argument, nullptr, 's'},
+                           {"noise", required_argument, nullptr, kNoise},
+                           {"fdr-q", required_argument, nullptr, kFdrQ},
+                           {"wiener-wavelet", required_argument, nullptr, kWienerWavelet},
                            {"size", required_argument, nullptr, kSize},
                            {"rate", required_argument, nullptr, kRate},
                            {"components", no_argument, nullptr, kComponents},
@@ -46,6 +63,32 @@ std::string OptionName(int code)
         if (o->val == code)
             return std::string("--") + o->name;
     return "an option";
+}
+
+// Where an option of the detail choice goes, for a command that has no use
+// for it: every one goes with synthesize and plot; decompose writes the
+// details after a rule, of one analysis in its own wavelet.
+std::string WhereChoiceOptionGoes(int code, TCliCommand command)
+{
+    const std::string option = OptionName(code);
+    switch (code) {
+    case 's':
+        return option + " goes with synthesize or plot" +
+               (command == TCliCommand::Decompose ? ": decompose writes one analysis, of the signal unshifted" : "");
+    case kWienerWavelet:
+        return option + " goes with synthesize or plot" +
+               (command == TCliCommand::Decompose ? ": decompose's --rule wiener works in the analysis' own wavelet"
+                                                  : "");
+    case 'k':
+        return option + " goes with synthesize or plot, or with decompose beside a rule";
+    default:
+        return option + " goes with synthesize, plot or decompose";
+    }
+}
+
+bool DecomposeTakes(int choiceOption)
+{
+    return choiceOption != 's' && choiceOption != kWienerWavelet;
 }
 
 }  // namespace
@@ -84,8 +127,12 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
     TRequestWords words;
     words.CommandLine = true;
     bool keepGiven = false;
-    bool ruleGiven = false;
-    bool synthesisOption = false;
+    // The options of the detail choice, in the order they were first typed.
+    std::vector<int> choiceOptions;
+    const auto choiceOption = [&choiceOptions](int code) {
+        if (std::find(choiceOptions.begin(), choiceOptions.end(), code) == choiceOptions.end())
+            choiceOptions.push_back(code);
+    };
     bool sizeGiven = false;
     std::string unusable;
     optind = 0;  // a fresh scan, also when parsing runs more than once
@@ -128,7 +175,8 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
             request.Aligned = true;
             break;
         case 'k':
-            keepGiven = synthesisOption = true;
+            keepGiven = true;
+            choiceOption(c);
             words.KeptLevels.reset();  // the last --keep counts
             if (value == "none") {
                 request.Choice.Kept = TKeptDetails::None;
@@ -140,20 +188,19 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
             }
             break;
         case 't':
-            synthesisOption = true;
+            choiceOption(c);
             if (value == "hard")
                 request.Choice.Threshold = TThresholdKind::Hard;
             else if (value == "soft")
                 request.Choice.Threshold = TThresholdKind::Soft;
             else
                 throw TUsageError("--threshold takes hard or soft, not '" + value + "'");
+            words.Threshold = value;
             break;
         case 'r':
-            ruleGiven = synthesisOption = true;
-            if (value == "universal") {
-                request.Choice.Rule = TThresholdRule::Universal;
-            } else if (value == "bayes") {
-                request.Choice.Rule = TThresholdRule::BayesShrink;
+            choiceOption(c);
+            if (const std::optional<TThresholdRule> rule = RuleFromWord(value)) {
+                request.Choice.Rule = *rule;
             } else {
                 // The window's Details field reads the same texts.
                 const std::optional<double> threshold = ParseThresholdValue(value);
@@ -163,8 +210,46 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
             }
             words.Rule = value;
             break;
+        case kNoise: {
+            choiceOption(c);
+            const std::optional<TNoiseEstimate> noise = NoiseFromWord(value);
+            if (!noise)
+                throw TUsageError("--noise takes finest or each, not " + MessageQuoted(value));
+            request.Choice.Noise = *noise;
+            words.Noise = value;
+            break;
+        }
+        case kFdrQ: {
+            choiceOption(c);
+            const std::optional<double> q = ParseThresholdValue(value);
+            RefuseIf(FdrQProblem(q, value));
+            request.Choice.FdrQ = *q;
+            words.FdrQ = value;
+            break;
+        }
+        case kWienerWavelet: {
+            choiceOption(c);
+            // Two words: the family is the option's value, the order the
+            // word after it, which is taken here as getopt_long takes a
+            // value, so that it is never read as an operand.
+            const std::optional<TWaveletFamily> family = FamilyFromWord(value);
+            if (!family)
+                RefuseIf(WienerWaveletProblem(std::nullopt, std::nullopt, value));
+            const std::size_t orderAt = static_cast<std::size_t>(optind);
+            if (orderAt >= argv.size() - 1)
+                throw TUsageError("--wiener-wavelet takes two words, a family and an order, such as sym 8: the "
+                                  "order is missing");
+            const std::string orderWord = argv[orderAt];
+            ++optind;
+            const std::optional<std::int32_t> order = WholeNumber(orderWord);
+            RefuseIf(WienerWaveletProblem(family, order, value + " " + orderWord));
+            request.Choice.WienerFamily = *family;
+            request.Choice.WienerOrder = *order;
+            words.WienerWavelet = value + " " + orderWord;
+            break;
+        }
         case 's': {
-            synthesisOption = true;
+            choiceOption(c);
             // "all", or a count; any other word gets the count's range message.
             const std::optional<std::int32_t> shifts = value == "all" ? kAllShifts : WholeNumber(value);
             RefuseIf(ShiftsProblem(shifts, value));
@@ -248,8 +333,11 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
     request.Input = argv[firstOperand];
 
     const bool rebuilds = request.Command == TCliCommand::Synthesize || request.Command == TCliCommand::Plot;
-    if (!rebuilds && synthesisOption)
-        throw TUsageError("--keep, --threshold, --rule and --shifts go with synthesize or plot");
+    for (const int code : choiceOptions) {
+        if (!rebuilds && (request.Command != TCliCommand::Decompose || !DecomposeTakes(code)))
+            throw TUsageError(WhereChoiceOptionGoes(code, request.Command));
+    }
+    const bool choiceTyped = !choiceOptions.empty();
     if (request.Command != TCliCommand::Decompose && request.Command != TCliCommand::Plot && request.Aligned)
         throw TUsageError("--aligned goes with decompose or plot");
     if (request.Command != TCliCommand::Plot && sizeGiven)
@@ -267,15 +355,14 @@ TCliRequest ParseCommandLine(const std::vector<std::string>& arguments)
                               ? "--undecimated goes with --components: plot --components --undecimated"
                               : "--undecimated goes with components, or with plot --components");
     if (request.Command == TCliCommand::Plot)
-        request.PlotRebuilt = synthesisOption;
+        request.PlotRebuilt = choiceTyped;
+    if (request.Command == TCliCommand::Decompose)
+        request.DetailsAfterRule = choiceTyped;
     RefuseIf(RequestProblem(request, words));
     if (words.KeptLevels)
         request.Choice.KeptLevels = *ListedLevels(*words.KeptLevels, request.Level);
-    if (rebuilds) {
-        if (request.Choice.Threshold != TThresholdKind::Off && !keepGiven)
-            request.Choice.Kept = TKeptDetails::All;
-        if (request.Choice.Threshold == TThresholdKind::Off && ruleGiven)
-            throw TUsageError("--rule goes with --threshold");
-    }
+    // A rule changes the details it keeps: without --keep, all of them.
+    if (UsesDetailChoice(request) && AppliesARule(request.Choice) && !keepGiven)
+        request.Choice.Kept = TKeptDetails::All;
     return request;
 }

@@ -28,9 +28,14 @@ std::string ShellQuoted(const std::string& text)
 }
 
 // The words of the detail choice that differ from the parser's defaults.
-std::string DetailChoiceOptions(const TDetailChoice& choice)
+// `rebuilds`: the whole choice; otherwise that of a decompose after a rule,
+// without the shifts and Wiener's second wavelet.
+std::string DetailChoiceOptions(const TDetailChoice& choice, bool rebuilds)
 {
+    const TDetailChoice defaults;
     const bool thresholds = choice.Threshold != TThresholdKind::Off;
+    const bool ownShrinkage = HasOwnShrinkage(choice.Rule);
+    const bool appliesRule = thresholds || ownShrinkage;
     std::string keep;
     switch (choice.Kept) {
     case TKeptDetails::None:
@@ -45,22 +50,31 @@ std::string DetailChoiceOptions(const TDetailChoice& choice)
             keep = "none";
         break;
     }
-    // Without --keep the parser keeps none, or all when thresholding.
+    // Without --keep the parser keeps none, or all when a rule applies.
     std::string words;
-    if (keep != (thresholds ? "all" : "none"))
+    if (keep != (appliesRule ? "all" : "none"))
         words += " --keep " + keep;
-    if (thresholds) {
+    // A rule of its own shrinkage has no use for a kind, and is refused one.
+    if (thresholds && !ownShrinkage)
         words += choice.Threshold == TThresholdKind::Hard ? " --threshold hard" : " --threshold soft";
-        if (choice.Rule == TThresholdRule::BayesShrink)
-            words += " --rule bayes";
-        else if (choice.Rule == TThresholdRule::Value)
+    if (appliesRule) {
+        if (choice.Rule == TThresholdRule::Value)
             words += " --rule " + ShortestNumber(choice.Value);
+        else if (choice.Rule != defaults.Rule)
+            words += std::string(" --rule ") + RuleWord(choice.Rule);
+        if (choice.Rule != TThresholdRule::Value && choice.Noise != defaults.Noise)
+            words += std::string(" --noise ") + NoiseWord(choice.Noise);
+        if (choice.Rule == TThresholdRule::Fdr && choice.FdrQ != defaults.FdrQ)
+            words += " --fdr-q " + ShortestNumber(choice.FdrQ);
+        const bool otherWiener =
+            choice.WienerFamily != defaults.WienerFamily || choice.WienerOrder != defaults.WienerOrder;
+        if (rebuilds && choice.Rule == TThresholdRule::Wiener && otherWiener)
+            words += std::string(" --wiener-wavelet ") + FamilyWord(choice.WienerFamily) + " " +
+                     std::to_string(choice.WienerOrder);
     }
-    if (choice.Shifts == kAllShifts)
-        words += " --shifts all";
-    else if (choice.Shifts != 1)
-        words += " --shifts " + std::to_string(choice.Shifts);
-    return words;
+    if (!rebuilds || choice.Shifts == 1)
+        return words;
+    return words + (choice.Shifts == kAllShifts ? " --shifts all" : " --shifts " + std::to_string(choice.Shifts));
 }
 
 // A column as the parser reads it back: a number as digits, a name quoted
@@ -118,9 +132,12 @@ std::string CommandText(const TCliRequest& request)
     if (makesComponents && request.Undecimated)
         text += " --undecimated";
     if (synthesizes) {
-        const std::string choiceWords = DetailChoiceOptions(request.Choice);
+        const std::string choiceWords = DetailChoiceOptions(request.Choice, true);
         // A plot draws the rebuilt line only when a synthesis word asks.
         text += plots && choiceWords.empty() ? " --keep none" : choiceWords;
+    } else if (UsesDetailChoice(request)) {
+        // The rule applies (RequestProblem): its words are never empty.
+        text += DetailChoiceOptions(request.Choice, false);
     }
     if (TakesRate(request.Command) && request.Rate)
         text += " --rate " + ShortestNumber(*request.Rate);

@@ -93,3 +93,81 @@ std::string ModeWordList()
     }
     return list;
 }
+
+namespace {
+
+struct TRuleWord {
+    TThresholdRule Rule;
+    const char* Word;
+};
+
+// Value is left out: it is written as its number.
+constexpr TRuleWord kRuleWords[] = {
+    {TThresholdRule::Universal, "universal"},
+    {TThresholdRule::BayesShrink, "bayes"},
+    {TThresholdRule::Minimax, "minimax"},
+    {TThresholdRule::Sure, "sure"},
+    {TThresholdRule::Fdr, "fdr"},
+    {TThresholdRule::NeighCoeff, "neighcoeff"},
+    {TThresholdRule::BlockJs, "blockjs"},
+    {TThresholdRule::EmpiricalBayes, "ebayes"},
+    {TThresholdRule::Wiener, "wiener"},
+};
+
+// The words joined by ", ", the last by `last`.
+std::string WordList(bool ownShrinkageOnly, const char* last)
+{
+    std::vector<const char*> words;
+    for (const TRuleWord& entry : kRuleWords)
+        if (!ownShrinkageOnly || HasOwnShrinkage(entry.Rule))
+            words.push_back(entry.Word);
+    std::string list;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == words.size() ? last : ", ";
+        list += words[i];
+    }
+    return list;
+}
+
+}  // namespace
+
+const char* RuleWord(TThresholdRule rule)
+{
+    for (const TRuleWord& entry : kRuleWords)
+        if (entry.Rule == rule)
+            return entry.Word;
+    return "";
+}
+
+std::optional<TThresholdRule> RuleFromWord(const std::string& word)
+{
+    for (const TRuleWord& entry : kRuleWords)
+        if (word == entry.Word)
+            return entry.Rule;
+    return std::nullopt;
+}
+
+std::string RuleWordList()
+{
+    return WordList(false, ", ");
+}
+
+std::string OwnShrinkageRuleWordList()
+{
+    return WordList(true, " or ");
+}
+
+const char* NoiseWord(TNoiseEstimate noise)
+{
+    return noise == TNoiseEstimate::EachLevel ? "each" : "finest";
+}
+
+std::optional<TNoiseEstimate> NoiseFromWord(const std::string& word)
+{
+    if (word == "finest")
+        return TNoiseEstimate::Finest;
+    if (word == "each")
+        return TNoiseEstimate::EachLevel;
+    return std::nullopt;
+}

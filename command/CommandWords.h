@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "wavelet/WavUtils.h"
+#include "workflow/Denoising.h"
 
 // A whole number as --order, --level and --shifts take it: decimal digits
 // with an optional '+', within the int32 range; nothing otherwise. The range
@@ -44,3 +45,21 @@ std::optional<double> DecimalNumber(const std::string& text);
 // kBoundaryModes, as a message lists them: "periodization, symmetric, ...,
 // antisymmetric or antireflect".
 std::string ModeWordList();
+
+// The words --rule takes for the rules that are not a typed value, in the
+// order of TThresholdRule: universal, bayes, minimax, sure, fdr, neighcoeff,
+// blockjs, ebayes and wiener. RuleWord gives "" for Value (its word is the
+// number) and for a rule that is none; RuleFromWord reads a word only as
+// RuleWord writes it.
+const char* RuleWord(TThresholdRule rule);
+std::optional<TThresholdRule> RuleFromWord(const std::string& word);
+// Every rule's word, as a message lists them before " or a positive
+// number": "universal, bayes, ..., ebayes, wiener".
+std::string RuleWordList();
+// The words of the own-shrinkage rules alone: "neighcoeff, blockjs, ebayes or
+// wiener".
+std::string OwnShrinkageRuleWordList();
+
+// The words --noise takes: "finest" (Finest) and "each" (EachLevel).
+const char* NoiseWord(TNoiseEstimate noise);
+std::optional<TNoiseEstimate> NoiseFromWord(const std::string& word);

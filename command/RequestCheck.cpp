@@ -152,8 +152,55 @@ std::optional<std::string> RuleValueProblem(std::optional<double> value, const T
     if (value && std::isfinite(*value) && *value > 0)
         return std::nullopt;
     if (word || !value)
-        return "--rule takes universal, bayes or a positive number, not " + MessageQuoted(word.value_or(""));
+        return "--rule takes " + RuleWordList() + " or a positive number, not " + MessageQuoted(word.value_or(""));
     return "--rule takes a positive number, not " + ShortestNumber(*value);
+}
+
+std::optional<std::string> FdrQProblem(std::optional<double> q, const TWord& word)
+{
+    if (q && *q > 0 && *q < 1)
+        return std::nullopt;
+    const std::string named = word || !q ? MessageQuoted(word.value_or("")) : ShortestNumber(*q);
+    return "--fdr-q takes a false discovery rate between 0 and 1, such as 0.05, not " + named;
+}
+
+std::optional<std::string> WienerWaveletProblem(std::optional<TWaveletFamily> family, std::optional<std::int32_t> order,
+                                                const TWord& word)
+{
+    const TOrderRange range = family ? OrderRange(*family) : TOrderRange{1, 0};
+    if (range.Min > range.Max) {
+        if (word || !family)
+            return "--wiener-wavelet takes a family, db, sym or coif, and an order, such as sym 8, not " +
+                   MessageQuoted(word.value_or(""));
+        return "--wiener-wavelet takes db, sym or coif; the request's family is none of them";
+    }
+    if (Within(order, range.Min, range.Max))
+        return std::nullopt;
+    const std::string written = std::string(FamilyWord(*family)) + " " + (order ? std::to_string(*order) : "");
+    return "--wiener-wavelet takes an order from " + std::to_string(range.Min) + " to " + std::to_string(range.Max) +
+           " with " + FamilyWord(*family) + ", not " + Named(word, written);
+}
+
+std::optional<std::string> RuleCompanionProblem(const TDetailChoice& choice, const TRequestWords& words)
+{
+    const bool ownShrinkage = HasOwnShrinkage(choice.Rule);
+    const std::string typedRule = words.Rule ? "--rule " + MessageQuoted(*words.Rule) : "";
+    if (words.Threshold && ownShrinkage)
+        return std::string("--threshold does not go with --rule ") + RuleWord(choice.Rule) +
+               ", which shrinks the details its own way";
+    if (words.Rule && !ownShrinkage && choice.Threshold == TThresholdKind::Off)
+        return "--rule goes with --threshold";
+    if (words.FdrQ && choice.Rule != TThresholdRule::Fdr)
+        return "--fdr-q goes with --rule fdr" + (words.Rule ? ", not with " + typedRule : std::string());
+    if (words.WienerWavelet && choice.Rule != TThresholdRule::Wiener)
+        return "--wiener-wavelet goes with --rule wiener" + (words.Rule ? ", not with " + typedRule : std::string());
+    if (words.Noise) {
+        if (choice.Rule == TThresholdRule::Value)
+            return "--noise goes with a rule that estimates the noise, not with a value: " + typedRule;
+        if (!AppliesARule(choice))
+            return "--noise goes with --threshold or with --rule " + OwnShrinkageRuleWordList();
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> RateProblem(std::optional<double> rate, const TWord& word)
@@ -244,6 +291,16 @@ bool RebuildsSignal(const TCliRequest& request)
     return request.Command == TCliCommand::Synthesize || (request.Command == TCliCommand::Plot && request.PlotRebuilt);
 }
 
+bool UsesDetailChoice(const TCliRequest& request)
+{
+    return RebuildsSignal(request) || (request.Command == TCliCommand::Decompose && request.DetailsAfterRule);
+}
+
+bool AppliesARule(const TDetailChoice& choice)
+{
+    return choice.Threshold != TThresholdKind::Off || HasOwnShrinkage(choice.Rule);
+}
+
 std::optional<std::string> RequestProblem(const TCliRequest& request, const TRequestWords& words)
 {
     if (request.Command == TCliCommand::Help || request.Command == TCliCommand::Version)
@@ -267,16 +324,33 @@ std::optional<std::string> RequestProblem(const TCliRequest& request, const TReq
         if (auto problem = PicturePixelsProblem(request))
             return problem;
     }
-    if (RebuildsSignal(request)) {
+    if (UsesDetailChoice(request)) {
+        const bool rebuilds = RebuildsSignal(request);
         const TDetailChoice& choice = request.Choice;
-        if (auto problem = ShiftsProblem(choice.Shifts, words.Shifts))
-            return problem;
+        if (rebuilds) {
+            if (auto problem = ShiftsProblem(choice.Shifts, words.Shifts))
+                return problem;
+        }
         if (auto problem = KeptLevelsProblem(request, words.KeptLevels))
             return problem;
-        if (auto problem = OutputProblem(request, words.CommandLine))
-            return problem;
-        if (choice.Threshold != TThresholdKind::Off && choice.Rule == TThresholdRule::Value) {
+        if (rebuilds) {
+            if (auto problem = OutputProblem(request, words.CommandLine))
+                return problem;
+        }
+        const bool thresholds = choice.Threshold != TThresholdKind::Off;
+        if ((thresholds || HasOwnShrinkage(choice.Rule)) && choice.Rule != TThresholdRule::Value &&
+            std::string_view(RuleWord(choice.Rule)).empty())
+            return "--rule takes " + RuleWordList() + " or a positive number; the request's rule is none of them";
+        if (thresholds && choice.Rule == TThresholdRule::Value) {
             if (auto problem = RuleValueProblem(choice.Value, words.Rule))
+                return problem;
+        }
+        if (thresholds && choice.Rule == TThresholdRule::Fdr) {
+            if (auto problem = FdrQProblem(choice.FdrQ, words.FdrQ))
+                return problem;
+        }
+        if (rebuilds && choice.Rule == TThresholdRule::Wiener) {
+            if (auto problem = WienerWaveletProblem(choice.WienerFamily, choice.WienerOrder, words.WienerWavelet))
                 return problem;
         }
     }
@@ -301,6 +375,15 @@ std::optional<std::string> RequestProblem(const TCliRequest& request, const TReq
             return problem;
         if (read.Column || read.TimeColumn || read.AsTable)
             return "--channel chooses from an audio file, --column and --time-column from a table: not both";
+    }
+    if (UsesDetailChoice(request)) {
+        if (auto problem = RuleCompanionProblem(request.Choice, words))
+            return problem;
+        if (!RebuildsSignal(request) && !AppliesARule(request.Choice))
+            return words.CommandLine ? "--keep goes with decompose only beside --threshold or --rule " +
+                                           OwnShrinkageRuleWordList() + ", whose details it chooses"
+                                     : "decompose writes the details after a rule, and the request applies none: "
+                                       "give it a threshold kind or a rule of its own shrinkage";
     }
     return std::nullopt;
 }

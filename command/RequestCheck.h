@@ -29,7 +29,11 @@ struct TRequestWords {
     TWord Level;
     TWord Mode;
     TWord KeptLevels;  // a --keep list, when the last --keep is one
+    TWord Threshold;
     TWord Rule;
+    TWord Noise;
+    TWord FdrQ;
+    TWord WienerWavelet;  // the family's word and the order's, joined by a blank
     TWord Shifts;
     TWord Size;
     TWord Rate;
@@ -50,13 +54,22 @@ struct TRequestWords {
 //  - a request that rebuilds the signal (synthesize, or a plot with the
 //    rebuilt line) averages over kMinShifts to kMaxShifts shifts or
 //    kAllShifts, keeps no level above the level, has an output, and, when it
-//    thresholds with a Value rule, a positive finite value;
+//    thresholds with a Value rule, a positive finite value; with the Fdr
+//    rule, a q between 0 and 1; with the Wiener rule, a second wavelet whose
+//    order is in its family's range;
+//  - a decompose that writes the details after a rule (DetailsAfterRule)
+//    keeps no level above the level and has a Value rule's positive value
+//    and an Fdr rule's q as above;
 //  - a command that takes a rate (TakesRate) has none or one that
 //    IsUsableSampleRate takes;
 //  - the columns asked for can be written as words that read back to them
 //    (ColumnProblem), the channel is from 1 or kMixedChannels, a time
 //    column comes without a rate (it gives one), and a channel (audio)
-//    without a column (a table).
+//    without a column (a table);
+//  - where the detail choice is used, the options of it that were typed go
+//    together (RuleCompanionProblem), and a decompose after a rule applies
+//    one (AppliesARule): without one it would write the details of a choice
+//    that changes nothing, or drops them, which no command line asks for.
 // What the request cannot hold (an option given beside a command that has
 // no use for it, a word that names nothing) is the parser's alone.
 std::optional<std::string> RequestProblem(const TCliRequest& request, const TRequestWords& words = {});
@@ -78,6 +91,27 @@ std::optional<std::string> ShiftsProblem(std::optional<std::int32_t> shifts, con
 std::optional<std::string> ChartSizeProblem(std::optional<std::pair<std::int32_t, std::int32_t>> size,
                                             const TWord& word);
 std::optional<std::string> RuleValueProblem(std::optional<double> value, const TWord& word);
+// The false discovery rate of the Fdr rule: 0 < q < 1, read as --rule reads
+// a value (ParseThresholdValue), so a q of the window's field is one --fdr-q
+// takes.
+std::optional<std::string> FdrQProblem(std::optional<double> q, const TWord& word);
+// The Wiener rule's second wavelet: a family of the three and an order in its
+// range (OrderRange). `word` is both words typed, joined by a blank; a family
+// word that names none is told without the order.
+std::optional<std::string> WienerWaveletProblem(std::optional<TWaveletFamily> family, std::optional<std::int32_t> order,
+                                                const TWord& word);
+// Whether the options of the detail choice typed on a command line (`words`)
+// go together, in this order:
+//  - --threshold does not go with a rule of its own shrinkage (the kind would
+//    change nothing);
+//  - a threshold rule typed with --rule goes with --threshold (a rule of its
+//    own shrinkage turns the denoiser on by itself);
+//  - --fdr-q goes with --rule fdr, --wiener-wavelet with --rule wiener;
+//  - --noise goes with a rule that estimates the noise: every rule but a
+//    value, once it applies (AppliesARule).
+// A request made in code has no words and breaks none of these: what it does
+// not use is left out of its command text.
+std::optional<std::string> RuleCompanionProblem(const TDetailChoice& choice, const TRequestWords& words);
 std::optional<std::string> RateProblem(std::optional<double> rate, const TWord& word);
 // `option` is "--column" or "--time-column". A column named by digits is
 // chosen by its number (ColumnRefFromText), so a name that is all digits,
@@ -101,5 +135,15 @@ std::optional<std::string> ReadChoiceProblem(const TReadChoice& choice, const st
 bool TakesRate(TCliCommand command);
 
 // Whether the request rebuilds the signal: synthesize, or a plot that draws
-// the rebuilt line; only these use the detail choice.
+// the rebuilt line; these use the whole detail choice.
 bool RebuildsSignal(const TCliRequest& request);
+
+// Whether the request uses the detail choice: it rebuilds the signal, or it
+// is a decompose that writes the details after a rule (DetailsAfterRule),
+// which uses all of it but the shifts and Wiener's second wavelet.
+bool UsesDetailChoice(const TCliRequest& request);
+
+// Whether the choice applies a rule to the details it keeps: a threshold
+// kind is on, or the rule shrinks its own way (HasOwnShrinkage). Unlike
+// TDetailChoice::Denoises, a choice that keeps no detail may apply one.
+bool AppliesARule(const TDetailChoice& choice);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -26,7 +29,9 @@
 #include "wavelet/WavUtils.h"
 #include "workflow/CoefficientTable.h"
 #include "workflow/Components.h"
+#include "workflow/Denoising.h"
 #include "workflow/LevelEnergy.h"
+#include "workflow/Shrinkage.h"
 
 namespace {
 
@@ -986,3 +991,394 @@ TEST_F(WaveletCli, AChannelOfAudioIsChosenOrMixed)
 }
 
 }  // namespace
+
+namespace {
+
+// A noisy signal of 512 samples: a sine, a step and pseudo-random noise
+// (a linear congruential generator), each number written in full.
+TVector NoisySignal()
+{
+    TVector signal;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 512; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const double noise = static_cast<double>(state >> 8) / double(1 << 24) - 0.5;
+        signal.push_back(4 * std::sin(6.283185307179586 * i / 64) + (i % 97 < 20 ? 3 : 0) + 1.5 * noise);
+    }
+    return signal;
+}
+
+std::string SignalFileText(const TVector& signal)
+{
+    std::string text;
+    for (const double x : signal)
+        text += ShortestNumber(x) + "\n";
+    return text;
+}
+
+// A coefficient table read back: the approximation and the details of
+// levels 1 to L (index k - 1), in order of index.
+struct TTableCoefficients {
+    TVector Approximation;
+    std::vector<TVector> Details;
+};
+
+TTableCoefficients ReadCoefficients(const std::string& csv)
+{
+    TTableCoefficients table;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream row(line.substr(0, line.find('\r')));
+        for (std::string field; std::getline(row, field, ',');)
+            fields.push_back(field);
+        if (fields.size() < 5) {
+            ADD_FAILURE() << "row " << line;
+            continue;
+        }
+        const auto level = static_cast<std::size_t>(std::stoi(fields[0]));
+        const double value = DecimalNumber(fields[4]).value_or(std::nan(""));
+        if (fields[1] == "A") {
+            table.Approximation.push_back(value);
+            continue;
+        }
+        if (table.Details.size() < level)
+            table.Details.resize(level);
+        table.Details[level - 1].push_back(value);
+    }
+    return table;
+}
+
+// The largest |a[i] - b[i]|; infinity for vectors of different lengths.
+double LargestDifference(const TVector& a, const TVector& b)
+{
+    if (a.size() != b.size())
+        return std::numeric_limits<double>::infinity();
+    double largest = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        largest = std::max(largest, std::abs(a[i] - b[i]));
+    return largest;
+}
+
+// The rules' definitions, stated here from their formulas, on one level's
+// unscaled details `d` with noise sigma, for a signal of n samples.
+double MedianSigma(const TVector& d)
+{
+    std::vector<double> a;
+    for (const double x : d)
+        a.push_back(std::abs(x));
+    std::sort(a.begin(), a.end());
+    const std::size_t m = a.size();
+    const double median = m % 2 == 1 ? a[m / 2] : (a[m / 2 - 1] + a[m / 2]) / 2;
+    return median / 0.6745;
+}
+
+void Hard(TVector& d, double t)
+{
+    for (double& x : d)
+        x = std::abs(x) > t ? x : 0;
+}
+
+void Soft(TVector& d, double t)
+{
+    for (double& x : d)
+        x = std::copysign(std::max(std::abs(x) - t, 0.0), x);
+}
+
+double MinimaxThreshold(double sigma, std::size_t n)
+{
+    return n > 32 ? sigma * (0.3936 + 0.1829 * std::log2(static_cast<double>(n))) : 0;
+}
+
+double SureThreshold(const TVector& d, double sigma)
+{
+    const double m = static_cast<double>(d.size());
+    const double u = std::sqrt(2 * std::log(m));
+    std::vector<double> a;
+    double sum = 0;
+    for (const double x : d) {
+        a.push_back((x / sigma) * (x / sigma));
+        sum += a.back();
+    }
+    if ((sum - m) / m <= std::pow(std::log2(m), 1.5) / std::sqrt(m))
+        return sigma * u;
+    std::sort(a.begin(), a.end());
+    double best = std::numeric_limits<double>::infinity();
+    double bestA = 0;
+    double partial = 0;
+    for (std::size_t j = 1; j <= a.size(); ++j) {
+        partial += a[j - 1];
+        const double risk = (m - 2.0 * j + partial + (m - j) * a[j - 1]) / m;
+        if (risk < best) {
+            best = risk;
+            bestA = a[j - 1];
+        }
+    }
+    return sigma * std::min(std::sqrt(bestA), u);
+}
+
+// Phi^-1(p) by bisection on the normal distribution 0.5 erfc(-x / sqrt 2).
+double NormalQuantile(double p)
+{
+    double low = -40;
+    double high = 40;
+    for (int i = 0; i < 200; ++i) {
+        const double middle = (low + high) / 2;
+        (0.5 * std::erfc(-middle / std::sqrt(2.0)) < p ? low : high) = middle;
+    }
+    return (low + high) / 2;
+}
+
+double FdrThreshold(const TVector& d, double sigma, double q)
+{
+    std::vector<double> p;
+    for (const double x : d)
+        p.push_back(std::erfc(std::abs(x) / (sigma * std::sqrt(2.0))));
+    std::sort(p.begin(), p.end());
+    const double m = static_cast<double>(d.size());
+    std::size_t k = 0;
+    for (std::size_t i = 1; i <= p.size(); ++i)
+        if (p[i - 1] <= i * q / m)
+            k = i;
+    return k == 0 ? std::numeric_limits<double>::infinity() : sigma * NormalQuantile(1 - k * q / (2 * m));
+}
+
+void NeighCoeff(TVector& d, double sigma, std::size_t n)
+{
+    const TVector original = d;
+    const std::size_t m = d.size();
+    for (std::size_t i = 0; i < m; ++i) {
+        const double before = original[(i + m - 1) % m];
+        const double after = original[(i + 1) % m];
+        const double s2 = before * before + original[i] * original[i] + after * after;
+        d[i] = s2 == 0 ? 0 : original[i] * std::max(0.0, 1 - 2 * std::log(double(n)) * sigma * sigma / s2);
+    }
+}
+
+void BlockJs(TVector& d, double sigma, std::size_t n)
+{
+    const std::size_t length = std::max<std::size_t>(1, static_cast<std::size_t>(std::floor(std::log(double(n)))));
+    for (std::size_t first = 0; first < d.size(); first += length) {
+        const std::size_t last = std::min(d.size(), first + length);
+        double s2 = 0;
+        for (std::size_t i = first; i < last; ++i)
+            s2 += d[i] * d[i];
+        const double b = static_cast<double>(last - first);
+        const double factor = s2 == 0 ? 0 : std::max(0.0, 1 - 4.50524 * b * sigma * sigma / s2);
+        for (std::size_t i = first; i < last; ++i)
+            d[i] *= factor;
+    }
+}
+
+}  // namespace
+
+// decompose with a rule writes the details the denoiser keeps: the plain
+// table's details with the rule's definition applied (levels not kept set to
+// 0), to within 1e-12 of the largest coefficient (the rules' sums in another
+// order), and the approximation bit for bit as it is.
+TEST_F(WaveletCli, DecomposeWithARuleWritesTheDetailsAfterIt)
+{
+    const TVector signal = NoisySignal();
+    const std::size_t n = signal.size();
+    const fs::path input = Write("noisy.txt", SignalFileText(signal));
+    const std::vector<std::string> analysis{"decompose", "--order", "4", "--level", "4", input.string()};
+    ASSERT_EQ(Run(analysis), 0) << Err;
+    const TTableCoefficients plain = ReadCoefficients(Out);
+    ASSERT_EQ(plain.Details.size(), 4u);
+    double largest = 0;
+    for (const TVector& level : plain.Details)
+        for (const double d : level)
+            largest = std::max(largest, std::abs(d));
+    for (const double a : plain.Approximation)
+        largest = std::max(largest, std::abs(a));
+
+    // Wiener on one analysis: the pilot is the all-shift universal hard
+    // rebuild of the analysis' own signal, analysed in its own wavelet.
+    TDecomposition record;
+    Decompose(signal, 4, 4, record);
+    TVector restored;
+    Reconstruct(record, restored);
+    TDetailChoice pilotChoice;
+    pilotChoice.Kept = TKeptDetails::All;
+    pilotChoice.Threshold = TThresholdKind::Hard;
+    pilotChoice.Shifts = kAllShifts;
+    TDecomposition pilot;
+    Decompose(RebuildSignal(restored, 4, 4, pilotChoice).Signal, 4, 4, pilot);
+
+    using TLevels = std::vector<TVector>;
+    const auto finest = [](const TLevels& d, std::size_t) { return MedianSigma(d[0]); };
+    const auto each = [](const TLevels& d, std::size_t k) { return MedianSigma(d[k]); };
+    const struct {
+        const char* Name;
+        std::vector<std::string> Options;
+        std::function<void(TLevels&)> Rule;
+    } cases[] = {
+        {"universal hard",
+         {"-t", "hard"},
+         [&](TLevels& d) {
+             const double t = finest(d, 0) * std::sqrt(2 * std::log(double(n)));
+             for (TVector& level : d)
+                 Hard(level, t);
+         }},
+        {"a value on level 2",
+         {"--keep", "2", "-t", "hard", "--rule", "0.75"},
+         [](TLevels& d) {
+             for (std::size_t k = 0; k < d.size(); ++k)
+                 k == 1 ? Hard(d[k], 0.75) : std::fill(d[k].begin(), d[k].end(), 0.0);
+         }},
+        {"minimax soft, each level's noise",
+         {"-t", "soft", "--rule", "minimax", "--noise", "each"},
+         [&](TLevels& d) {
+             for (std::size_t k = 0; k < d.size(); ++k)
+                 Soft(d[k], MinimaxThreshold(each(d, k), n));
+         }},
+        {"sure hard",
+         {"-t", "hard", "--rule", "sure"},
+         [&](TLevels& d) {
+             const double sigma = finest(d, 0);
+             for (TVector& level : d)
+                 Hard(level, SureThreshold(level, sigma));
+         }},
+        {"fdr soft at q = 0.2",
+         {"--threshold", "soft", "--rule", "fdr", "--fdr-q", "0.2"},
+         [&](TLevels& d) {
+             const double sigma = finest(d, 0);
+             for (TVector& level : d)
+                 Soft(level, FdrThreshold(level, sigma, 0.2));
+         }},
+        {"neighcoeff on levels 1 and 3",
+         {"--rule", "neighcoeff", "--keep", "1,3"},
+         [&](TLevels& d) {
+             const double sigma = finest(d, 0);
+             for (std::size_t k = 0; k < d.size(); ++k)
+                 k % 2 == 0 ? NeighCoeff(d[k], sigma, n) : std::fill(d[k].begin(), d[k].end(), 0.0);
+         }},
+        {"blockjs, each level's noise",
+         {"--rule", "blockjs", "--noise", "each"},
+         [&](TLevels& d) {
+             for (std::size_t k = 0; k < d.size(); ++k)
+                 BlockJs(d[k], each(d, k), n);
+         }},
+        {"empirical Bayes",
+         {"--rule", "ebayes"},
+         [&](TLevels& d) {
+             const double sigma = finest(d, 0);
+             for (TVector& level : d)
+                 EmpiricalBayesShrink(level, sigma);
+         }},
+        {"wiener",
+         {"--rule", "wiener"},
+         [&](TLevels& d) {
+             const double sigma = finest(d, 0);
+             for (std::size_t k = 0; k < d.size(); ++k)
+                 for (std::size_t i = 0; i < d[k].size(); ++i) {
+                     const double p2 = pilot.Details[k][i] * pilot.Details[k][i];
+                     d[k][i] *= p2 / (p2 + sigma * sigma);
+                 }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> arguments = analysis;
+        arguments.insert(arguments.end() - 1, c.Options.begin(), c.Options.end());
+        if (Run(arguments) != 0) {
+            ADD_FAILURE() << Err;
+            continue;
+        }
+        EXPECT_EQ(Err, "");
+        const TTableCoefficients after = ReadCoefficients(Out);
+        TLevels expected = plain.Details;
+        c.Rule(expected);
+        ASSERT_EQ(after.Details.size(), expected.size());
+        for (std::size_t k = 0; k < expected.size(); ++k)
+            EXPECT_LE(LargestDifference(after.Details[k], expected[k]), 1e-12 * largest) << "D" << k + 1;
+        ASSERT_EQ(after.Approximation.size(), plain.Approximation.size());
+        for (std::size_t i = 0; i < plain.Approximation.size(); ++i)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(after.Approximation[i]),
+                      std::bit_cast<std::uint64_t>(plain.Approximation[i]));
+    }
+}
+
+// A rule of its own shrinkage rebuilds by itself: one shift is the
+// rebuild of its definition's details, all shifts the window's rebuild byte
+// for byte; beside --threshold it is a usage error that writes nothing.
+TEST_F(WaveletCli, SynthesizeWithARuleOfItsOwnShrinkage)
+{
+    const TVector signal = NoisySignal();
+    const fs::path input = Write("noisy.txt", SignalFileText(signal));
+    const fs::path output = Folder / "denoised.txt";
+    TQuietStatus quiet;
+
+    ASSERT_EQ(Run({"synthesize", "-n", "4", "-l", "4", "--rule", "neighcoeff", input, "-o", output}), 0) << Err;
+    TDecomposition record;
+    Decompose(signal, 4, 4, record);
+    const double sigma = MedianSigma(record.Details[0]);
+    for (TVector& level : record.Details)
+        NeighCoeff(level, sigma, signal.size());
+    TVector expected;
+    Reconstruct(record, expected);
+    TVector written;
+    ReadSignalFile(output, written, quiet);
+    double largest = 0;
+    for (const double x : expected)
+        largest = std::max(largest, std::abs(x));
+    EXPECT_LE(LargestDifference(written, expected), 1e-12 * largest);
+
+    ASSERT_EQ(
+        Run({"synthesize", "--family",         "sym", "-n", "5",       "-l",   "4",  "--mode", "symmetric", "--rule",
+             "wiener",     "--wiener-wavelet", "db",  "4",  "--noise", "each", "-s", "all",    input,       "-o",
+             output}),
+        0)
+        << Err;
+    TDetailChoice wiener;
+    wiener.Kept = TKeptDetails::All;
+    wiener.Rule = TThresholdRule::Wiener;
+    wiener.Noise = TNoiseEstimate::EachLevel;
+    wiener.WienerFamily = TWaveletFamily::Daubechies;
+    wiener.WienerOrder = 4;
+    wiener.Shifts = kAllShifts;
+    WriteSignalFile(Folder / "window.txt",
+                    RebuildSignal(signal, TWaveletFamily::Symlet, 5, 4, wiener, TBoundaryMode::Symmetric).Signal);
+    EXPECT_EQ(Slurp(output), Slurp(Folder / "window.txt"));
+
+    fs::remove(output);
+    EXPECT_EQ(Run({"synthesize", "--threshold", "soft", "--rule", "ebayes", input, "-o", output}), 2);
+    EXPECT_EQ(Err, "wavelet-cli: --threshold does not go with --rule ebayes, which shrinks the details its own way\n"
+                   "Try 'wavelet-cli --help' for more information.\n");
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_EQ(Run({"decompose", "--rule", "blockjs", "--shifts", "all", input}), 2);
+    EXPECT_EQ(Out, "");
+    // A level the signal is too short for fails the work as without a rule.
+    const fs::path shortInput = Write("short.txt", SignalText(16));
+    EXPECT_EQ(Run({"decompose", "--level", "4", "--rule", "ebayes", shortInput}), 1);
+    EXPECT_EQ(Run({"decompose", "--level", "4", shortInput}), 1);
+    const std::string plainFailure = Err;
+    EXPECT_EQ(Run({"synthesize", "--level", "4", "--rule", "wiener", shortInput, "-o", output}), 1);
+    EXPECT_EQ(Err, plainFailure);
+}
+
+// plot takes every rule and its options, and draws the rebuilt line with it.
+TEST_F(WaveletCli, PlotDrawsTheRebuiltLineOfEveryRule)
+{
+#ifndef WAVELET_CLI_PLOTS
+    GTEST_SKIP() << "built without the window's charts";
+#endif
+    const fs::path input = Write("noisy.txt", SignalFileText(NoisySignal()));
+    const std::vector<std::vector<std::string>> options = {
+        {"--rule", "ebayes", "--noise", "each", "--shifts", "all"},
+        {"--rule", "wiener", "--wiener-wavelet", "coif", "2", "--keep", "1,2"},
+        {"-t", "soft", "--rule", "fdr", "--fdr-q", "0.1", "--shifts", "3"},
+    };
+    for (const auto& choice : options) {
+        std::vector<std::string> arguments{"plot", "--level", "4", "--size", "300x100"};
+        arguments.insert(arguments.end(), choice.begin(), choice.end());
+        arguments.insert(arguments.end(), {input.string(), "-o", (Folder / "rule.png").string()});
+        fs::remove(Folder / "rule.png");
+        const TProgramRun run = RunProgram(arguments);
+        EXPECT_EQ(run.Status, 0) << testing::PrintToString(choice) << run.Said;
+        EXPECT_EQ(run.Said, "");
+        EXPECT_EQ(Slurp(Folder / "rule.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    }
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -238,6 +240,193 @@ TEST(CommandLine, RuleValueReadsAsTheWindowsFieldDoes)
             EXPECT_EQ(parse().Choice.Value, *value) << '"' << text << '"';
         } else {
             EXPECT_THROW(parse(), TUsageError) << '"' << text << '"';
+        }
+    }
+}
+
+// The rules and the options that go with them, as a synthesis, a plot and a
+// decompose read them: a rule of its own shrinkage turns the denoiser on and
+// keeps every level unless --keep says otherwise, as --threshold does.
+TEST(CommandLine, RulesAndTheirOptionsMakeTheChoice)
+{
+    using enum TThresholdRule;
+    const auto off = TThresholdKind::Off;
+    const auto hard = TThresholdKind::Hard;
+    const auto soft = TThresholdKind::Soft;
+    const auto sym = TWaveletFamily::Symlet;
+    const struct {
+        std::vector<std::string> Words;
+        TThresholdRule Rule;
+        TThresholdKind Threshold;
+        TKeptDetails Kept;
+        TNoiseEstimate Noise;
+        double FdrQ;
+        TWaveletFamily WienerFamily;
+        std::int32_t WienerOrder;
+    } cases[] = {
+        {{"synthesize", "-t", "hard", "--rule", "minimax"}, Minimax, hard, TKeptDetails::All, {}, 0.05, sym, 8},
+        {{"synthesize", "-t", "soft", "-r", "sure", "--noise", "each"},
+         Sure,
+         soft,
+         TKeptDetails::All,
+         TNoiseEstimate::EachLevel,
+         0.05,
+         sym,
+         8},
+        {{"synthesize", "-t", "hard", "-r", "fdr", "--fdr-q", " 1e-1 "}, Fdr, hard, TKeptDetails::All, {}, 0.1, sym, 8},
+        {{"synthesize", "--rule", "neighcoeff"}, NeighCoeff, off, TKeptDetails::All, {}, 0.05, sym, 8},
+        {{"synthesize", "--rule", "blockjs", "--noise", "finest"}, BlockJs, off, TKeptDetails::All, {}, 0.05, sym, 8},
+        {{"synthesize", "--keep", "none", "--rule", "ebayes"},
+         EmpiricalBayes,
+         off,
+         TKeptDetails::None,
+         {},
+         0.05,
+         sym,
+         8},
+        {{"synthesize", "in.txt", "--rule", "wiener", "--wiener-wavelet", "db", "4", "--rule", "minimax", "--rule",
+          "wiener"},
+         Wiener,
+         off,
+         TKeptDetails::All,
+         {},
+         0.05,
+         TWaveletFamily::Daubechies,
+         4},
+        // The order is the word after the family, wherever the operand stands.
+        {{"synthesize", "--wiener-wavelet=coif", "5", "in.txt", "--rule", "wiener", "--noise", "each"},
+         Wiener,
+         off,
+         TKeptDetails::All,
+         TNoiseEstimate::EachLevel,
+         0.05,
+         TWaveletFamily::Coiflet,
+         5},
+        {{"plot", "--rule", "blockjs"}, BlockJs, off, TKeptDetails::All, {}, 0.05, sym, 8},
+        {{"decompose", "-t", "soft"}, Universal, soft, TKeptDetails::All, {}, 0.05, sym, 8},
+        {{"decompose", "--rule", "ebayes", "--keep", "2", "--noise", "each"},
+         EmpiricalBayes,
+         off,
+         TKeptDetails::Levels,
+         TNoiseEstimate::EachLevel,
+         0.05,
+         sym,
+         8},
+        {{"decompose", "--keep", "none", "-t", "hard", "--rule", "fdr", "--fdr-q", "0.2"},
+         Fdr,
+         hard,
+         TKeptDetails::None,
+         {},
+         0.2,
+         sym,
+         8},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words = c.Words;
+        if (std::find(words.begin(), words.end(), "in.txt") == words.end())
+            words.push_back("in.txt");
+        words.insert(words.end(), {"-o", "out.png"});
+        SCOPED_TRACE(testing::PrintToString(words));
+        const TCliRequest request = ParseCommandLine(words);
+        EXPECT_EQ(request.Input, "in.txt");
+        EXPECT_EQ(request.Choice.Rule, c.Rule);
+        EXPECT_EQ(request.Choice.Threshold, c.Threshold);
+        EXPECT_EQ(request.Choice.Kept, c.Kept);
+        EXPECT_EQ(request.Choice.Noise, c.Noise);
+        EXPECT_EQ(request.Choice.FdrQ, c.FdrQ);
+        EXPECT_EQ(request.Choice.WienerFamily, c.WienerFamily);
+        EXPECT_EQ(request.Choice.WienerOrder, c.WienerOrder);
+        EXPECT_EQ(request.PlotRebuilt, request.Command == TCliCommand::Plot);
+        EXPECT_EQ(request.DetailsAfterRule, request.Command == TCliCommand::Decompose);
+    }
+    // Without an option of the choice, decompose writes the analysis as it is.
+    EXPECT_FALSE(ParseCommandLine({"decompose", "--aligned", "in.txt"}).DetailsAfterRule);
+}
+
+// Each refusal names the option, the value and what it takes or goes with.
+TEST(CommandLine, RuleOptionsThatDoNotGoTogetherAreRefused)
+{
+    const std::string own = "neighcoeff, blockjs, ebayes or wiener";
+    const struct {
+        std::vector<std::string> Words;
+        std::string Why;
+    } cases[] = {
+        {{"synthesize", "-t", "hard", "--rule", "neighcoeff"},
+         "--threshold does not go with --rule neighcoeff, which shrinks the details its own way"},
+        {{"plot", "--rule", "wiener", "--threshold", "soft"},
+         "--threshold does not go with --rule wiener, which shrinks the details its own way"},
+        {{"decompose", "--rule", "ebayes", "-t", "hard"},
+         "--threshold does not go with --rule ebayes, which shrinks the details its own way"},
+        {{"synthesize", "--rule", "sure"}, "--rule goes with --threshold"},
+        {{"synthesize", "--rule", "NeighCoeff"},
+         "--rule takes universal, bayes, minimax, sure, fdr, neighcoeff, blockjs, ebayes, wiener or a positive "
+         "number, not 'NeighCoeff'"},
+        {{"synthesize", "--noise", "each"}, "--noise goes with --threshold or with --rule " + own},
+        {{"synthesize", "-t", "hard", "-r", "0.5", "--noise", "each"},
+         "--noise goes with a rule that estimates the noise, not with a value: --rule '0.5'"},
+        {{"synthesize", "-t", "hard", "--noise", "all"}, "--noise takes finest or each, not 'all'"},
+        {{"synthesize", "-t", "hard", "--fdr-q", "0.1"}, "--fdr-q goes with --rule fdr"},
+        {{"synthesize", "-t", "hard", "-r", "sure", "--fdr-q", "0.1"},
+         "--fdr-q goes with --rule fdr, not with --rule 'sure'"},
+        {{"synthesize", "-r", "fdr", "--fdr-q", "0.1"}, "--rule goes with --threshold"},
+        {{"synthesize", "--rule", "ebayes", "--wiener-wavelet", "sym", "4"},
+         "--wiener-wavelet goes with --rule wiener, not with --rule 'ebayes'"},
+        {{"synthesize", "--rule", "wiener", "--wiener-wavelet", "haar", "2"},
+         "--wiener-wavelet takes a family, db, sym or coif, and an order, such as sym 8, not 'haar'"},
+        {{"synthesize", "--rule", "wiener", "--wiener-wavelet", "sym", "1"},
+         "--wiener-wavelet takes an order from 2 to 10 with sym, not 'sym 1'"},
+        {{"synthesize", "--rule", "wiener", "--wiener-wavelet", "coif", "6"},
+         "--wiener-wavelet takes an order from 1 to 5 with coif, not 'coif 6'"},
+        {{"synthesize", "--rule", "wiener", "--wiener-wavelet", "sym8"},
+         "--wiener-wavelet takes a family, db, sym or coif, and an order, such as sym 8, not 'sym8'"},
+        {{"decompose", "-t", "hard", "--shifts", "4"},
+         "--shifts goes with synthesize or plot: decompose writes one analysis, of the signal unshifted"},
+        {{"decompose", "--rule", "wiener", "--wiener-wavelet", "db", "4"},
+         "--wiener-wavelet goes with synthesize or plot: decompose's --rule wiener works in the analysis' own wavelet"},
+        {{"decompose", "--keep", "1"},
+         "--keep goes with decompose only beside --threshold or --rule " + own + ", whose details it chooses"},
+        {{"decompose", "--rule", "bayes"}, "--rule goes with --threshold"},
+        {{"energy", "--noise", "each", "-t", "hard"}, "--noise goes with synthesize, plot or decompose"},
+        {{"components", "--keep", "all"}, "--keep goes with synthesize or plot, or with decompose beside a rule"},
+        {{"energy", "--shifts", "2"}, "--shifts goes with synthesize or plot"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words = c.Words;
+        words.insert(words.end(), {"in.txt", "-o", "out.png"});
+        try {
+            ParseCommandLine(words);
+            ADD_FAILURE() << "accepted " << testing::PrintToString(words);
+        } catch (const TUsageError& error) {
+            EXPECT_EQ(error.what(), c.Why);
+        }
+    }
+    // The false discovery rate, read as a threshold value is, below 1.
+    for (const char* q : {"1", "0", "-0.1", "nan", "inf", "0,1", ""}) {
+        try {
+            ParseCommandLine({"synthesize", "-t", "hard", "-r", "fdr", "--fdr-q", q, "in.txt", "-o", "o"});
+            ADD_FAILURE() << "accepted " << q;
+        } catch (const TUsageError& error) {
+            EXPECT_EQ(error.what(), "--fdr-q takes a false discovery rate between 0 and 1, such as 0.05, not '" +
+                                        std::string(q) + "'");
+        }
+    }
+    // The second word of --wiener-wavelet is the order however it looks, and
+    // a line that ends after the family lacks it.
+    const struct {
+        std::vector<std::string> Words;
+        const char* Why;
+    } wordsAfter[] = {
+        {{"synthesize", "--rule", "wiener", "in.txt", "--wiener-wavelet", "sym", "-o", "o"},
+         "--wiener-wavelet takes an order from 2 to 10 with sym, not 'sym -o'"},
+        {{"synthesize", "--rule", "wiener", "in.txt", "-o", "o", "--wiener-wavelet", "db"},
+         "--wiener-wavelet takes two words, a family and an order, such as sym 8: the order is missing"},
+    };
+    for (const auto& c : wordsAfter) {
+        try {
+            ParseCommandLine(c.Words);
+            ADD_FAILURE() << "accepted " << testing::PrintToString(c.Words);
+        } catch (const TUsageError& error) {
+            EXPECT_STREQ(error.what(), c.Why);
         }
     }
 }

@@ -87,6 +87,12 @@ void ExpectSameRequest(const TCliRequest& actual, const TCliRequest& expected)
     EXPECT_EQ(std::bit_cast<std::uint64_t>(actual.Choice.Value), std::bit_cast<std::uint64_t>(expected.Choice.Value))
         << actual.Choice.Value << " read back as " << expected.Choice.Value;
     EXPECT_EQ(actual.Choice.Shifts, expected.Choice.Shifts);
+    EXPECT_EQ(actual.Choice.Noise, expected.Choice.Noise);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(actual.Choice.FdrQ), std::bit_cast<std::uint64_t>(expected.Choice.FdrQ))
+        << actual.Choice.FdrQ << " read back as " << expected.Choice.FdrQ;
+    EXPECT_EQ(actual.Choice.WienerFamily, expected.Choice.WienerFamily);
+    EXPECT_EQ(actual.Choice.WienerOrder, expected.Choice.WienerOrder);
+    EXPECT_EQ(actual.DetailsAfterRule, expected.DetailsAfterRule);
     EXPECT_EQ(actual.Input, expected.Input);
     EXPECT_EQ(actual.Output, expected.Output);
     EXPECT_EQ(actual.PlotRebuilt, expected.PlotRebuilt);
@@ -258,6 +264,70 @@ std::vector<TRoundTrip> RoundTrips()
             r.Choice = Choice(TKeptDetails::All, {}, TThresholdKind::Hard, TThresholdRule::Value, value);
         });
     }
+    // Every rule, and the options that go with it, where they are used.
+    const auto rule = [](TThresholdRule which, TThresholdKind kind = TThresholdKind::Off) {
+        return [which, kind](TCliRequest& r) {
+            r.Choice = Choice(TKeptDetails::All, {}, kind, which);
+            if (r.Command == Plot)
+                r.PlotRebuilt = true;
+            if (r.Command == Decompose)
+                r.DetailsAfterRule = true;
+        };
+    };
+    for (const TCliCommand command : {Synthesize, Plot, Decompose}) {
+        const auto request = [command] { return Request(command, "in.txt", command == Plot ? "c.png" : "out.txt"); };
+        for (const TThresholdRule threshold : {TThresholdRule::Universal, TThresholdRule::BayesShrink,
+                                               TThresholdRule::Minimax, TThresholdRule::Sure, TThresholdRule::Fdr})
+            add("ThresholdRule", request(), rule(threshold, TThresholdKind::Soft));
+        for (const TThresholdRule own : {TThresholdRule::NeighCoeff, TThresholdRule::BlockJs,
+                                         TThresholdRule::EmpiricalBayes, TThresholdRule::Wiener})
+            add("OwnShrinkage", request(), rule(own));
+        add("NoiseOfEachLevel", request(), [&](TCliRequest& r) {
+            rule(TThresholdRule::Sure, TThresholdKind::Hard)(r);
+            r.Choice.Noise = TNoiseEstimate::EachLevel;
+        });
+        add("OwnShrinkageOfSomeLevelsAndTheirNoise", request(), [&](TCliRequest& r) {
+            rule(TThresholdRule::BlockJs)(r);
+            r.Choice.Kept = TKeptDetails::Levels;
+            r.Choice.KeptLevels = {true, false, true};
+            r.Choice.Noise = TNoiseEstimate::EachLevel;
+        });
+        add("OwnShrinkageOfNoLevel", request(), [&](TCliRequest& r) {
+            rule(TThresholdRule::EmpiricalBayes)(r);
+            r.Choice.Kept = TKeptDetails::None;
+        });
+        // False discovery rates whose shortest text is long, tiny, or next to 1.
+        for (const double q : {0.1, 0.30000000000000004, 5e-324, 0.9999999999999999}) {
+            add("FdrQ", request(), [&, q](TCliRequest& r) {
+                rule(TThresholdRule::Fdr, TThresholdKind::Hard)(r);
+                r.Choice.FdrQ = q;
+                r.Choice.Noise = TNoiseEstimate::EachLevel;
+            });
+        }
+    }
+    for (const auto& [family, order] : {std::pair{TWaveletFamily::Daubechies, 1}, std::pair{TWaveletFamily::Coiflet, 5},
+                                        std::pair{TWaveletFamily::Symlet, 2}}) {
+        add("WienerWavelet", Request(Synthesize, "in.txt", "out.txt"), [&](TCliRequest& r) {
+            rule(TThresholdRule::Wiener)(r);
+            r.Choice.WienerFamily = family;
+            r.Choice.WienerOrder = order;
+            r.Choice.Shifts = kAllShifts;
+        });
+    }
+    add("WienerWaveletOfAPlot", Request(Plot, "in.txt", "c.svg"), [&](TCliRequest& r) {
+        rule(TThresholdRule::Wiener)(r);
+        r.Choice.WienerFamily = TWaveletFamily::Daubechies;
+        r.Choice.WienerOrder = 10;
+        r.PlotComponents = true;
+        r.Mode = TBoundaryMode::Symmetric;
+    });
+    add("DecomposeAfterRuleAlignedInTime", Request(Decompose, "-in.txt"), [&](TCliRequest& r) {
+        rule(TThresholdRule::Value, TThresholdKind::Hard)(r);
+        r.Choice.Value = 0.25;
+        r.Aligned = true;
+        r.Rate = 360;
+        r.Mode = TBoundaryMode::Reflect;
+    });
     // Paths the shell or the parser would take apart if written as they are.
     add("QuotesDollarBackslashBacktick",
         Request(Synthesize, "/tmp/it's \"$HOME\" \\ `id` *.txt", "/tmp/'; rm -rf '.txt"), as_is);
@@ -370,6 +440,127 @@ TEST(CommandText, WritesTheShortCanonicalLine)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CommandText(c.Request), c.Text);
+}
+
+// The denoiser's words: a rule of its own shrinkage without --threshold,
+// whatever kind the choice holds; the rule's options only beside it and
+// away from their defaults; decompose without the shifts and the second
+// wavelet it has no use for.
+TEST(CommandText, WritesTheRulesWithTheirOwnOptionsOnly)
+{
+    const auto synthesis = [](auto&& change) {
+        TCliRequest request = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
+        change(request.Choice);
+        return request;
+    };
+    const auto decompose = [](auto&& change) {
+        TCliRequest request = Request(TCliCommand::Decompose, "in.txt");
+        request.DetailsAfterRule = true;
+        change(request.Choice);
+        return request;
+    };
+    const std::string s = "wavelet-cli synthesize --order 3 --level 3";
+    const std::string io = " 'in.txt' -o 'out.txt'";
+    const std::string d = "wavelet-cli decompose --order 3 --level 3";
+    const struct {
+        TCliRequest Request;
+        std::string Text;
+    } cases[] = {
+        {synthesis([](TDetailChoice& c) {
+             c.Kept = TKeptDetails::All;
+             c.Threshold = TThresholdKind::Hard;
+             c.Rule = TThresholdRule::NeighCoeff;
+         }),
+         s + " --rule neighcoeff" + io},
+        {synthesis([](TDetailChoice& c) {
+             c.Kept = TKeptDetails::Levels;
+             c.KeptLevels = {true, true};
+             c.Rule = TThresholdRule::EmpiricalBayes;
+             c.Noise = TNoiseEstimate::EachLevel;
+             c.FdrQ = 0.2;  // not the rule's: left out
+             c.Shifts = kAllShifts;
+         }),
+         s + " --keep 1,2 --rule ebayes --noise each --shifts all" + io},
+        {synthesis([](TDetailChoice& c) {
+             c.Kept = TKeptDetails::None;
+             c.Rule = TThresholdRule::BlockJs;
+         }),
+         s + " --keep none --rule blockjs" + io},
+        {synthesis([](TDetailChoice& c) {
+             c.Kept = TKeptDetails::All;
+             c.Rule = TThresholdRule::Wiener;  // sym 8: the default
+         }),
+         s + " --rule wiener" + io},
+        {synthesis([](TDetailChoice& c) {
+             c.Kept = TKeptDetails::All;
+             c.Rule = TThresholdRule::Wiener;
+             c.WienerFamily = TWaveletFamily::Daubechies;
+             c.WienerOrder = 4;
+             c.Shifts = 2;
+         }),
+         s + " --rule wiener --wiener-wavelet db 4 --shifts 2" + io},
+        {synthesis([](TDetailChoice& c) {
+             c.Kept = TKeptDetails::All;
+             c.Threshold = TThresholdKind::Soft;
+             c.Rule = TThresholdRule::Fdr;
+             c.FdrQ = 0.05;  // the default
+         }),
+         s + " --threshold soft --rule fdr" + io},
+        {synthesis([](TDetailChoice& c) {
+             c.Kept = TKeptDetails::All;
+             c.Threshold = TThresholdKind::Hard;
+             c.Rule = TThresholdRule::Fdr;
+             c.FdrQ = 0.01;
+             c.Noise = TNoiseEstimate::EachLevel;
+             c.WienerOrder = 3;  // not the rule's: left out
+         }),
+         s + " --threshold hard --rule fdr --noise each --fdr-q 0.01" + io},
+        // A value estimates no noise; with thresholding off no rule applies.
+        {synthesis([](TDetailChoice& c) {
+             c.Kept = TKeptDetails::All;
+             c.Threshold = TThresholdKind::Hard;
+             c.Rule = TThresholdRule::Value;
+             c.Value = 0.5;
+             c.Noise = TNoiseEstimate::EachLevel;
+         }),
+         s + " --threshold hard --rule 0.5" + io},
+        {synthesis([](TDetailChoice& c) {
+             c.Kept = TKeptDetails::All;
+             c.Rule = TThresholdRule::Minimax;
+             c.Noise = TNoiseEstimate::EachLevel;
+         }),
+         s + " --keep all" + io},
+        {decompose([](TDetailChoice& c) {
+             c.Kept = TKeptDetails::All;
+             c.Threshold = TThresholdKind::Hard;
+         }),
+         d + " --threshold hard 'in.txt'"},
+        {decompose([](TDetailChoice& c) {
+             c.Kept = TKeptDetails::All;
+             c.Rule = TThresholdRule::Wiener;
+             c.WienerFamily = TWaveletFamily::Coiflet;
+             c.Shifts = 8;
+         }),
+         d + " --rule wiener 'in.txt'"},
+        {decompose([](TDetailChoice& c) {
+             c.Kept = TKeptDetails::None;
+             c.Threshold = TThresholdKind::Soft;
+             c.Rule = TThresholdRule::Sure;
+             c.Noise = TNoiseEstimate::EachLevel;
+         }),
+         d + " --keep none --threshold soft --rule sure --noise each 'in.txt'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommandText(c.Request), c.Text);
+
+    // The window's copy of a synthesis with a rule of its own shrinkage.
+    TDetailChoice neighbours;
+    neighbours.Kept = TKeptDetails::All;
+    neighbours.Rule = TThresholdRule::NeighCoeff;
+    neighbours.Noise = TNoiseEstimate::EachLevel;
+    EXPECT_EQ(CommandText(WindowRequest("/data/ecg.txt", 4, 5, false, neighbours)),
+              "wavelet-cli synthesize --order 4 --level 5 --rule neighcoeff --noise each '/data/ecg.txt' -o "
+              "'/data/ecg-rebuilt.txt'");
 }
 
 // What a command does not use is left out, so a window's leftover settings
@@ -536,6 +727,23 @@ TEST(CommandText, RefusesARequestNoCommandLineMakes)
         refused.push_back(Request(TCliCommand::Energy, "in.csv"));
         change(refused.back().Read, refused.back());
     }
+    // The rules' values no words make, and a decompose after no rule.
+    for (const double q : {0.0, 1.0, -0.5, std::nan("")}) {
+        TCliRequest badQ = Request(TCliCommand::Synthesize, "in.txt", "out.txt");
+        badQ.Choice = Choice(TKeptDetails::All, {}, TThresholdKind::Hard, TThresholdRule::Fdr);
+        badQ.Choice.FdrQ = q;
+        refused.push_back(badQ);
+    }
+    TCliRequest badWiener = Request(TCliCommand::Plot, "in.txt", "c.png");
+    badWiener.PlotRebuilt = true;
+    badWiener.Choice = Choice(TKeptDetails::All, {}, TThresholdKind::Off, TThresholdRule::Wiener);
+    badWiener.Choice.WienerFamily = TWaveletFamily::Coiflet;
+    badWiener.Choice.WienerOrder = 6;
+    refused.push_back(badWiener);
+    TCliRequest decomposeAfterNoRule = Request(TCliCommand::Decompose, "in.txt");
+    decomposeAfterNoRule.DetailsAfterRule = true;
+    decomposeAfterNoRule.Choice = Choice(TKeptDetails::Levels, {true});
+    refused.push_back(decomposeAfterNoRule);
     for (const TCliRequest& request : refused)
         EXPECT_THROW(CommandText(request), TUsageError);
 }

@@ -99,6 +99,54 @@ const TCheckCase kCases[] = {
     {"RuleValueUnusedWithoutThreshold", [](TCliRequest& r, TRequestWords&) {
          Synthesis(r); r.Choice.Rule = TThresholdRule::Value; r.Choice.Value = -0.5; },
      std::nullopt},
+    // The rules' own values, where the choice uses them.
+    {"FdrQInCode", [](TCliRequest& r, TRequestWords&) {
+         Synthesis(r); r.Choice.Threshold = TThresholdKind::Hard; r.Choice.Rule = TThresholdRule::Fdr; r.Choice.FdrQ = 1; },
+     "--fdr-q takes a false discovery rate between 0 and 1, such as 0.05, not 1"},
+    {"FdrQUnusedBesideAnotherRule", [](TCliRequest& r, TRequestWords&) {
+         Synthesis(r); r.Choice.Threshold = TThresholdKind::Hard; r.Choice.Rule = TThresholdRule::Sure; r.Choice.FdrQ = 0; },
+     std::nullopt},
+    {"FdrQOfADecompose", [](TCliRequest& r, TRequestWords&) {
+         r.DetailsAfterRule = true; r.Choice.Threshold = TThresholdKind::Soft; r.Choice.Rule = TThresholdRule::Fdr;
+         r.Choice.FdrQ = -0.5; },
+     "--fdr-q takes a false discovery rate between 0 and 1, such as 0.05, not -0.5"},
+    {"WienerOrderInCode", [](TCliRequest& r, TRequestWords&) {
+         Synthesis(r); r.Choice.Rule = TThresholdRule::Wiener; r.Choice.WienerOrder = 11; },
+     "--wiener-wavelet takes an order from 2 to 10 with sym, not 'sym 11'"},
+    {"WienerFamilyInCode", [](TCliRequest& r, TRequestWords&) {
+         Synthesis(r); r.Choice.Rule = TThresholdRule::Wiener; r.Choice.WienerFamily = static_cast<TWaveletFamily>(3); },
+     "--wiener-wavelet takes db, sym or coif; the request's family is none of them"},
+    {"RuleThatIsNone", [](TCliRequest& r, TRequestWords&) {
+         Synthesis(r); r.Choice.Threshold = TThresholdKind::Hard; r.Choice.Rule = static_cast<TThresholdRule>(10); },
+     "--rule takes universal, bayes, minimax, sure, fdr, neighcoeff, blockjs, ebayes, wiener or a positive number; "
+     "the request's rule is none of them"},
+    // A decompose works in the analysis' own wavelet.
+    {"WienerWaveletUnusedByDecompose", [](TCliRequest& r, TRequestWords&) {
+         r.DetailsAfterRule = true; r.Choice.Rule = TThresholdRule::Wiener; r.Choice.WienerOrder = 0; },
+     std::nullopt},
+    {"ShiftsUnusedByDecompose", [](TCliRequest& r, TRequestWords&) {
+         r.DetailsAfterRule = true; r.Choice.Threshold = TThresholdKind::Hard; r.Choice.Shifts = -1; },
+     std::nullopt},
+    {"DecomposeKeptLevelAfterRule", [](TCliRequest& r, TRequestWords&) {
+         r.DetailsAfterRule = true; r.Choice.Rule = TThresholdRule::BlockJs; r.Choice.Kept = TKeptDetails::Levels;
+         r.Choice.KeptLevels = {false, false, false, true}; },
+     "--keep takes none, all or a list of levels from 1 to 3 (the --level), not '4'"},
+    {"DecomposeAfterNoRule", [](TCliRequest& r, TRequestWords&) {
+         r.DetailsAfterRule = true; r.Choice.Kept = TKeptDetails::All; },
+     "decompose writes the details after a rule, and the request applies none: give it a threshold kind or a rule of "
+     "its own shrinkage"},
+    // The kind beside a rule of its own shrinkage is unused in code, refused typed.
+    {"KindBesideOwnShrinkageInCode", [](TCliRequest& r, TRequestWords&) {
+         Synthesis(r); r.Choice.Threshold = TThresholdKind::Soft; r.Choice.Rule = TThresholdRule::NeighCoeff; },
+     std::nullopt},
+    {"KindBesideOwnShrinkageTyped", [](TCliRequest& r, TRequestWords& w) {
+         Synthesis(r); r.Choice.Threshold = TThresholdKind::Soft; r.Choice.Rule = TThresholdRule::NeighCoeff;
+         w.Threshold = "soft"; w.Rule = "neighcoeff"; },
+     "--threshold does not go with --rule neighcoeff, which shrinks the details its own way"},
+    // The options that go together are told after the rest, as the last check of a line.
+    {"CompanionsAfterTheRate", [](TCliRequest& r, TRequestWords& w) {
+         Plot(r); r.PlotRebuilt = true; r.Rate = 1e13; w.Noise = "each"; },
+     "--rate takes a number of samples a second from 1e-12 to 1e12 (Hz), not 1e+13"},
     {"RateInCode", [](TCliRequest& r, TRequestWords&) { r.Rate = 1e13; },
      "--rate takes a number of samples a second from 1e-12 to 1e12 (Hz), not 1e+13"},
     {"RateTyped", [](TCliRequest& r, TRequestWords& w) { r.Rate = 1e13; w.Rate = "10e12"; },
@@ -150,7 +198,8 @@ TEST(RequestCheck, AWordThatReadsAsNoValueGetsItsRulesMessage)
     EXPECT_EQ(OrderProblem(TWaveletFamily::Coiflet, std::nullopt, ""),
               "--order takes a whole number from 1 to 5 with --family coif, not ''");
     EXPECT_EQ(ChartSizeProblem(std::nullopt, "800"), kSizeWords + "'800'");
-    EXPECT_EQ(RuleValueProblem(std::nullopt, "0"), "--rule takes universal, bayes or a positive number, not '0'");
+    EXPECT_EQ(RuleValueProblem(std::nullopt, "0"), "--rule takes universal, bayes, minimax, sure, fdr, neighcoeff, "
+                                                   "blockjs, ebayes, wiener or a positive number, not '0'");
     EXPECT_EQ(RateProblem(std::nullopt, "fast"),
               "--rate takes a number of samples a second from 1e-12 to 1e12 (Hz), not 'fast'");
     EXPECT_EQ(ShiftsProblem(std::nullopt, "every"), "--shifts takes a whole number from 1 to 256 or all, not 'every'");
