@@ -100,8 +100,12 @@ void TVersionList::Show(const TVersionsView& view)
     for (const TVersionRow& row : view.Rows) {
         const QString words = QString::number(row.Number) + ". " + QString::fromStdString(row.Words);
         const QString figures = QString::fromStdString(row.Figures);
+        // Each group of figures on lines of its own: the residual, then the scores.
+        QStringList lines{Wrapped(words, Rows->fontMetrics(), room)};
+        for (const QString& group : figures.split("; "))
+            lines.append(Wrapped(group, Rows->fontMetrics(), room));
         auto* item = new QListWidgetItem(Rows);
-        item->setText(Wrapped(words, Rows->fontMetrics(), room) + '\n' + Wrapped(figures, Rows->fontMetrics(), room));
+        item->setText(lines.join('\n'));
         item->setToolTip(words + '\n' + figures);
         item->setIcon(Swatch(RebuiltLineColour(TRebuiltLine{nullptr, row.Latest, row.ColourSlot, false})));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
