@@ -357,9 +357,10 @@ void TfmMain::ReferenceClick()
                 throw;
             }
             Status->Flush();
+            // A length refused from here on is the reference's, not its file's.
+            FailureScene = {};
             return source;
         });
-        FailureScene = {};
         VersionList->SetReferenceName(QFile::decodeName(QByteArray::fromStdString(Workflow.ReferenceName())));
     });
 }
