@@ -23,7 +23,30 @@ namespace {
 // Pixels: wide enough to show over a dense signal drawn one pixel wide.
 constexpr int kRebuiltLineWidth = 2;
 
+// The charts' palette gives the latest rebuilt line its green; the older
+// versions' colours keep clear of it and of the signal's red.
+const QColor kVersionColours[] = {
+    QColor(0, 0, 255),    // blue
+    QColor(230, 130, 0),  // orange
+    QColor(140, 0, 170),  // purple
+    QColor(0, 150, 200),  // sky blue
+    QColor(140, 90, 40),  // brown
+    QColor(220, 0, 170),  // magenta
+    QColor(90, 90, 90),   // grey
+    QColor(190, 160, 0),  // dark gold
+};
+
 }  // namespace
+
+QColor RebuiltVersionColour(std::size_t slot)
+{
+    return kVersionColours[slot % std::size(kVersionColours)];
+}
+
+QColor RebuiltLineColour(const TRebuiltLine& line)
+{
+    return line.Latest ? QColor(0, 128, 0) : RebuiltVersionColour(line.ColourSlot);
+}
 
 TChartSet::TChartSet(QWidget* parent, TChartNavigator& navigator, TMarginLink& margins, TChartSetHooks hooks)
     : Parent(parent), Navigator(navigator), Margins(margins), Hooks(std::move(hooks))
@@ -325,18 +348,58 @@ void TChartSet::DrawMarks()
 
 void TChartSet::ShowRebuilt(TSharedVector rebuilt)
 {
+    ShowRebuiltLines({TRebuiltLine{std::move(rebuilt), true, 0, true}});
+}
+
+void TChartSet::ShowRebuiltLines(const std::vector<TRebuiltLine>& lines)
+{
+    FreeRebuiltLines();
     if (SignalPanel == nullptr)
         return;
-    // Added after the signal's line, so drawn after it: on top.
-    RebuiltLine = AddLine(SignalPanel, std::move(rebuilt), LevelKeys(0, TLevelComponent::Approximation));
-    QPen pen = RebuiltLine->pen();
-    pen.setWidth(kRebuiltLineWidth);
-    RebuiltLine->setPen(pen);
+    std::vector<const TRebuiltLine*> order;
+    for (const TRebuiltLine& line : lines)
+        if (!line.Latest)
+            order.push_back(&line);
+    for (const TRebuiltLine& line : lines)
+        if (line.Latest)
+            order.push_back(&line);
+    try {
+        RebuiltLines.reserve(order.size());
+        for (const TRebuiltLine* line : order) {
+            // Added after the signal's line, so drawn after it: on top. The
+            // latest takes the chart's next colour, as the one line always has.
+            TChartLine* drawn = AddLine(SignalPanel, line->Values, LevelKeys(0, TLevelComponent::Approximation));
+            RebuiltLines.push_back(drawn);
+            QPen pen = drawn->pen();
+            pen.setWidth(kRebuiltLineWidth);
+            if (!line->Latest)
+                pen.setColor(RebuiltVersionColour(line->ColourSlot));
+            drawn->setPen(pen);
+            if (line->Selected)
+                SelectedLine = drawn;
+        }
+    } catch (...) {
+        FreeRebuiltLines();
+        throw;
+    }
+}
+
+void TChartSet::FreeRebuiltLines()
+{
+    SelectedLine = nullptr;
+    for (TChartLine*& line : RebuiltLines)
+        FreeLine(line);
+    RebuiltLines.clear();
+}
+
+TSharedVector TChartSet::SelectedRebuilt() const
+{
+    return SelectedLine != nullptr ? SelectedLine->Points().SharedValues() : TSharedVector();
 }
 
 void TChartSet::ClearRebuilt()
 {
-    FreeLine(RebuiltLine);
+    FreeRebuiltLines();
     ClearResidual();
     ShowMarks({});
     ShowKeptComponents({});
@@ -362,7 +425,7 @@ void TChartSet::ClearAnalysis()
     DetailPanels.clear();
     FreeLine(ApproximationLine);
     FreeChart(ApproximationPanel);
-    FreeLine(RebuiltLine);
+    FreeRebuiltLines();
     ClearResidual();
     CoefficientApproximation.reset();
     CoefficientDetails.clear();
@@ -372,7 +435,7 @@ void TChartSet::ClearAnalysis()
 
 void TChartSet::ClearSignal()
 {
-    FreeLine(RebuiltLine);
+    FreeRebuiltLines();
     ClearResidual();
     FreeLine(SignalLine);
     FreeChart(SignalPanel);

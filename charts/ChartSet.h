@@ -19,6 +19,7 @@
 // once. Charts still held when the set goes are deleted with it, so the set
 // must go before its parent, navigator and margin link.
 
+#include <QColor>
 #include <QString>
 
 #include <cstdint>
@@ -56,6 +57,25 @@ struct TChartSetHooks {
     std::function<void(TChartPanel* chart, const TChartKeys& keys)> LineAdded;
 };
 
+// One rebuilt line over the signal (a version of the rebuilt signal).
+struct TRebuiltLine {
+    TSharedVector Values;
+    // The latest version is drawn as the one rebuilt line always has been,
+    // in the chart's second colour (green); the others in their slot's
+    // colour (RebuiltVersionColour).
+    bool Latest = true;
+    std::size_t ColourSlot = 0;
+    // The line the read-out reads the rebuilt value from.
+    bool Selected = false;
+};
+
+// The colour of a version's line once it is no longer the latest: a fixed
+// palette of 8 with neither the signal's red nor the latest's green, each
+// dark enough to read on the charts' white; slots beyond repeat it.
+QColor RebuiltVersionColour(std::size_t slot);
+// The colour a line is drawn in (the latest's: the chart's green).
+QColor RebuiltLineColour(const TRebuiltLine& line);
+
 class TChartSet {
 public:
     // The charts are made in `parent` (MakeAnalysisChart), joined to
@@ -82,9 +102,16 @@ public:
     // signal chart: on top of the signal's line and twice as wide, so that it
     // shows over a dense signal.
     void ShowRebuilt(TSharedVector rebuilt);
-    // The rebuilt line goes, and with it the residual chart, the marks and
+    // Several rebuilt lines in place of those there are, each as ShowRebuilt
+    // draws its one, in its colour: the others in their order, the latest
+    // last, on top. All or none: a line that cannot be made (memory) takes
+    // the ones made before it away.
+    void ShowRebuiltLines(const std::vector<TRebuiltLine>& lines);
+    // The rebuilt lines go, and with them the residual chart, the marks and
     // the kept parts.
     void ClearRebuilt();
+    // The values of the selected rebuilt line while it is drawn; else null.
+    TSharedVector SelectedRebuilt() const;
     // A chart titled "Residual" under the signal chart with the line of
     // `residual` (shared, no copy), keyed like the signal; replaces the one
     // there is. Where the residual overflows (not finite) the line has a gap,
@@ -136,7 +163,9 @@ public:
     bool Aligned() const { return LevelsAligned; }
 
     TChartPanel* SignalChart() const { return SignalPanel; }
-    bool HasRebuilt() const { return RebuiltLine != nullptr; }
+    bool HasRebuilt() const { return !RebuiltLines.empty(); }
+    // The rebuilt lines drawn, in drawing order (the latest last).
+    const std::vector<TChartLine*>& RebuiltChartLines() const { return RebuiltLines; }
     // The charts that show, top to bottom: the signal, the residual, the
     // approximation, the details from the deepest level to level 1.
     std::vector<QCustomPlot*> TopToBottom() const;
@@ -171,7 +200,8 @@ private:
     TChartPanel* ApproximationPanel = nullptr;
     std::vector<TChartPanel*> DetailPanels;  // level 1 first
     TChartLine* SignalLine = nullptr;
-    TChartLine* RebuiltLine = nullptr;
+    std::vector<TChartLine*> RebuiltLines;
+    TChartLine* SelectedLine = nullptr;  // one of RebuiltLines, or null
     TChartLine* ApproximationLine = nullptr;
     std::vector<TChartLine*> DetailLines;  // level 1 first
     std::vector<TChartLine*> KeptLines;    // level 1 first, null where none
@@ -190,6 +220,7 @@ private:
     // Whether the level charts there are draw components.
     bool DrawsComponents() const;
     void RedrawLevelLines();
+    void FreeRebuiltLines();
     void RemoveMarks();
     void DrawMarks();
     void RemoveKeptLines();

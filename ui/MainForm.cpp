@@ -21,6 +21,7 @@
 #include "ui/DetailsPanel.h"
 #include "ui/EnergyTable.h"
 #include "ui/SpinEdit.h"
+#include "ui/VersionList.h"
 #include "wavelet/WavUtils.h"
 
 namespace {
@@ -175,6 +176,9 @@ void TMainForm::BuildComponents(QMainWindow& window)
                         "taps, the first and last of them before and after the signal");
     ModeLabel->setBuddy(ModeBox);
     DetailsPanel = new TDetailsPanel(controls);
+    VersionList = new TVersionList(controls);
+    VersionList->setFixedWidth(kBelowButtonsWidth);
+    VersionList->hide();
     EnergyTable = new TEnergyTable(controls);
     EnergyTable->setObjectName("EnergyTable");
     EnergyTable->setFixedWidth(kBelowButtonsWidth);
@@ -272,6 +276,11 @@ void TMainForm::ArrangeControls()
     DetailsPanel->setGeometry(kBelowButtonsLeft, modeTop + 22 + kBelowButtonsGap, kBelowButtonsWidth,
                               DetailsPanel->sizeHint().height());
     int bottom = DetailsPanel->geometry().bottom() + 1;
+    if (!VersionList->isHidden()) {
+        VersionList->setGeometry(kBelowButtonsLeft, bottom + kBelowButtonsGap, kBelowButtonsWidth,
+                                 VersionList->sizeHint().height());
+        bottom = VersionList->geometry().bottom() + 1;
+    }
     if (!EnergyTable->isHidden()) {
         EnergyTable->adjustSize();
         EnergyTable->move(kBelowButtonsLeft, bottom + kBelowButtonsGap);

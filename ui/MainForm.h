@@ -25,6 +25,7 @@ class TChartColumn;
 class TDetailsPanel;
 class TEnergyTable;
 class TSpinEdit;
+class TVersionList;
 
 class TMainForm {
 public:
@@ -40,6 +41,8 @@ public:
     QLabel* ModeLabel = nullptr;
     QComboBox* ModeBox = nullptr;  // the boundary mode, as ModeWord names it; periodization first and at start
     TDetailsPanel* DetailsPanel = nullptr;
+    // The rebuilt versions, under the details; hidden while no signal is loaded.
+    TVersionList* VersionList = nullptr;
     TEnergyTable* EnergyTable = nullptr;
     TChartBox* ChartBox = nullptr;
     TChartColumn* ChartColumn = nullptr;
@@ -78,8 +81,8 @@ public:
     // box: the tab order (order, level, Analyze, Synthesize, family, mode,
     // details), the labels' underlined letters and Load's and Save's keys.
     void BuildNumericControls(QMainWindow& window);
-    // Places the family, the mode, the details group and, while it shows, the
-    // energy table under the buttons, and lets the controls scroll once they no
+    // Places the family, the mode, the details group and, while they show, the
+    // versions and the energy table under the buttons, and lets the controls scroll once they no
     // longer fit.
     void ArrangeControls();
 };

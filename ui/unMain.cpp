@@ -41,6 +41,7 @@
 #include "ui/StatusBarSink.h"
 #include "ui/ToolTipWrapping.h"
 #include "ui/UserSettings.h"
+#include "ui/VersionList.h"
 #include "workflow/DenoiserView.h"
 #include "workflow/DetailChoiceText.h"
 #include "workflow/FailureText.h"
@@ -101,6 +102,10 @@ void TfmMain::WireComponents()
     connect(mniSampleRate, &QAction::triggered, this, &TfmMain::SampleRateClick);
     connect(mniReloadAsTable, &QAction::triggered, this, &TfmMain::ReloadAsTableClick);
     connect(DetailsPanel, &TDetailsPanel::ChoiceChanged, this, &TfmMain::DetailsChanged);
+    connect(VersionList, &TVersionList::SelectionWanted, this, &TfmMain::VersionSelected);
+    connect(VersionList, &TVersionList::ShownWanted, this, &TfmMain::VersionTicked);
+    connect(VersionList, &TVersionList::DeleteWanted, this, &TfmMain::DeleteVersionClick);
+    connect(VersionList, &TVersionList::ReferenceWanted, this, &TfmMain::ReferenceClick);
     connect(mniCopyAsCommand, &QAction::triggered, this, &TfmMain::CopyAsCommandClick);
     connect(mniExportCoefficients, &QAction::triggered, this, &TfmMain::ExportCoefficientsClick);
     connect(mniExportPicture, &QAction::triggered, this, &TfmMain::ExportPictureClick);
@@ -202,12 +207,16 @@ void TfmMain::AnalysisCleared()
     Charts->ClearAnalysis();
     EnergyTable->Clear();
     DetailsPanel->ClearThresholds();
+    VersionList->Clear();
+    VersionList->hide();
     ArrangeControls();
 }
 
 void TfmMain::SignalCleared()
 {
     Charts->ClearSignal();
+    // The reference goes with the signal.
+    VersionList->SetReferenceName({});
 }
 
 void TfmMain::SignalShown(const std::string& fileName)
@@ -242,23 +251,112 @@ void TfmMain::AnalysisShown(const TAnalysisView& view)
     ArrangeControls();
 }
 
+void TfmMain::ShowVersions(const TVersionsView& view)
+{
+    std::vector<TRebuiltLine> lines;
+    for (std::size_t index = 0; index < view.Rows.size(); ++index) {
+        const TVersionRow& row = view.Rows[index];
+        if (row.Shown)
+            lines.push_back({row.Rebuilt, row.Latest, row.ColourSlot, index == view.Selected});
+    }
+    Charts->ShowRebuiltLines(lines);
+    VersionList->Show(view);
+    // The list and its buttons take room only while there are versions.
+    VersionList->setVisible(!view.Rows.empty());
+}
+
 void TfmMain::RebuiltShown(const TRebuiltView& view)
 {
-    Charts->ShowRebuilt(view.Rebuilt);
+    // The selected version's parts in place of the ones shown.
+    ShowVersions(view.Versions);
     if (view.Residual)
         Charts->ShowResidual(view.Residual);
+    else
+        Charts->ClearResidual();
     Charts->ShowMarks(view.Marks);
     if (mniLevelComponents->isChecked() && Charts->ShowsComponents() && !view.KeptComponentsFailed)
         Charts->ShowKeptComponents(view.KeptComponents);
+    else
+        Charts->ShowKeptComponents({});
     DetailsPanel->ShowThresholds(view.Thresholds, view.Shifts);
+    if (!view.Notice.empty())
+        Status->Show(QString::fromStdString(view.Notice));
+    ArrangeControls();
+}
+
+void TfmMain::VersionsChanged(const TVersionsView& view)
+{
+    ShowVersions(view);
     ArrangeControls();
 }
 
 void TfmMain::RebuiltCleared()
 {
     Charts->ClearRebuilt();
+    VersionList->Clear();
+    VersionList->hide();
     DetailsPanel->ClearThresholds();
     ArrangeControls();
+}
+
+void TfmMain::VersionSelected(int row)
+{
+    RunHandler([this, row] {
+        Workflow.SetShownViews(ShownViews());
+        Workflow.SelectVersion(static_cast<std::size_t>(row));
+    });
+}
+
+void TfmMain::VersionTicked(int row, bool shown)
+{
+    RunHandler([this, row, shown] { Workflow.ShowVersion(static_cast<std::size_t>(row), shown); });
+}
+
+void TfmMain::DeleteVersionClick()
+{
+    RunHandler([this] {
+        Workflow.SetShownViews(ShownViews());
+        Workflow.DeleteSelectedVersion();
+    });
+}
+
+void TfmMain::ReferenceClick()
+{
+    RunHandler([this] {
+        if (Workflow.FileName().empty())
+            return;
+        const std::optional<std::string> fileName = Dialogs.AskOpenFileName(this);
+        if (!fileName)
+            return;
+        // Read as Load reads: by content, a table or several channels asked
+        // about first; a cancel there leaves the reference there was.
+        FailureScene = ReadingScene(*fileName);
+        const TSignalFileOutline outline = OutlineSignalFile(*fileName, kPreviewRows, false);
+        TReadChoice choice;
+        if (AsksBeforeLoading(outline)) {
+            const std::optional<int> remembered =
+                outline.Audio ? RememberedChannel(outline.Audio->Channels) : std::nullopt;
+            const std::optional<TReadChoice> answer =
+                Dialogs.AskReadChoice(this, *fileName, outline, ProposedReadChoice(outline, remembered, false));
+            if (!answer)
+                return;
+            choice = *answer;
+        }
+        Workflow.LoadReference(*fileName, [this, &choice](const std::string& name, TVector& reference) {
+            TSignalSource source;
+            try {
+                source = ReadSignal(name, reference, *Status, choice);
+            } catch (...) {
+                Status->Flush();
+                throw;
+            }
+            Status->Flush();
+            // A length refused from here on is the reference's, not its file's.
+            FailureScene = {};
+            return source;
+        });
+        VersionList->SetReferenceName(QFile::decodeName(QByteArray::fromStdString(Workflow.ReferenceName())));
+    });
 }
 
 void TfmMain::DetailsChanged()
@@ -291,7 +389,8 @@ void TfmMain::JoinReadout(TChartPanel* chart, const TChartKeys& keys)
     const std::size_t count = first ? first->size() : 0;
     Readout->Join(chart, keys, count, [this, chart, keys, kind, lineValues](std::size_t sample, double position) {
         const TSharedVector values = lineValues(0);
-        const TSharedVector second = lineValues(1);
+        // Over the signal, the selected version's line, whichever it is drawn as.
+        const TSharedVector second = kind == TReadoutChart::Signal ? Charts->SelectedRebuilt() : lineValues(1);
         const auto held = [](const TSharedVector& line) {
             return line ? std::span<const double>(*line) : std::span<const double>();
         };
@@ -332,12 +431,18 @@ void TfmMain::CopyAsCommandClick()
     RunHandler([this] {
         if (!Workflow.HasAnalysis())
             return;
+        // The selected version's own analysis and choice: the command makes
+        // what Save writes.
+        const TRebuiltVersion* selected = Workflow.Versions().SelectedVersion();
         const std::optional<TDetailChoice> rebuiltWith =
-            Workflow.HasRebuilt() ? std::optional<TDetailChoice>(Workflow.DetailChoice()) : std::nullopt;
+            selected != nullptr ? std::optional<TDetailChoice>(selected->Choice) : std::nullopt;
         const TCliRequest request =
-            WindowRequest(Workflow.FileName(), Decomposition().Family, Decomposition().Mode, Decomposition().Order,
-                          static_cast<std::int32_t>(Decomposition().Details.size()), LevelsAligned(), rebuiltWith,
-                          Workflow.GivenSampleRate(), Workflow.ReadChoice());
+            selected != nullptr
+                ? WindowRequest(Workflow.FileName(), selected->Family, selected->Mode, selected->Order, selected->Level,
+                                LevelsAligned(), rebuiltWith, Workflow.GivenSampleRate(), Workflow.ReadChoice())
+                : WindowRequest(Workflow.FileName(), Decomposition().Family, Decomposition().Mode,
+                                Decomposition().Order, static_cast<std::int32_t>(Decomposition().Details.size()),
+                                LevelsAligned(), rebuiltWith, Workflow.GivenSampleRate(), Workflow.ReadChoice());
         QGuiApplication::clipboard()->setText(QString::fromStdString(CommandText(request)));
     });
 }

@@ -100,7 +100,10 @@ private:
     void SignalShown(const std::string& fileName) override;
     void AnalysisShown(const TAnalysisView& view) override;
     void RebuiltShown(const TRebuiltView& view) override;
+    void VersionsChanged(const TVersionsView& view) override;
     void RebuiltCleared() override;
+    // The versions' lines over the signal and their rows in the list.
+    void ShowVersions(const TVersionsView& view);
 
     // The level charts' lines are drawn as the alignment choice says.
     bool LevelsAligned() const;
@@ -129,6 +132,12 @@ private:
     // The signal chart's tooltip: where the signal came from and its rate.
     void ShowSourceTip();
     void DetailsChanged();
+    // The versions list's requests.
+    void VersionSelected(int row);
+    void VersionTicked(int row, bool shown);
+    void DeleteVersionClick();
+    // A clean signal to score the versions against, read as Load reads.
+    void ReferenceClick();
     void CopyAsCommandClick();
     void ExportCoefficientsClick();
     void ExportPictureClick();

@@ -8,10 +8,18 @@
 #include "workflow/DenoiserView.h"
 #include "workflow/DetailChoiceText.h"
 #include "workflow/LevelEnergy.h"
+#include "workflow/VersionText.h"
 
 namespace {
 
 const char* const kNoAnalysisToExport = "No analysis to export";
+const char* const kNoSignalForReference = "Load a signal before its reference";
+
+const TSharedVector& NoSamples()
+{
+    static const TSharedVector none = std::make_shared<const TVector>();
+    return none;
+}
 
 }  // namespace
 
@@ -28,12 +36,10 @@ void TAnalysisWorkflow::ClearAnalysis()
 {
     SetButtons(CurrentButtons.Analyze, false);
     Analysis = std::make_shared<const TDecomposition>();
-    RebuiltSamples = std::make_shared<const TVector>();
-    UsedThresholds.clear();
+    RebuiltVersions.Clear();
     Components = {};
     ForgetRebuiltViews();
     Analyzed = false;
-    Rebuilt = false;
     Display.AnalysisCleared();
 }
 
@@ -46,6 +52,8 @@ void TAnalysisWorkflow::ClearAll()
     LoadedSource = TSignalSource{};
     LoadedChoice = TReadChoice{};
     UserRate.reset();
+    Reference.reset();
+    LoadedReferenceName.clear();
     ChartPlace = TSignalChartPlace::None;
     Display.SignalCleared();
 }
@@ -132,10 +140,32 @@ void TAnalysisWorkflow::Analyze(std::int32_t order, std::int32_t level, TWavelet
         std::rethrow_exception(viewFailure);
 }
 
+TVersionsView TAnalysisWorkflow::VersionsView() const
+{
+    TVersionsView view;
+    const std::vector<TRebuiltVersion>& versions = RebuiltVersions.All();
+    view.Rows.reserve(versions.size());
+    for (const TRebuiltVersion& version : versions) {
+        TVersionRow row;
+        row.Number = version.Number;
+        row.Words = VersionText(version, SignalSamples->size());
+        row.Figures = VersionFiguresText(version);
+        row.Rebuilt = version.Rebuilt;
+        row.ColourSlot = version.ColourSlot;
+        row.Latest = &version == &versions.back();
+        row.Shown = version.Shown;
+        view.Rows.push_back(std::move(row));
+    }
+    view.Selected = RebuiltVersions.SelectedIndex();
+    return view;
+}
+
 TRebuiltView TAnalysisWorkflow::RebuiltView(std::exception_ptr& failure)
 {
     TRebuiltView view;
-    view.Rebuilt = RebuiltSamples;
+    view.Versions = VersionsView();
+    const TRebuiltVersion& selected = *RebuiltVersions.SelectedVersion();
+    view.Rebuilt = selected.Rebuilt;
     if (Views.Residual)
         view.Residual = SharedResidual();
     // Kept parts only beside the components they belong to: the analysis'
@@ -148,11 +178,9 @@ TRebuiltView TAnalysisWorkflow::RebuiltView(std::exception_ptr& failure)
             view.KeptComponentsFailed = true;
         }
     }
-    const TDetailChoice choice = DetailChoice();
-    const std::size_t levels = Analysis->Details.size();
-    view.Thresholds = UsedThresholds;
-    view.Marks = ThresholdMarks(choice, UsedThresholds, levels);
-    view.Shifts = ShiftsSummary(choice, SignalSamples->size(), levels);
+    view.Thresholds = selected.Thresholds;
+    view.Marks = ThresholdMarks(selected.Choice, selected.Thresholds, Analysis->Details.size());
+    view.Shifts = selected.Shifts;
     return view;
 }
 
@@ -160,20 +188,50 @@ void TAnalysisWorkflow::Synthesize()
 {
     SetButtons(CurrentButtons.Analyze, false);
     SetButtons(false, false);
+    // What a failure puts back: the versions as they were, selection and all.
+    std::optional<TRebuiltVersions> before;
+    bool added = false;
     std::exception_ptr viewFailure;
     try {
-        TRebuilt rebuilt = RebuildFromRecord(*SignalSamples, *Analysis, DetailChoice());
-        RebuiltSamples = std::make_shared<const TVector>(std::move(rebuilt.Signal));
+        const TDetailChoice choice = DetailChoice();
+        TRebuilt rebuilt = RebuildFromRecord(*SignalSamples, *Analysis, choice);
+        TRebuiltVersion version;
+        version.Choice = choice;
+        version.Family = Analysis->Family;
+        version.Order = Analysis->Order;
+        version.Level = static_cast<std::int32_t>(Analysis->Details.size());
+        version.Mode = Analysis->Mode;
+        version.Rebuilt = std::make_shared<const TVector>(std::move(rebuilt.Signal));
+        version.Thresholds = std::move(rebuilt.Thresholds);
+        version.Shifts = ShiftsSummary(choice, SignalSamples->size(), Analysis->Details.size());
+        version.ResidualRms = RmsDifference(*SignalSamples, *version.Rebuilt);
+        if (Reference)
+            version.Score = TVersionScore{RmsDifference(*version.Rebuilt, *Reference),
+                                          SignalToNoiseDb(*Reference, *version.Rebuilt)};
+        // The residual view of the new version, made before it goes in: a
+        // version without memory for it is not made.
+        TSharedVector residual;
+        if (Views.Residual)
+            residual = std::make_shared<const TVector>(ResidualOf(*SignalSamples, *version.Rebuilt));
+        before.emplace(RebuiltVersions);
+        const std::optional<std::uint32_t> dropped = RebuiltVersions.Add(std::move(version));
+        added = true;
         ForgetRebuiltViews();
-        UsedThresholds = std::move(rebuilt.Thresholds);
-        Rebuilt = true;
-        Display.RebuiltShown(RebuiltView(viewFailure));
+        Residual = std::move(residual);
+        TRebuiltView view = RebuiltView(viewFailure);
+        if (dropped)
+            view.Notice = "Version " + std::to_string(*dropped) + " removed: at most " + std::to_string(kMostVersions) +
+                          " versions are kept";
+        Display.RebuiltShown(view);
     } catch (...) {
         SetButtons(true, false);
-        // As for Analyze: a rebuilt signal shown in part goes, and so does
-        // one whose residual could not be made; the analysis stays.
-        if (Rebuilt)
-            DropRebuilt();
+        // As for Analyze: a version shown in part goes, and the versions
+        // there were show again as they were; the analysis stays.
+        if (added) {
+            RebuiltVersions = std::move(*before);
+            ForgetRebuiltViews();
+            ShowSelectedAgain();
+        }
         throw;
     }
     SetButtons(true, false);
@@ -182,13 +240,96 @@ void TAnalysisWorkflow::Synthesize()
         std::rethrow_exception(viewFailure);
 }
 
-void TAnalysisWorkflow::DropRebuilt()
+void TAnalysisWorkflow::ShowSelectedAgain() noexcept
 {
-    RebuiltSamples = std::make_shared<const TVector>();
+    if (!RebuiltVersions.Empty()) {
+        try {
+            std::exception_ptr ignored;
+            Display.RebuiltShown(RebuiltView(ignored));
+            return;
+        } catch (...) {
+            // No memory to show them: they go, so that nothing shows in part.
+        }
+    }
+    RebuiltVersions.Clear();
     ForgetRebuiltViews();
-    UsedThresholds.clear();
-    Rebuilt = false;
-    Display.RebuiltCleared();
+    try {
+        Display.RebuiltCleared();
+    } catch (...) {
+    }
+}
+
+void TAnalysisWorkflow::SelectVersion(std::size_t index)
+{
+    if (index >= RebuiltVersions.All().size() || index == RebuiltVersions.SelectedIndex())
+        return;
+    const std::size_t before = RebuiltVersions.SelectedIndex();
+    RebuiltVersions.Select(index);
+    ForgetRebuiltViews();
+    std::exception_ptr viewFailure;
+    try {
+        Display.RebuiltShown(RebuiltView(viewFailure));
+    } catch (...) {
+        RebuiltVersions.Select(before);
+        ForgetRebuiltViews();
+        ShowSelectedAgain();
+        throw;
+    }
+    if (viewFailure)
+        std::rethrow_exception(viewFailure);
+}
+
+void TAnalysisWorkflow::ShowVersion(std::size_t index, bool shown)
+{
+    if (index >= RebuiltVersions.All().size() || RebuiltVersions.All()[index].Shown == shown)
+        return;
+    RebuiltVersions.SetShown(index, shown);
+    Display.VersionsChanged(VersionsView());
+}
+
+void TAnalysisWorkflow::DeleteSelectedVersion()
+{
+    if (RebuiltVersions.Empty())
+        return;
+    RebuiltVersions.RemoveSelected();
+    ForgetRebuiltViews();
+    if (RebuiltVersions.Empty()) {
+        Display.RebuiltCleared();
+        if (Analyzed)
+            SetButtons(CurrentButtons.Analyze, true);
+        return;
+    }
+    std::exception_ptr viewFailure;
+    try {
+        Display.RebuiltShown(RebuiltView(viewFailure));
+    } catch (...) {
+        ShowSelectedAgain();
+        throw;
+    }
+    if (viewFailure)
+        std::rethrow_exception(viewFailure);
+}
+
+void TAnalysisWorkflow::LoadReference(const std::string& fileName,
+                                      const std::function<TSignalSource(const std::string&, TVector&)>& read)
+{
+    if (SignalSamples->empty())
+        throw Failure(kNoSignalForReference);
+    TVector samples;
+    read(fileName, samples);
+    if (samples.size() != SignalSamples->size())
+        throw Failure("The reference has " + std::to_string(samples.size()) + " samples; the signal has " +
+                      std::to_string(SignalSamples->size()));
+    auto reference = std::make_shared<const TVector>(std::move(samples));
+    // Scored on a copy, so that running out of memory halfway leaves the
+    // scores there were.
+    TRebuiltVersions scored = RebuiltVersions;
+    scored.Score(reference.get());
+    Reference = std::move(reference);
+    LoadedReferenceName = fileName;
+    RebuiltVersions = std::move(scored);
+    if (!RebuiltVersions.Empty())
+        Display.VersionsChanged(VersionsView());
 }
 
 void TAnalysisWorkflow::ParametersChanged()
@@ -199,8 +340,6 @@ void TAnalysisWorkflow::ParametersChanged()
 void TAnalysisWorkflow::SetDetailChoice(const TDetailChoice& choice)
 {
     Choice = choice;
-    if (Rebuilt)
-        DropRebuilt();
     if (Analyzed)
         SetButtons(CurrentButtons.Analyze, true);
 }
@@ -221,7 +360,7 @@ int TAnalysisWorkflow::SampleRate() const
 void TAnalysisWorkflow::Save(const std::string& fileName,
                              const std::function<void(const std::string&, const TVector&, int)>& write) const
 {
-    write(fileName, *RebuiltSamples, SampleRate());
+    write(fileName, Restored(), SampleRate());
 }
 
 void TAnalysisWorkflow::WriteCoefficients(bool aligned, const TTextSink& sink) const
@@ -273,17 +412,30 @@ const TSharedComponents& TAnalysisWorkflow::SharedComponents()
     return Components;
 }
 
+const TSharedVector& TAnalysisWorkflow::SharedRebuilt() const
+{
+    const TRebuiltVersion* selected = RebuiltVersions.SelectedVersion();
+    return selected != nullptr ? selected->Rebuilt : NoSamples();
+}
+
+const std::vector<double>& TAnalysisWorkflow::Thresholds() const
+{
+    static const std::vector<double> none;
+    const TRebuiltVersion* selected = RebuiltVersions.SelectedVersion();
+    return selected != nullptr ? selected->Thresholds : none;
+}
+
 TSharedVector TAnalysisWorkflow::SharedResidual()
 {
-    if (Rebuilt && !Residual)
-        Residual = std::make_shared<const TVector>(ResidualOf(*SignalSamples, *RebuiltSamples));
+    if (HasRebuilt() && !Residual)
+        Residual = std::make_shared<const TVector>(ResidualOf(*SignalSamples, Restored()));
     return Residual;
 }
 
 const std::vector<TSharedVector>& TAnalysisWorkflow::SharedKeptComponents()
 {
-    if (Rebuilt && !KeptComponentsMade) {
-        std::vector<TVector> parts = KeptDetailComponents(*Analysis, DetailChoice());
+    if (HasRebuilt() && !KeptComponentsMade) {
+        std::vector<TVector> parts = KeptDetailComponents(*Analysis, RebuiltVersions.SelectedVersion()->Choice);
         std::vector<TSharedVector> shared;
         shared.reserve(parts.size());
         for (TVector& part : parts)

@@ -26,11 +26,19 @@
 //   Load failed            off       off         none                         nothing
 //   Analyze succeeded      on        on          signal on top, analysis      nothing
 //   Analyze failed         on        off         signal only, as it was       nothing
-//   Synthesize succeeded   on        off         as analyzed, rebuilt line    the rebuilt signal
-//   Synthesize failed      on        off         as analyzed                  nothing
+//   Synthesize succeeded   on        off         as analyzed, rebuilt lines   the selected version
+//   Synthesize failed      on        off         as before it                 as before it
 //   parameters changed     as was    off         signal only, as it was       nothing
-//   details choice changed as was    on if analyzed, rebuilt line gone        nothing
+//   details choice changed as was    on if analyzed, as was                   as was
 //   Save                   as was    as was      as was                       as was
+//
+// Each Synthesize adds a version (RebuiltVersions.h) beside those already
+// made of the analysis on show; a change of the details choice keeps them
+// and lets Synthesize make another. Load, Analyze and a change of the
+// parameters take them all away with the analysis. The selected version is
+// "the rebuilt signal" for everything that takes one: Restored(), Save, the
+// residual, the thresholds and the kept parts. A clean reference signal, once
+// loaded, scores every version; it goes only with the signal (Load).
 //
 // A view the display has on (TShownViews) that cannot be made (out of
 // memory) does not undo its action: the analysis shows as coefficients or
@@ -54,6 +62,7 @@
 #include "workflow/DenoiserView.h"
 #include "workflow/Denoising.h"
 #include "workflow/LevelEnergy.h"
+#include "workflow/RebuiltVersions.h"
 
 struct TWorkflowButtons {
     bool Analyze = false;
@@ -97,8 +106,30 @@ struct TAnalysisView {
     bool ComponentsFailed = false;
 };
 
-// What a rebuilt signal shows, formed whole before the display is called.
+// One line of the versions' list and of the signal chart.
+struct TVersionRow {
+    std::uint32_t Number = 0;
+    std::string Words;    // VersionText
+    std::string Figures;  // VersionFiguresText
+    TSharedVector Rebuilt;
+    std::size_t ColourSlot = 0;
+    bool Latest = false;
+    bool Shown = true;
+};
+
+// The versions as the list and the signal chart show them, oldest first.
+struct TVersionsView {
+    std::vector<TVersionRow> Rows;
+    std::size_t Selected = 0;  // index into Rows
+};
+
+// What a rebuilt signal shows, formed whole before the display is called:
+// the selected version's parts, and every version's line.
 struct TRebuiltView {
+    TVersionsView Versions;
+    // Set when this Synthesize dropped the oldest version to keep at most
+    // kMostVersions: "Version 1 removed: at most 8 versions are kept".
+    std::string Notice;
     TSharedVector Rebuilt;
     TSharedVector Residual;  // with the residual view on; else null
     // With the components view on and the analysis drawn as components: what
@@ -130,9 +161,14 @@ public:
     // The signal's chart moves to the top; the approximation and one chart
     // per detail level follow, with the energy shares beside them.
     virtual void AnalysisShown(const TAnalysisView& view) = 0;
-    // The rebuilt signal is drawn over the signal, with its thresholds.
+    // The versions are drawn over the signal, listed, and the selected one's
+    // residual, thresholds and kept parts shown, in place of those shown.
     virtual void RebuiltShown(const TRebuiltView& view) = 0;
-    // The rebuilt line alone goes (another choice of details was made).
+    // Only the versions' lines and the list changed (a line shown or hidden,
+    // the reference's scores); a display that shows neither ignores it.
+    virtual void VersionsChanged(const TVersionsView&) {}
+    // Every version's line and the list go, and with them the residual, the
+    // thresholds and the kept parts (the last version was removed).
     virtual void RebuiltCleared() = 0;
 };
 
@@ -169,19 +205,43 @@ public:
 
     // Rebuilds the signal from the analysis as `DetailChoice` says (by
     // default the approximation alone), leaving the analysis as Analyze made
-    // it. Synthesize stays disabled afterwards until a new analysis or
-    // another choice of details. The display gets the rebuilt signal with
-    // its thresholds and the views it has on; kept parts of the components
-    // that cannot be made fail Synthesize after the rebuilt signal shows
-    // (HasRebuilt() stays true); any other failure leaves none.
+    // it, and adds it as a new version, selected (dropping the oldest beyond
+    // kMostVersions). Synthesize stays disabled afterwards until a new
+    // analysis or another choice of details. The display gets every version
+    // and the new one's thresholds and the views it has on; kept parts of the
+    // components that cannot be made fail Synthesize after the version shows
+    // (it stays); any other failure (out of memory for the rebuilt signal or
+    // its residual) leaves the versions as they were.
     void Synthesize();
+
+    // The versions of the analysis on show, oldest first.
+    const TRebuiltVersions& Versions() const { return RebuiltVersions; }
+    // The version at `index` becomes the selected one, and the display shows
+    // its parts. Out-of-range indices and the selected one change nothing.
+    // Fails as Synthesize's display does, leaving the selection as it was.
+    void SelectVersion(std::size_t index);
+    // The line of the version at `index` shows or not.
+    void ShowVersion(std::size_t index, bool shown);
+    // The selected version goes, and the latest left is selected; with none
+    // left the state is as after Analyze (Synthesize on, Save writes nothing).
+    void DeleteSelectedVersion();
+
+    // Reads a clean version of the signal (`read` as for Load) to score the
+    // versions against (RMSE and SNR). Refused before any change, with both
+    // lengths, when its length is not the signal's; refused with no signal
+    // loaded. A failure leaves the reference there was.
+    void LoadReference(const std::string& fileName,
+                       const std::function<TSignalSource(const std::string&, TVector&)>& read);
+    bool HasReference() const { return Reference != nullptr; }
+    // The name the reference was read from; empty while there is none.
+    const std::string& ReferenceName() const { return LoadedReferenceName; }
 
     // The family, the mode, the order or the level changed: the analysis and
     // the rebuilt signal go.
     void ParametersChanged();
 
-    // The choice of details for Synthesize; changing it discards the rebuilt
-    // signal and enables Synthesize again when an analysis is on show.
+    // The choice of details for Synthesize; changing it enables Synthesize
+    // again when an analysis is on show (the versions stay).
     void SetDetailChoice(const TDetailChoice& choice);
     // The choice as last set, whatever the analysis: levels it keeps beyond
     // the analysis on show still count for a deeper analysis later.
@@ -193,7 +253,7 @@ public:
     // analysis, the choice as set.
     TDetailChoice DetailChoice() const;
 
-    // Writes the rebuilt signal (empty when there is none) through `write`,
+    // Writes the selected version (empty when there is none) through `write`,
     // handing it SampleRate() so an audio file plays at the loaded speed.
     void Save(const std::string& fileName,
               const std::function<void(const std::string&, const TVector&, int sampleRate)>& write) const;
@@ -219,13 +279,14 @@ public:
     int SampleRate() const;
     const TVector& Signal() const { return *SignalSamples; }
     const TDecomposition& Decomposition() const { return *Analysis; }
-    // The rebuilt signal, under the name the window gives its field.
-    const TVector& Restored() const { return *RebuiltSamples; }
+    // The selected version's rebuilt signal, under the name the window gives
+    // its field; empty while there is none.
+    const TVector& Restored() const { return *SharedRebuilt(); }
     // The same vectors, for a display that shows them without a copy. Nobody
     // writes them: a new signal, analysis or rebuilt signal replaces the
     // whole vector or record.
     const TSharedVector& SharedSignal() const { return SignalSamples; }
-    const TSharedVector& SharedRebuilt() const { return RebuiltSamples; }
+    const TSharedVector& SharedRebuilt() const;
     // The analysis' vectors (Decomposition()'s own, details level 1 first);
     // each keeps the whole record alive while it is held.
     TSharedVector SharedApproximation() const;
@@ -245,32 +306,35 @@ public:
     // pays nothing; empty while there is no analysis. Fails as the rebuild
     // would, leaving nothing kept.
     const TSharedComponents& SharedComponents();
-    // The signal less the rebuilt signal (ResidualOf), made on the first
-    // call for that rebuilt signal and kept with it; null while there is none.
+    // The signal less the selected version (ResidualOf), made on the first
+    // call for that version and kept while it stays selected; null while
+    // there is none.
     TSharedVector SharedResidual();
-    // What the synthesis on show kept of each detail level's component
+    // What the selected version kept of each detail level's component
     // (KeptDetailComponents of the analysis with the choice it used; level 1
-    // first), made on the first call for that rebuilt signal and kept with
-    // it; empty while there is none or it thresholded nothing. Fails as the
+    // first), made on the first call for that version and kept while it stays
+    // selected; empty while there is none or it thresholded nothing. Fails as the
     // rebuild would, leaving nothing kept.
     const std::vector<TSharedVector>& SharedKeptComponents();
-    // The thresholds the last synthesis used, per level (NaN where none).
-    const std::vector<double>& Thresholds() const { return UsedThresholds; }
+    // The thresholds the selected version used, per level (NaN where none).
+    const std::vector<double>& Thresholds() const;
     TWorkflowButtons Buttons() const { return CurrentButtons; }
     TSignalChartPlace SignalChartPlace() const { return ChartPlace; }
     bool HasAnalysis() const { return Analyzed; }
-    bool HasRebuilt() const { return Rebuilt; }
+    bool HasRebuilt() const { return !RebuiltVersions.Empty(); }
 
 private:
     // The views of the analysis and the rebuilt signal now made; a view on
     // that cannot be made is marked failed and its failure kept in `failure`.
     TAnalysisView AnalysisView(std::exception_ptr& failure);
     TRebuiltView RebuiltView(std::exception_ptr& failure);
+    TVersionsView VersionsView() const;
+    // The selected version's parts shown again after a display failed
+    // halfway; when that fails too, every version goes.
+    void ShowSelectedAgain() noexcept;
     void ClearAnalysis();
     // The views made of the rebuilt signal go with it.
     void ForgetRebuiltViews();
-    // The rebuilt signal goes; the analysis stays.
-    void DropRebuilt();
     void SetButtons(bool analyze, bool synthesize);
 
     TWorkflowDisplay& Display;
@@ -281,8 +345,9 @@ private:
     TReadChoice LoadedChoice;
     TSharedVector SignalSamples = std::make_shared<const TVector>();
     std::shared_ptr<const TDecomposition> Analysis = std::make_shared<const TDecomposition>();
-    TSharedVector RebuiltSamples = std::make_shared<const TVector>();
-    std::vector<double> UsedThresholds;
+    TRebuiltVersions RebuiltVersions;
+    std::shared_ptr<const TVector> Reference;
+    std::string LoadedReferenceName;
     std::optional<double> UserRate;
     TSharedComponents Components;
     bool ComponentsUndecimated = false;  // which kind Components holds
@@ -292,5 +357,4 @@ private:
     TWorkflowButtons CurrentButtons;
     TSignalChartPlace ChartPlace = TSignalChartPlace::None;
     bool Analyzed = false;
-    bool Rebuilt = false;
 };

@@ -3,6 +3,7 @@
 // level lines share and keep showing when they are drawn again in the other
 // alignment.
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 #include <QWidget>
 
@@ -16,6 +17,7 @@
 
 #include "chart_math/LevelCharts.h"
 #include "charts/ChartAxes.h"
+#include "charts/ChartLine.h"
 #include "charts/ChartNavigation.h"
 #include "charts/ChartPanels.h"
 #include "charts/ChartSet.h"
@@ -164,6 +166,46 @@ private slots:
         const QList<QCPLayerable*> drawingOrder = signal->layer()->children();
         QVERIFY(drawingOrder.indexOf(const_cast<QCPGraph*>(rebuilt)) >
                 drawingOrder.indexOf(const_cast<QCPGraph*>(signal)));
+    }
+
+    // Versions: each in its slot's colour, the latest last (on top) in the
+    // one rebuilt line's green whatever its place in the list, the read-out's
+    // line the selected one while it is drawn; a new set replaces the old.
+    void rebuiltLinesTakeTheirColoursAndTheLatestIsDrawnLast()
+    {
+        TSetFixture fixture;
+        fixture.Set.ShowSignal("wave", std::make_shared<const TVector>(Wave()));
+        const auto values = [](double value) { return std::make_shared<const TVector>(kLength, value); };
+        const TSharedVector older = values(1), latest = values(2), selected = values(3);
+        fixture.Set.ShowRebuiltLines({{older, false, 4, false}, {latest, true, 0, false}, {selected, false, 1, true}});
+        QCustomPlot* chart = fixture.Set.SignalChart();
+        QCOMPARE(chart->graphCount(), 4);
+        const auto valuesOf = [&](int index) {
+            return qobject_cast<const TChartLine*>(chart->graph(index))->Points().SharedValues();
+        };
+        QCOMPARE(valuesOf(1), older);
+        QCOMPARE(valuesOf(2), selected);
+        QCOMPARE(valuesOf(3), latest);
+        QCOMPARE(chart->graph(1)->pen().color(), RebuiltVersionColour(4));
+        QCOMPARE(chart->graph(2)->pen().color(), RebuiltVersionColour(1));
+        QCOMPARE(chart->graph(3)->pen().color(), QColor(0, 128, 0));
+        for (int index = 1; index <= 3; ++index)
+            QCOMPARE(chart->graph(index)->pen().width(), 2);
+        QCOMPARE(fixture.Set.SelectedRebuilt(), selected);
+
+        // The palette: eight colours apart, none the signal's red or the latest's green.
+        QSet<QRgb> palette;
+        for (std::size_t slot = 0; slot < 8; ++slot)
+            palette.insert(RebuiltVersionColour(slot).rgb());
+        QCOMPARE(palette.size(), 8);
+        QVERIFY(!palette.contains(QColor(255, 0, 0).rgb()) && !palette.contains(QColor(0, 128, 0).rgb()));
+
+        fixture.Set.ShowRebuiltLines({{older, true, 4, false}});
+        QCOMPARE(chart->graphCount(), 2);
+        QCOMPARE(chart->graph(1)->pen().color(), QColor(0, 128, 0));
+        QVERIFY(!fixture.Set.SelectedRebuilt());
+        fixture.Set.ClearRebuilt();
+        QCOMPARE(chart->graphCount(), 1);
     }
 
     void levelLinesShareTheWorkflowsVectorsAndShowTheAnalysisAfterASynthesis()

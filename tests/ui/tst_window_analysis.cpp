@@ -600,17 +600,19 @@ private slots:
         QTest::mouseClick(SynthesizeButton(), Qt::LeftButton);
         QCOMPARE(Charts()[0]->graphCount(), 2);
 
-        // Each choice: the rebuilt signal goes, the analysis stays, Synthesize
-        // comes back and rebuilds as the workflow's own rebuild does.
+        // Each choice: the versions made stay, the analysis stays, Synthesize
+        // comes back and adds one rebuilt as the workflow's own rebuild
+        // does, drawn last.
         TRebuilt expected;
         const auto synthesizeAs = [&](const TDetailChoice& choice) {
             QCOMPARE(Charts().size(), std::size_t{5});
-            QCOMPARE(Charts()[0]->graphCount(), 1);
+            const int lines = Charts()[0]->graphCount();
             QVERIFY(SynthesizeButton()->isEnabled());
             QTest::mouseClick(SynthesizeButton(), Qt::LeftButton);
             QVERIFY(Failures.empty());
+            QCOMPARE(Charts()[0]->graphCount(), lines + 1);
             expected = RebuildSignal(signal, 4, 3, choice);
-            const QVector<QPointF> drawn = Points(Charts()[0]->graph(1));
+            const QVector<QPointF> drawn = Points(Charts()[0]->graph(lines));
             QCOMPARE(drawn.size(), qsizetype(expected.Signal.size()));
             for (std::size_t i = 0; i < expected.Signal.size(); ++i)
                 QCOMPARE(drawn[qsizetype(i)].y(), expected.Signal[i]);
@@ -663,12 +665,12 @@ private slots:
         // A value that is no positive number: Synthesize says so and rebuilds nothing.
         value->selectAll();
         QTest::keyClicks(value, "-2");
-        QCOMPARE(Charts()[0]->graphCount(), 1);
+        const int lines = Charts()[0]->graphCount();
         QTest::mouseClick(SynthesizeButton(), Qt::LeftButton);
         QCOMPARE(Failures.size(), std::size_t{1});
         QCOMPARE(Failures[0].Text, "The threshold value must be a positive number.");
         QCOMPARE(Failures[0].Explanation, QString());  // the text says it all
-        QCOMPARE(Charts()[0]->graphCount(), 1);
+        QCOMPARE(Charts()[0]->graphCount(), lines);
         QCOMPARE(Charts().size(), std::size_t{5});
     }
 

@@ -260,7 +260,7 @@ private slots:
         ClickOption(group->findChild<QRadioButton*>("KeepLevels"));
         group->findChild<QAbstractButton*>("KeepLevel2")->setChecked(false);
         group->findChild<QComboBox*>("ThresholdKind")->setCurrentIndex(1);
-        QCOMPARE(Titles().size(), 5);  // the residual went with the rebuilt line
+        QCOMPARE(Titles().size(), 6);  // the version on show keeps its residual
         ClickSynthesize();
         QVERIFY(Failures.empty());
         charts = Charts();
@@ -315,12 +315,17 @@ private slots:
         QVERIFY(ThresholdLinesOf(charts[4]) == nullptr);
 
         // The residual goes when turned off and comes back for the rebuilt
-        // signal on show; the marks go with the rebuilt signal.
+        // signal on show; another choice leaves both it and the marks, which
+        // go with the last version deleted.
         Trigger("mniShowResidual");
         QCOMPARE(Titles().size(), 5);
         Trigger("mniShowResidual");
         QCOMPARE(Titles()[1], QString("Residual"));
         group->findChild<QComboBox*>("ThresholdKind")->setCurrentIndex(2);
+        QCOMPARE(Titles().size(), 6);
+        QCOMPARE(MarkTexts(Charts()[4]), QStringList({"level set to zero"}));
+        for (int version = 0; version < 2; ++version)
+            QTest::mouseClick(Window->findChild<QPushButton*>("DeleteVersion"), Qt::LeftButton);
         QCOMPARE(Titles().size(), 5);
         for (QCustomPlot* chart : Charts()) {
             QVERIFY(ThresholdLinesOf(chart) == nullptr);
@@ -376,13 +381,11 @@ private slots:
         const QString label = CursorItems(Charts()[4]).second->text();
         QVERIFY2(label.contains("\ncomponent ") && label.contains("\nkept "), qPrintable(label));
 
-        // They go with the rebuilt signal, and come with the next one drawn
-        // in this view; the coefficients' view has the lines at +-t instead.
+        // They are the version's on show: another choice leaves them, and
+        // the next version drawn in this view brings its own; the
+        // coefficients' view has the lines at +-t instead.
         group->findChild<QComboBox*>("ThresholdKind")->setCurrentIndex(2);
-        QCOMPARE(Charts()[4]->graphCount(), 1);
-        QVERIFY(!qobject_cast<const TChartLine*>(Charts()[4]->graph(0))->IsBackground());
-        MoveMouse(Charts()[4], InPlot(Charts()[4], 0.4));
-        QVERIFY(!CursorItems(Charts()[4]).second->text().contains("kept"));
+        QCOMPARE(Charts()[4]->graphCount(), 2);
         ClickSynthesize();
         choice.Threshold = TThresholdKind::Soft;
         verifyKeptParts();

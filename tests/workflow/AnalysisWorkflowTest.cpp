@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/workflow/FailingAllocation.h"
@@ -44,7 +45,13 @@ public:
         Calls.push_back("rebuilt shown");
         Rebuilt = view;
     }
+    void VersionsChanged(const TVersionsView& view) override
+    {
+        Calls.push_back("versions changed");
+        Versions = view;
+    }
     void RebuiltCleared() override { Calls.push_back("rebuilt cleared"); }
+    std::optional<TVersionsView> Versions;
 };
 
 const TVector kSignal = [] {
@@ -198,7 +205,7 @@ const TRow kRows[] = {
     {"SynthesizedParametersChanged", TState::Synthesized, TAction::ParametersChanged, false, true, false, Top, false,
      0},
     {"SynthesizedAnalyze", TState::Synthesized, TAction::Analyze, false, true, true, Top, true, 0},
-    {"SynthesizedChoiceChanged", TState::Synthesized, TAction::ChoiceChanged, false, true, true, Top, true, 0},
+    {"SynthesizedChoiceChanged", TState::Synthesized, TAction::ChoiceChanged, false, true, true, Top, true, 64},
     {"SynthesizedThenChoiceSynthesize", TState::SynthesizedThenChoice, TAction::Synthesize, false, true, false, Top,
      true, 64},
     {"SynthesizedLoad", TState::Synthesized, TAction::Load, false, true, false, Filling, false, 0},
@@ -681,8 +688,7 @@ TEST(WorkflowViews, ResidualAndKeptPartsFollowTheRebuiltSignal)
     TDetailChoice hard = KeepAll();
     hard.Threshold = TThresholdKind::Hard;
     w.SetDetailChoice(hard);
-    EXPECT_FALSE(w.SharedResidual());  // it goes with the rebuilt signal
-    EXPECT_TRUE(w.SharedKeptComponents().empty());
+    EXPECT_EQ(w.SharedResidual(), none);  // the version on show is still the first
     w.Synthesize();
     ASSERT_TRUE(w.SharedResidual());
     EXPECT_NE(*w.SharedResidual(), *none);
@@ -693,7 +699,9 @@ TEST(WorkflowViews, ResidualAndKeptPartsFollowTheRebuiltSignal)
     for (std::size_t k = 0; k < 2; ++k)
         EXPECT_EQ(*shared[k], kept[k]) << k;
     EXPECT_EQ(w.SharedKeptComponents()[0], shared[0]);  // kept, not made again
-    w.SetDetailChoice(KeepAll());
+    // Selecting the first version again: its own residual, and nothing kept.
+    w.SelectVersion(0);
+    EXPECT_EQ(*w.SharedResidual(), *none);
     EXPECT_TRUE(w.SharedKeptComponents().empty());
 }
 
@@ -800,4 +808,235 @@ TEST(WorkflowViews, ComponentsThatCannotBeMadeFailAnalyzeWithTheAnalysisShown)
     // Nothing was kept of them: the next ask makes them.
     ASSERT_TRUE(w.SharedComponents().Approximation);
     EXPECT_EQ(*w.SharedComponents().Approximation, LevelComponents(w.Decomposition()).Signals[0]);
+}
+
+namespace {
+
+TDetailChoice HardAll()
+{
+    TDetailChoice choice = KeepAll();
+    choice.Threshold = TThresholdKind::Hard;
+    return choice;
+}
+
+std::size_t SavedSize(const TAnalysisWorkflow& w)
+{
+    std::size_t saved = 999;
+    w.Save("/data/out.txt", [&](const std::string&, const TVector& v, int) { saved = v.size(); });
+    return saved;
+}
+
+// Three versions of the analysis in Bring's Analyzed state: the
+// approximation alone, every detail, every detail hard-thresholded.
+void SynthesizeThree(TAnalysisWorkflow& w)
+{
+    for (const TDetailChoice& choice : {TDetailChoice{}, KeepAll(), HardAll()}) {
+        w.SetDetailChoice(choice);
+        w.Synthesize();
+    }
+}
+
+std::vector<std::uint32_t> RowNumbers(const TVersionsView& view)
+{
+    std::vector<std::uint32_t> numbers;
+    for (const TVersionRow& row : view.Rows)
+        numbers.push_back(row.Number);
+    return numbers;
+}
+
+}  // namespace
+
+TEST(WorkflowVersions, TheSelectedVersionIsWhatSaveAndTheViewsTake)
+{
+    TRecordingDisplay display;
+    TAnalysisWorkflow w(display);
+    Bring(w, TState::Analyzed);
+    SynthesizeThree(w);
+    ASSERT_EQ(w.Versions().All().size(), 3u);
+    const TVector approximationAlone = RebuildSignal(kSignal, 2, 3, TDetailChoice{}).Signal;
+    const TVector hard = RebuildSignal(kSignal, 2, 3, HardAll()).Signal;
+    EXPECT_EQ(w.Restored(), hard);  // the latest is selected
+    ASSERT_TRUE(display.Rebuilt);
+    EXPECT_EQ(display.Rebuilt->Versions.Rows.size(), 3u);
+    EXPECT_EQ(display.Rebuilt->Versions.Selected, 2u);
+    EXPECT_EQ(display.Rebuilt->Versions.Rows[1].Words, "db2, level 3: all details");
+    EXPECT_EQ(w.Versions().All()[0].ResidualRms, RmsDifference(kSignal, approximationAlone));
+    EXPECT_FALSE(display.Rebuilt->Versions.Rows[1].Latest);
+    EXPECT_TRUE(display.Rebuilt->Versions.Rows[2].Latest);
+    EXPECT_EQ(display.Rebuilt->Marks.size(), 3u);
+
+    display.Calls.clear();
+    w.SelectVersion(0);
+    EXPECT_THAT(display.Calls, ElementsAre("rebuilt shown"));
+    EXPECT_EQ(w.Restored(), approximationAlone);
+    EXPECT_EQ(display.Rebuilt->Rebuilt, w.SharedRebuilt());
+    EXPECT_TRUE(display.Rebuilt->Marks.empty());                  // that synthesis thresholded nothing
+    EXPECT_EQ(w.DetailChoice().Threshold, TThresholdKind::Hard);  // the controls' choice is not the version's
+    EXPECT_EQ(w.Versions().SelectedVersion()->Choice.Kept, TKeptDetails::None);
+    TVector saved;
+    w.Save("/data/out.txt", [&](const std::string&, const TVector& v, int) { saved = v; });
+    EXPECT_EQ(saved, approximationAlone);
+
+    // Deleting the selected selects the latest left; the last one gone, the
+    // state is as after Analyze.
+    w.DeleteSelectedVersion();
+    EXPECT_EQ(w.Versions().SelectedIndex(), 1u);
+    EXPECT_EQ(w.Restored(), hard);
+    EXPECT_EQ(RowNumbers(display.Rebuilt->Versions), (std::vector<std::uint32_t>{2, 3}));
+    display.Calls.clear();
+    w.DeleteSelectedVersion();
+    w.DeleteSelectedVersion();
+    EXPECT_THAT(display.Calls, ElementsAre("rebuilt shown", "rebuilt cleared", "buttons AS"));
+    EXPECT_FALSE(w.HasRebuilt());
+    EXPECT_EQ(SavedSize(w), 0u);
+    EXPECT_TRUE(w.Thresholds().empty());
+    EXPECT_FALSE(w.SharedResidual());
+}
+
+TEST(WorkflowVersions, AtMostEightAreKeptAndTheNinthSaysWhichWent)
+{
+    TRecordingDisplay display;
+    TAnalysisWorkflow w(display);
+    Bring(w, TState::Analyzed);
+    for (int i = 1; i <= 8; ++i) {
+        w.Synthesize();
+        EXPECT_EQ(display.Rebuilt->Notice, "");
+    }
+    w.Synthesize();
+    EXPECT_EQ(display.Rebuilt->Notice, "Version 1 removed: at most 8 versions are kept");
+    EXPECT_EQ(RowNumbers(display.Rebuilt->Versions), (std::vector<std::uint32_t>{2, 3, 4, 5, 6, 7, 8, 9}));
+    w.Synthesize();
+    EXPECT_EQ(display.Rebuilt->Notice, "Version 2 removed: at most 8 versions are kept");
+}
+
+TEST(WorkflowVersions, LoadAnalyzeAndNewParametersTakeThemAllAway)
+{
+    const std::function<void(TAnalysisWorkflow&)> actions[] = {
+        [](TAnalysisWorkflow& w) { w.Analyze(2, 3); },
+        [](TAnalysisWorkflow& w) { w.ParametersChanged(); },
+        [](TAnalysisWorkflow& w) {
+            w.BeginLoad();
+            w.Load("/data/signal.txt", ReadGood);
+        },
+    };
+    for (const auto& action : actions) {
+        TRecordingDisplay display;
+        TAnalysisWorkflow w(display);
+        Bring(w, TState::Analyzed);
+        SynthesizeThree(w);
+        action(w);
+        EXPECT_TRUE(w.Versions().Empty());
+        EXPECT_FALSE(w.HasRebuilt());
+        EXPECT_EQ(SavedSize(w), 0u);
+        // Numbering starts again with the next analysis.
+        w.Analyze(2, 3);
+        w.Synthesize();
+        EXPECT_EQ(w.Versions().All().front().Number, 1u);
+    }
+}
+
+TEST(WorkflowVersions, ALineShownOrHiddenChangesOnlyTheList)
+{
+    TRecordingDisplay display;
+    TAnalysisWorkflow w(display);
+    Bring(w, TState::Analyzed);
+    SynthesizeThree(w);
+    display.Calls.clear();
+    w.ShowVersion(1, false);
+    w.ShowVersion(1, false);  // as it is: nothing to tell
+    w.ShowVersion(5, false);
+    EXPECT_THAT(display.Calls, ElementsAre("versions changed"));
+    ASSERT_TRUE(display.Versions);
+    EXPECT_FALSE(display.Versions->Rows[1].Shown);
+    EXPECT_TRUE(display.Versions->Rows[2].Shown);
+    EXPECT_EQ(display.Versions->Selected, 2u);
+}
+
+// Runs out of memory the first time it shows a rebuilt signal once armed.
+class TOnceFailingDisplay : public TRecordingDisplay {
+public:
+    bool Armed = false;
+    void RebuiltShown(const TRebuiltView& view) override
+    {
+        TRecordingDisplay::RebuiltShown(view);
+        if (std::exchange(Armed, false))
+            throw std::bad_alloc();
+    }
+};
+
+TEST(WorkflowVersions, AVersionThatCannotBeMadeOrShownLeavesTheEarlierOnes)
+{
+    TOnceFailingDisplay display;
+    TAnalysisWorkflow w(display);
+    Bring(w, TState::Analyzed);
+    w.SetShownViews({false, true});
+    SynthesizeThree(w);
+    w.SelectVersion(1);
+    const TSharedVector selected = w.SharedRebuilt();
+    const TSharedVector residual = w.SharedResidual();
+    w.SetDetailChoice(TDetailChoice{});
+    // Every vector of the signal's length, the new version's and its residual.
+    {
+        const TFailingAllocation rebuilt(kSignal.size() * sizeof(double));
+        EXPECT_THROW(w.Synthesize(), std::bad_alloc);
+    }
+    EXPECT_EQ(w.Versions().All().size(), 3u);
+    EXPECT_EQ(w.SharedRebuilt(), selected);
+    EXPECT_EQ(w.SharedResidual(), residual);
+    EXPECT_EQ(w.Buttons(), (TWorkflowButtons{true, false}));
+
+    display.Armed = true;
+    display.Calls.clear();
+    EXPECT_THROW(w.Synthesize(), std::bad_alloc);
+    EXPECT_THAT(display.Calls, ElementsAre("buttons --", "rebuilt shown", "buttons A-", "rebuilt shown"));
+    EXPECT_EQ(display.Rebuilt->Versions.Rows.size(), 3u);
+    EXPECT_EQ(display.Rebuilt->Rebuilt, selected);
+    EXPECT_EQ(w.SharedRebuilt(), selected);
+}
+
+TEST(WorkflowReference, ScoresEveryVersionAndGoesOnlyWithTheSignal)
+{
+    TRecordingDisplay display;
+    TAnalysisWorkflow w(display);
+    const auto readLength = [](std::size_t length) {
+        return [length](const std::string&, TVector& target) {
+            target.assign(length, 0.5);
+            return TSignalSource{};
+        };
+    };
+    EXPECT_THROW(w.LoadReference("/data/clean.txt", readLength(64)), Failure);  // no signal yet
+    Bring(w, TState::Analyzed);
+    w.Synthesize();
+    try {
+        w.LoadReference("/data/clean.txt", readLength(63));
+        ADD_FAILURE() << "a reference of another length was taken";
+    } catch (const Failure& failure) {
+        EXPECT_STREQ(failure.what(), "The reference has 63 samples; the signal has 64");
+    }
+    EXPECT_FALSE(w.HasReference());
+
+    const TVector reference = kSignal;  // the signal as its own reference
+    display.Calls.clear();
+    w.LoadReference("/data/clean.txt", [&](const std::string&, TVector& target) {
+        target = reference;
+        return TSignalSource{};
+    });
+    EXPECT_THAT(display.Calls, ElementsAre("versions changed"));
+    EXPECT_EQ(w.ReferenceName(), "/data/clean.txt");
+    ASSERT_TRUE(w.Versions().All()[0].Score);
+    EXPECT_EQ(w.Versions().All()[0].Score->Rmse, w.Versions().All()[0].ResidualRms);
+    EXPECT_NE(display.Versions->Rows[0].Figures.find("; RMSE "), std::string::npos);
+
+    // It stays through another analysis and scores the versions made then.
+    w.Analyze(2, 3);
+    w.SetDetailChoice(KeepAll());
+    w.Synthesize();
+    ASSERT_TRUE(w.Versions().All()[0].Score);
+    EXPECT_EQ(w.Versions().All()[0].Score->SnrDb, SignalToNoiseDb(reference, w.Restored()));
+    EXPECT_THROW(w.LoadReference("/data/bad.txt", ReadBad), Failure);
+    EXPECT_EQ(w.ReferenceName(), "/data/clean.txt");
+
+    w.BeginLoad();
+    EXPECT_FALSE(w.HasReference());
+    EXPECT_EQ(w.ReferenceName(), "");
 }
