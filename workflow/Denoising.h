@@ -87,30 +87,63 @@ std::size_t ShiftCount(const TDetailChoice& choice, std::size_t signalLength, st
 std::size_t ShiftCount(const TDetailChoice& choice, std::size_t signalLength, std::size_t levels, TBoundaryMode mode);
 
 // The thresholds a choice applies to the record's levels (index k - 1 for
-// level k), NaN for a level it does not threshold (dropped, or thresholding
-// off). Throws Failure(kRangeCheckError) for a choice of fewer than one
-// shift (other than kAllShifts) or a Value rule whose value is not a positive
-// finite number, and Failure("Invalid floating point operation") should a
+// level k), NaN for a level it does not threshold (dropped, thresholding
+// off, or a rule of its own shrinkage but Empirical Bayes, whose posterior
+// median's threshold it gives). Throws Failure(kRangeCheckError) for a choice of fewer than one
+// shift (other than kAllShifts), a Value rule whose value is not a positive
+// finite number or an FDR rate outside (0, 1), Failure(kInvalidWaveletOrder)
+// for a Wiener choice whose second wavelet the engine lacks, and Failure("Invalid floating point operation") should a
 // rule give NaN for a level it thresholds (it never takes that for "no
 // threshold").
 std::vector<double> DetailThresholds(const TDecomposition& decomposition, const TDetailChoice& choice);
 
 // Changes the record's details in place as the choice says: dropped levels
-// become zeros, kept levels are thresholded. Returns the thresholds used
-// (as DetailThresholds).
+// become zeros, kept levels are thresholded or shrunk by the rule, each with
+// its level's sigma (TNoiseEstimate). Returns the thresholds used (as
+// DetailThresholds). Wiener on a record alone: the signal Reconstruct makes
+// of the record gives the pilot (its all-shift universal hard rebuild, as
+// WienerFilter.h says), which is decomposed in the record's own wavelet,
+// level and mode; the choice's WienerFamily and WienerOrder are not used.
 std::vector<double> ChangeDetails(TDecomposition& decomposition, const TDetailChoice& choice);
 
-// A run of one analysis' levels as the rules change them, the building
-// blocks of ChangeDetails and of the shifts' analyses: details[j - 1] is
-// level firstLevel + j of an analysis whose noise estimate is `sigma` and
-// whose signal has `signalLength` samples. LevelThresholds gives the
-// thresholds (NaN where a level is not thresholded) and throws as
-// DetailThresholds should a rule give NaN; ChangeLevels zeroes each dropped
-// level and thresholds each kept one.
-std::vector<double> LevelThresholds(const std::vector<TVector>& details, std::size_t firstLevel, double sigma,
-                                    std::size_t signalLength, const TDetailChoice& choice);
+// One level as the rules see it, the building blocks of ChangeDetails and of
+// every shift's analysis (ShiftAveraging.h): `level` is one analysis' level
+// of details, `sigma` its noise estimate and n the analysed signal's length.
+//
+// The level's sigma: with TNoiseEstimate::EachLevel NoiseSigma(level), else
+// the analysis' finest sigma.
+double LevelSigma(const TVector& level, double finestSigma, const TDetailChoice& choice);
+// The threshold the choice's rule gives the level: Thresholds.h's rules, the
+// choice's Value, Empirical Bayes' threshold, NaN for NeighCoeff, BlockJs and
+// Wiener (no threshold to show). Throws Failure("Invalid floating point
+// operation") should a threshold rule give NaN (a NaN sigma).
+double LevelThreshold(const TVector& level, double sigma, std::size_t signalLength, const TDetailChoice& choice);
+// The kept level changed as the choice's rule says: `threshold` (as
+// LevelThreshold gave it) applied by the choice's kind, or the rule's own
+// shrinkage (Shrinkage.h); Wiener's against `pilot`, the pilot's
+// coefficients at the same places (Failure(kRangeCheckError) without one of
+// the level's size).
+void ChangeLevel(TVector& level, double threshold, double sigma, std::size_t signalLength, const TDetailChoice& choice,
+                 const TVector* pilot);
+
+// The same over a run of levels: details[j - 1] is level firstLevel + j of
+// one analysis. LevelSigmas gives each level's sigma from the analysis'
+// finest one; LevelThresholds the thresholds (NaN where a level is dropped
+// or the rule does not apply); ChangeLevels zeroes each dropped level and
+// changes each kept one (pilot: the pilot's levels of the same run, for
+// Wiener).
+std::vector<double> LevelSigmas(const std::vector<TVector>& details, double finestSigma, const TDetailChoice& choice);
+std::vector<double> LevelThresholds(const std::vector<TVector>& details, std::size_t firstLevel,
+                                    const std::vector<double>& sigmas, std::size_t signalLength,
+                                    const TDetailChoice& choice);
 void ChangeLevels(std::vector<TVector>& details, std::size_t firstLevel, const std::vector<double>& thresholds,
-                  const TDetailChoice& choice);
+                  const std::vector<double>& sigmas, std::size_t signalLength, const TDetailChoice& choice,
+                  const std::vector<TVector>* pilot);
+
+// ChangeDetails with Wiener's pilot given: `pilot` is the pilot decomposed
+// as the record is (null for every other rule).
+std::vector<double> ChangeDetailsAgainstPilot(TDecomposition& decomposition, const TDetailChoice& choice,
+                                              const TDecomposition* pilot);
 
 struct TRebuilt {
     TVector Signal;

@@ -76,15 +76,18 @@ private:
     std::map<std::size_t, Extended> Wide;  // the elements gone on in Extended
 };
 
-// One shift's analysis, of the caller's own, changed as the choice says and
-// rebuilt.
-TVector RebuildShift(TDecomposition& shifted, const TDetailChoice& choice)
+// One shift's analysis, of the caller's own, changed as the choice says
+// (against the same shift's pilot analysis, if any) and rebuilt.
+TVector RebuildShift(TDecomposition& shifted, const TDetailChoice& choice, const TDecomposition* pilot)
 {
     TVector rebuilt;
     if (choice.Kept == TKeptDetails::None) {
         ReconstructFromApproximation(shifted, rebuilt);
     } else {
-        ChangeDetails(shifted, choice);
+        if (pilot != nullptr)
+            ChangeDetailsAgainstPilot(shifted, choice, pilot);
+        else
+            ChangeDetails(shifted, choice);
         Reconstruct(shifted, rebuilt);
     }
     return rebuilt;
@@ -106,7 +109,7 @@ std::size_t RebuildWork(std::size_t length, std::size_t taps)
 // many as there are threads to work on, and their results are added in order
 // of s, so the sum is the same whatever the batch size.
 TVector MeanOverShifts(const TVector& signal, const TDecomposition& record, const TDetailChoice& choice,
-                       std::size_t shifts, TVector unshifted)
+                       std::size_t shifts, TVector unshifted, const TVector* pilot)
 {
     const std::size_t batch = WorkThreads();
     const std::size_t work = RebuildWork(signal.size(), FilterFor(record.Family, record.Order).size());
@@ -115,10 +118,16 @@ TVector MeanOverShifts(const TVector& signal, const TDecomposition& record, cons
     for (std::size_t first = 1; first < shifts; first += batch) {
         const std::size_t count = std::min(batch, shifts - first);
         RunSideBySide(count, work, [&](std::size_t slot) {
+            const auto levels = static_cast<std::int32_t>(record.Details.size());
             TDecomposition shifted;
-            Decompose(RotatedLeft(signal, first + slot), record.Family, record.Order,
-                      static_cast<std::int32_t>(record.Details.size()), shifted);
-            results[slot] = RebuildShift(shifted, choice);
+            Decompose(RotatedLeft(signal, first + slot), record.Family, record.Order, levels, shifted);
+            if (pilot == nullptr) {
+                results[slot] = RebuildShift(shifted, choice, nullptr);
+                return;
+            }
+            TDecomposition shiftedPilot;
+            Decompose(RotatedLeft(*pilot, first + slot), record.Family, record.Order, levels, shiftedPilot);
+            results[slot] = RebuildShift(shifted, choice, &shiftedPilot);
         });
         for (std::size_t slot = 0; slot < count; ++slot)
             sum.AddRotatedRight(results[slot], first + slot);
@@ -135,7 +144,7 @@ namespace {
 std::vector<double> PhaseThresholds(const TVector& details, std::size_t phases, const TDetailChoice& choice,
                                     const std::array<double, 2>& sigmas)
 {
-    std::vector<double> thresholds(phases);
+    std::vector<double> thresholds(phases, std::numeric_limits<double>::quiet_NaN());
     switch (choice.Rule) {
     case TThresholdRule::Universal:
         for (std::size_t r = 0; r < phases; ++r)
@@ -145,7 +154,7 @@ std::vector<double> PhaseThresholds(const TVector& details, std::size_t phases, 
         std::fill(thresholds.begin(), thresholds.end(), choice.Value);
         break;
     default:
-        throw Failure("This rule is not built yet");
+        break;  // not a rule of this path (ThresholdsInPlace): NaN, refused below
     case TThresholdRule::BayesShrink: {
         // BayesShrinkThreshold of each class without gathering it: each
         // class's sum of squares runs in order of i, as over its own vector,
@@ -204,26 +213,85 @@ void ApplyPhaseThresholds(TVector& details, const std::vector<double>& threshold
     }
 }
 
+// Whether a level's phase classes can take the thresholds of PhaseThresholds
+// in place: the rules that have always had that path, with the finest
+// sigma. Every other rule gathers each class, changes it as its shift's own
+// level and scatters it back (ChangePhaseClasses): the same arithmetic as the
+// shift's analysis, element for element.
+bool ThresholdsInPlace(const TDetailChoice& choice)
+{
+    const bool oldRule = choice.Rule == TThresholdRule::Universal || choice.Rule == TThresholdRule::BayesShrink ||
+                         choice.Rule == TThresholdRule::Value;
+    return oldRule && choice.Noise == TNoiseEstimate::Finest;
+}
+
+// Each phase class r of an undecimated level (P = `phases` classes, class r
+// holding details[r + P i] in order of i) changed as shift r's analysis
+// changes its own level: its sigma the level-1 class r mod 2's (`sigmas`),
+// or with EachLevel its own; Wiener's against the pilot's class r. The
+// classes run side by side; a failure is the lowest class's.
+void ChangePhaseClasses(TVector& details, std::size_t phases, const TDetailChoice& choice,
+                        const std::array<double, 2>& sigmas, const TVector* pilot)
+{
+    const std::size_t count = details.size() / phases;
+    const std::size_t n = details.size();
+    // Gathering costs a pass each way; the rules' own work is some tens of
+    // operations a detail (SURE's and FDR's sorts more).
+    const std::size_t work = 64 * count;
+    RunSideBySide(phases, work, [&](std::size_t r) {
+        TVector level(count);
+        for (std::size_t i = 0; i < count; ++i)
+            level[i] = details[r + phases * i];
+        TVector pilotLevel;
+        if (pilot != nullptr) {
+            pilotLevel.resize(count);
+            for (std::size_t i = 0; i < count; ++i)
+                pilotLevel[i] = (*pilot)[r + phases * i];
+        }
+        const double sigma = LevelSigma(level, sigmas[r % 2], choice);
+        const double threshold = LevelThreshold(level, sigma, n, choice);
+        ChangeLevel(level, threshold, sigma, n, choice, pilot != nullptr ? &pilotLevel : nullptr);
+        for (std::size_t i = 0; i < count; ++i)
+            details[r + phases * i] = level[i];
+    });
+}
+
 // The levels below the undecimated ones, for a length n = 2^m * odd with m
 // below the level count L. Shift s = c + 2^m q reads the level-m phase class
 // c (A_m[2^m i + c], an odd number of samples) rotated left by q, and
 // analyses it on from there with the engine as its own record would: levels
 // m+1 .. L, changed as the choice says with sigma of the level-1 class c mod
-// 2, rebuilt to level m and rotated back. Each class of A_m is replaced by
-// the mean of its `rotations` shifts (q = 0 .. rotations-1). Returns false
-// when a mean is not finite.
-bool AverageDeeperLevels(TVector& approx, std::size_t m, std::size_t levels, TWaveletFamily family, std::int32_t order,
-                         std::size_t rotations, const TDetailChoice& choice, const std::array<double, 2>& sigmas)
+// 2 (or, with EachLevel, of each level of that analysis), rebuilt to level m
+// and rotated back; Wiener's against the pilot's level-m class c rotated
+// alike and analysed the same way. Each class of A_m is replaced by the mean
+// of its `rotations` shifts (q = 0 .. rotations-1). Returns false when a
+// mean is not finite.
+bool AverageDeeperLevels(TVector& approx, const TVector* pilotApprox, std::size_t m, std::size_t levels,
+                         TWaveletFamily family, std::int32_t order, std::size_t rotations, const TDetailChoice& choice,
+                         const std::array<double, 2>& sigmas)
 {
     const std::size_t n = approx.size();
+    const std::size_t classes = std::size_t{1} << m;
+    const std::size_t length = n >> m;
     const auto deeper = static_cast<std::int32_t>(levels - m);
-    const std::size_t work = rotations * RebuildWork(n >> m, FilterFor(family, order).size());
+    const std::size_t work =
+        (pilotApprox != nullptr ? 2 : 1) * rotations * RebuildWork(length, FilterFor(family, order).size());
     std::vector<TVector> mean = MeanOverPhaseClassRotations(
-        approx, m, rotations, 1, work, [&](std::size_t c, const TVector& rotated, std::vector<TVector>& rebuilt) {
+        approx, m, rotations, 1, work,
+        [&](std::size_t c, std::size_t q, const TVector& rotated, std::vector<TVector>& rebuilt) {
             TDecomposition record;
             Decompose(rotated, family, order, deeper, record);
-            const std::vector<double> thresholds = LevelThresholds(record.Details, m, sigmas[c % 2], n, choice);
-            ChangeLevels(record.Details, m, thresholds, choice);
+            TDecomposition pilot;
+            if (pilotApprox != nullptr) {
+                TVector pilotRotated(length);
+                for (std::size_t i = 0; i < length; ++i)
+                    pilotRotated[i] = (*pilotApprox)[classes * ((i + q) % length) + c];
+                Decompose(pilotRotated, family, order, deeper, pilot);
+            }
+            const std::vector<double> sigmasHere = LevelSigmas(record.Details, sigmas[c % 2], choice);
+            const std::vector<double> thresholds = LevelThresholds(record.Details, m, sigmasHere, n, choice);
+            ChangeLevels(record.Details, m, thresholds, sigmasHere, n, choice,
+                         pilotApprox != nullptr ? &pilot.Details : nullptr);
             Reconstruct(record, rebuilt[0]);
         });
     approx = std::move(mean[0]);
@@ -238,25 +306,39 @@ bool AverageDeeperLevels(TVector& approx, std::size_t m, std::size_t levels, TWa
 // AverageDeeperLevels. Nothing when a value on the way is not finite or the
 // engine fails on one of the deeper analyses. The analysis runs level by
 // level over two approximation vectors; the details of the kept levels wait,
-// thresholded, for the synthesis, which frees each once it has used it.
+// changed, for the synthesis, which frees each once it has used it. Wiener's
+// pilot goes through the same analysis beside the signal, its kept levels'
+// details held only until the signal's level is changed.
 std::optional<TVector> MeanOverAllShiftsUndecimated(const TVector& signal, TWaveletFamily family, std::int32_t order,
-                                                    std::size_t levels, const TDetailChoice& choice)
+                                                    std::size_t levels, const TDetailChoice& choice,
+                                                    const TVector* pilot)
 {
     const TVector& h = FilterFor(family, order);
     const std::size_t n = signal.size();
     const std::size_t m = std::min<std::size_t>(levels, static_cast<std::size_t>(std::countr_zero(n)));
-    const bool thresholds = choice.Threshold != TThresholdKind::Off && choice.Kept != TKeptDetails::None;
-    const bool needsSigma = thresholds && choice.Rule != TThresholdRule::Value;
+    const bool changes = choice.Denoises();
+    const bool needsSigma = changes && choice.Rule != TThresholdRule::Value;
+    const bool againstPilot = changes && pilot != nullptr;
     std::array<double, 2> sigmas{};
     std::vector<TVector> details(m);
     TVector approx;
     TVector next;
+    TVector pilotApprox;
+    TVector pilotNext;
+    TVector pilotDetail;
     for (std::size_t k = 1; k <= m; ++k) {
         const bool kept = choice.KeepsLevel(k);
+        const std::size_t step = std::size_t{1} << (k - 1);
         TVector* detail = kept || (k == 1 && needsSigma) ? &details[k - 1] : nullptr;
-        if (!StationaryAnalysisStep(k == 1 ? signal : approx, h, std::size_t{1} << (k - 1), next, detail))
+        if (!StationaryAnalysisStep(k == 1 ? signal : approx, h, step, next, detail))
             return std::nullopt;
         std::swap(approx, next);
+        if (againstPilot) {
+            if (!StationaryAnalysisStep(k == 1 ? *pilot : pilotApprox, h, step, pilotNext,
+                                        kept ? &pilotDetail : nullptr))
+                return std::nullopt;
+            std::swap(pilotApprox, pilotNext);
+        }
         if (k == 1 && needsSigma) {
             TVector phase(n / 2);
             for (std::size_t r = 0; r < 2; ++r) {
@@ -265,23 +347,28 @@ std::optional<TVector> MeanOverAllShiftsUndecimated(const TVector& signal, TWave
                 sigmas[r] = NoiseSigma(phase);
             }
         }
-        if (!kept) {
+        const std::size_t phases = std::size_t{1} << k;
+        if (!kept)
             details[k - 1] = TVector();
-        } else if (thresholds) {
-            const std::size_t phases = std::size_t{1} << k;
+        else if (changes && ThresholdsInPlace(choice))
             ApplyPhaseThresholds(details[k - 1], PhaseThresholds(details[k - 1], phases, choice, sigmas),
                                  choice.Threshold);
-        }
+        else if (changes)
+            ChangePhaseClasses(details[k - 1], phases, choice, sigmas, againstPilot ? &pilotDetail : nullptr);
     }
+    pilotNext = TVector();
+    pilotDetail = TVector();
     if (m < levels) {
         const std::size_t rotations = ShiftCount(choice, n, levels) >> m;
         try {
-            if (!AverageDeeperLevels(approx, m, levels, family, order, rotations, choice, sigmas))
+            if (!AverageDeeperLevels(approx, againstPilot ? &pilotApprox : nullptr, m, levels, family, order, rotations,
+                                     choice, sigmas))
                 return std::nullopt;
         } catch (const Failure&) {
             return std::nullopt;
         }
     }
+    pilotApprox = TVector();
     for (std::size_t k = m; k >= 1; --k) {
         const TVector* detail = details[k - 1].empty() ? nullptr : &details[k - 1];
         if (!StationarySynthesisStep(h, approx, detail, std::size_t{1} << (k - 1), next))

@@ -67,16 +67,25 @@
 // batches; the sum is the same bits on any number of threads. Failures are
 // the engine's, and Failure(kFloatingPointOverflow) for a mean beyond the
 // double range.
+// `pilot`, for Wiener: the pilot signal, rotated and decomposed as each
+// shift is (null for every other rule).
 TVector MeanOverShifts(const TVector& signal, const TDecomposition& record, const TDetailChoice& choice,
-                       std::size_t shifts, TVector unshifted);
+                       std::size_t shifts, TVector unshifted, const TVector* pilot = nullptr);
 
 // The mean over all shifts (ShiftCount of them) of an even-length signal
 // that Decompose splits to `levels` levels in periodization, through the
 // undecimated transform as "All shifts" says. Nothing when a value on the
 // way is not finite or a deeper analysis fails: the caller then takes the
 // shifts one by one, whose failure or finite mean is the definition's.
+// Every rule works on each level's phase class r as shift r's own analysis
+// works on its level (NeighCoeff's neighbours and BlockJs's blocks within
+// the class, in order of i); Wiener's pilot (`pilot`, null for every other
+// rule) goes through the undecimated transform beside the signal, its class
+// r pairing with the signal's. So every rule takes all shifts in this one
+// pass.
 std::optional<TVector> MeanOverAllShiftsUndecimated(const TVector& signal, TWaveletFamily family, std::int32_t order,
-                                                    std::size_t levels, const TDetailChoice& choice);
+                                                    std::size_t levels, const TDetailChoice& choice,
+                                                    const TVector* pilot = nullptr);
 
 // The mean over the choice's shifts of the signal extended by the record's
 // mode ("Shifts in an extension mode"), cropped back to the signal.

@@ -1,6 +1,8 @@
 #include "workflow/Thresholds.h"
 
 #include <limits>
+#include <numbers>
+#include <optional>
 #include <vector>
 
 #include "common/Failure.h"
@@ -25,6 +27,26 @@ double BayesShrinkFormula(double meanSquare, double sigma)
     if (signalSigma == 0)
         return std::numeric_limits<double>::infinity();
     return variance / signalSigma;
+}
+
+// t = sigma * r with r >= 0 formed in Extended on sigma scaled to [1, 2)
+// and scaled back: the same bits for sigma and for sigma times any power of
+// two, up to the rounding of a subnormal result. sigma is finite and not 0.
+double ScaledProduct(double sigma, Extended r)
+{
+    const int exponent = std::ilogb(sigma);
+    return std::ldexp(static_cast<double>(Extended{std::ldexp(sigma, -exponent)} * r), exponent);
+}
+
+// The answers every sigma-based rule shares: NaN for NaN, infinity for
+// infinity, 0 for no noise; nothing for a finite positive sigma.
+std::optional<double> SigmaEdge(double sigma)
+{
+    if (std::isnan(sigma) || std::isinf(sigma))
+        return sigma;
+    if (sigma == 0)
+        return 0.0;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -89,6 +111,131 @@ double BayesShrinkThreshold(const TVector& details, double sigma)
             largest = std::max(largest, std::abs(d));
         return largest;
     });
+}
+
+double MinimaxThreshold(double sigma, std::size_t signalLength)
+{
+    if (const std::optional<double> edge = SigmaEdge(sigma))
+        return *edge;
+    if (signalLength <= 32)
+        return 0;
+    return ScaledProduct(sigma, 0.3936 + 0.1829 * std::log2(static_cast<double>(signalLength)));
+}
+
+double SureThreshold(const TVector& details, double sigma)
+{
+    if (const std::optional<double> edge = SigmaEdge(sigma))
+        return *edge;
+    const std::size_t m = details.size();
+    if (m == 0)
+        return 0;
+    std::vector<Extended> a(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        const Extended x = Extended{details[i]} / sigma;
+        a[i] = x * x;
+    }
+    std::sort(a.begin(), a.end());
+    const auto count = static_cast<Extended>(m);
+    const Extended u = std::sqrt(2 * std::log(count));
+    Extended sum = 0;
+    for (const Extended square : a)
+        sum += square;
+    const Extended spread = (sum - count) / count;
+    const Extended eta = std::pow(std::log2(count), Extended{1.5}) / std::sqrt(count);
+    if (spread <= eta)
+        return ScaledProduct(sigma, u);
+
+    // risk_j over j = 1 .. m with the running sum; the first least one wins.
+    Extended partial = 0;
+    Extended leastRisk = std::numeric_limits<Extended>::infinity();
+    std::size_t best = 0;
+    for (std::size_t j = 1; j <= m; ++j) {
+        partial += a[j - 1];
+        const auto jj = static_cast<Extended>(j);
+        const Extended risk = (count - 2 * jj + partial + (count - jj) * a[j - 1]) / count;
+        if (risk < leastRisk) {
+            leastRisk = risk;
+            best = j;
+        }
+    }
+    return ScaledProduct(sigma, std::min(std::sqrt(a[best - 1]), u));
+}
+
+double FdrThreshold(const TVector& details, double sigma, double q)
+{
+    if (!(q > 0 && q < 1))
+        throw Failure(kRangeCheckError);
+    if (const std::optional<double> edge = SigmaEdge(sigma))
+        return *edge;
+    const std::size_t m = details.size();
+    std::vector<double> p(m);
+    for (std::size_t i = 0; i < m; ++i)
+        p[i] = std::erfc(std::abs(details[i]) / sigma / std::numbers::sqrt2);
+    std::sort(p.begin(), p.end());
+    std::size_t k = 0;
+    for (std::size_t i = m; i >= 1; --i) {
+        if (p[i - 1] <= static_cast<double>(i) * q / static_cast<double>(m)) {
+            k = i;
+            break;
+        }
+    }
+    if (k == 0)
+        return std::numeric_limits<double>::infinity();
+    const double tail = static_cast<double>(k) * q / (2 * static_cast<double>(m));
+    return ScaledProduct(sigma, -NormalQuantile(tail));
+}
+
+double NormalQuantile(double p)
+{
+    if (std::isnan(p) || p < 0 || p > 1)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (p == 0)
+        return -std::numeric_limits<double>::infinity();
+    if (p == 1)
+        return std::numeric_limits<double>::infinity();
+    // Acklam's approximation: a rational function of p - 1/2 in the middle,
+    // of sqrt(-2 ln p) in the tails (of 1 - p in the upper one).
+    static constexpr double a[] = {-3.969683028665376e+01, 2.209460984245205e+02,  -2.759285104469687e+02,
+                                   1.383577518672690e+02,  -3.066479806614716e+01, 2.506628277459239e+00};
+    static constexpr double b[] = {-5.447609879822406e+01, 1.615858368580409e+02, -1.556989798598866e+02,
+                                   6.680131188771972e+01, -1.328068155288572e+01};
+    static constexpr double c[] = {-7.784894002430293e-03, -3.223964580411365e-01, -2.400758277161838e+00,
+                                   -2.549732539343734e+00, 4.374664141464968e+00,  2.938163982698783e+00};
+    static constexpr double d[] = {7.784695709041462e-03, 3.224671290700398e-01, 2.445134137142996e+00,
+                                   3.754408661907416e+00};
+    constexpr double low = 0.02425;
+    const auto tail = [&](double r) {
+        const double t = std::sqrt(-2 * std::log(r));
+        return (((((c[0] * t + c[1]) * t + c[2]) * t + c[3]) * t + c[4]) * t + c[5]) /
+               ((((d[0] * t + d[1]) * t + d[2]) * t + d[3]) * t + 1);
+    };
+    double x;
+    if (p < low) {
+        x = tail(p);
+    } else if (p <= 1 - low) {
+        const double r = p - 0.5;
+        const double r2 = r * r;
+        x = (((((a[0] * r2 + a[1]) * r2 + a[2]) * r2 + a[3]) * r2 + a[4]) * r2 + a[5]) * r /
+            (((((b[0] * r2 + b[1]) * r2 + b[2]) * r2 + b[3]) * r2 + b[4]) * r2 + 1);
+    } else {
+        x = -tail(1 - p);
+    }
+    // One Halley step on Phi(x) - p: in the middle on erf, whose small values
+    // keep their digits, as p - 1/2 does; in the tails on erfc, the upper one
+    // as 1 - Phi(x), so that no side loses digits to 1 - a small number.
+    const double scale = std::sqrt(2 * std::numbers::pi) * std::exp(x * x / 2);
+    double error;
+    if (p >= low && p <= 1 - low)
+        error = 0.5 * std::erf(x / std::numbers::sqrt2) - (p - 0.5);
+    else if (p < low)
+        error = 0.5 * std::erfc(-x / std::numbers::sqrt2) - p;
+    else
+        error = (1 - p) - 0.5 * std::erfc(x / std::numbers::sqrt2);
+    const double step = error * scale;
+    // A subnormal p has too few digits for the step to mend anything.
+    if (std::isfinite(step) && p >= std::numeric_limits<double>::min())
+        x -= step / (1 + x * step / 2);
+    return x;
 }
 
 void ApplyThreshold(TVector& values, double threshold, TThresholdKind kind)
