@@ -230,14 +230,25 @@ bool ThresholdsInPlace(const TDetailChoice& choice)
 // changes its own level: its sigma the level-1 class r mod 2's (`sigmas`),
 // or with EachLevel its own; Wiener's against the pilot's class r. The
 // classes run side by side; a failure is the lowest class's.
-void ChangePhaseClasses(TVector& details, std::size_t phases, const TDetailChoice& choice,
+//
+// Shift s = r + P q reads class r rotated left by q. Every rule but BlockJs
+// changes a rotated level as the rotated change of the level (a threshold
+// from the level's values regardless of order, a factor per place, or
+// neighbours that wrap), so class r changed once stands for all its shifts.
+// BlockJs's blocks start at the level's index 0 wherever the rotation puts
+// it, so its class is changed at each of its Q = `shifts` / P rotations,
+// rotated back and averaged: the mean of those shifts' changed levels,
+// which is all the synthesis takes of them, since it is linear.
+void ChangePhaseClasses(TVector& details, std::size_t phases, std::size_t shifts, const TDetailChoice& choice,
                         const std::array<double, 2>& sigmas, const TVector* pilot)
 {
     const std::size_t count = details.size() / phases;
     const std::size_t n = details.size();
+    const std::size_t rotations =
+        choice.Rule == TThresholdRule::BlockJs ? std::max<std::size_t>(shifts / phases, 1) : 1;
     // Gathering costs a pass each way; the rules' own work is some tens of
     // operations a detail (SURE's and FDR's sorts more).
-    const std::size_t work = 64 * count;
+    const std::size_t work = 64 * count * rotations;
     RunSideBySide(phases, work, [&](std::size_t r) {
         TVector level(count);
         for (std::size_t i = 0; i < count; ++i)
@@ -250,7 +261,17 @@ void ChangePhaseClasses(TVector& details, std::size_t phases, const TDetailChoic
         }
         const double sigma = LevelSigma(level, sigmas[r % 2], choice);
         const double threshold = LevelThreshold(level, sigma, n, choice);
-        ChangeLevel(level, threshold, sigma, n, choice, pilot != nullptr ? &pilotLevel : nullptr);
+        if (rotations > 1) {
+            TShiftSum sum(TVector(count, 0.0));
+            for (std::size_t q = 0; q < rotations; ++q) {
+                TVector rotated = RotatedLeft(level, q);
+                ChangeLevel(rotated, threshold, sigma, n, choice, nullptr);
+                sum.AddRotatedRight(rotated, q);
+            }
+            level = std::move(sum).Mean(rotations);
+        } else {
+            ChangeLevel(level, threshold, sigma, n, choice, pilot != nullptr ? &pilotLevel : nullptr);
+        }
         for (std::size_t i = 0; i < count; ++i)
             details[r + phases * i] = level[i];
     });
@@ -354,7 +375,8 @@ std::optional<TVector> MeanOverAllShiftsUndecimated(const TVector& signal, TWave
             ApplyPhaseThresholds(details[k - 1], PhaseThresholds(details[k - 1], phases, choice, sigmas),
                                  choice.Threshold);
         else if (changes)
-            ChangePhaseClasses(details[k - 1], phases, choice, sigmas, againstPilot ? &pilotDetail : nullptr);
+            ChangePhaseClasses(details[k - 1], phases, ShiftCount(choice, n, levels), choice, sigmas,
+                               againstPilot ? &pilotDetail : nullptr);
     }
     pilotNext = TVector();
     pilotDetail = TVector();
