@@ -89,10 +89,11 @@ std::size_t ShiftCount(const TDetailChoice& choice, std::size_t signalLength, st
 // The thresholds a choice applies to the record's levels (index k - 1 for
 // level k), NaN for a level it does not threshold (dropped, thresholding
 // off, or a rule of its own shrinkage but Empirical Bayes, whose posterior
-// median's threshold it gives). Throws Failure(kRangeCheckError) for a choice of fewer than one
-// shift (other than kAllShifts), a Value rule whose value is not a positive
-// finite number or an FDR rate outside (0, 1), Failure(kInvalidWaveletOrder)
-// for a Wiener choice whose second wavelet the engine lacks, and Failure("Invalid floating point operation") should a
+// median's threshold it gives). Throws Failure(kRangeCheckError) for a
+// choice of fewer than one shift (other than kAllShifts), a Value rule whose
+// value is not a positive finite number or an FDR rate outside (0, 1);
+// Failure(kInvalidWaveletOrder) for a Wiener choice whose second wavelet the
+// engine lacks; and Failure("Invalid floating point operation") should a
 // rule give NaN for a level it thresholds (it never takes that for "no
 // threshold").
 std::vector<double> DetailThresholds(const TDecomposition& decomposition, const TDetailChoice& choice);

@@ -22,9 +22,11 @@
 // coefficients of the phase class s mod 2^k (wavelet/Stationary.h), as long
 // as every level up to k splits an even length: so with n = 2^m * odd, levels
 // 1 .. min(m, L) take one pass of the undecimated transform, each phase class
-// thresholded with the threshold its shift's analysis gives (sigma from the
-// level-1 class s mod 2, BayesShrink's s^2 from the level-k class), and its
-// inverse averages the classes' rebuilds. Levels m+1 .. L, when n is not a
+// changed as its shift's analysis changes that level (sigma from the level-1
+// class s mod 2, or with TNoiseEstimate::EachLevel from the level-k class
+// itself; each rule on the class as on that shift's own level, NeighCoeff's
+// neighbours and BlockJs's blocks within it in order of i), and its inverse
+// averages the classes' rebuilds. Every rule, all ten, takes this pass. Levels m+1 .. L, when n is not a
 // multiple of 2^L, are analysed shift by shift with the engine on the level-m
 // class of each shift (n / 2^m samples), changed and rebuilt to level m,
 // which costs about K / 2^m rebuilds of the whole signal, not K. An odd n is
@@ -79,10 +81,10 @@ TVector MeanOverShifts(const TVector& signal, const TDecomposition& record, cons
 // shifts one by one, whose failure or finite mean is the definition's.
 // Every rule works on each level's phase class r as shift r's own analysis
 // works on its level (NeighCoeff's neighbours and BlockJs's blocks within
-// the class, in order of i); Wiener's pilot (`pilot`, null for every other
-// rule) goes through the undecimated transform beside the signal, its class
-// r pairing with the signal's. So every rule takes all shifts in this one
-// pass.
+// the class, in order of i; BlockJs's class at each of its shifts' block
+// alignments, averaged); Wiener's pilot (`pilot`, null for every other rule)
+// goes through the undecimated transform beside the signal, its class r
+// pairing with the signal's. So every rule takes all shifts in this one pass.
 std::optional<TVector> MeanOverAllShiftsUndecimated(const TVector& signal, TWaveletFamily family, std::int32_t order,
                                                     std::size_t levels, const TDetailChoice& choice,
                                                     const TVector* pilot = nullptr);
