@@ -29,13 +29,14 @@ double BayesShrinkFormula(double meanSquare, double sigma)
     return variance / signalSigma;
 }
 
-// t = sigma * r with r >= 0 formed in Extended on sigma scaled to [1, 2)
-// and scaled back: the same bits for sigma and for sigma times any power of
-// two, up to the rounding of a subnormal result. sigma is finite and not 0.
-double ScaledProduct(double sigma, Extended r)
+// t = sigma * r (r >= 0) formed in double on sigma scaled to [1, 2) and
+// scaled back: sigma * r itself wherever that is a normal double, and the
+// same bits for sigma and for sigma times any power of two, a subnormal
+// result included (rounded a second time there). sigma is finite and not 0.
+double ScaledProduct(double sigma, double r)
 {
     const int exponent = std::ilogb(sigma);
-    return std::ldexp(static_cast<double>(Extended{std::ldexp(sigma, -exponent)} * r), exponent);
+    return std::ldexp(std::ldexp(sigma, -exponent) * r, exponent);
 }
 
 // The answers every sigma-based rule shares: NaN for NaN, infinity for
@@ -143,7 +144,7 @@ double SureThreshold(const TVector& details, double sigma)
     const Extended spread = (sum - count) / count;
     const Extended eta = std::pow(std::log2(count), Extended{1.5}) / std::sqrt(count);
     if (spread <= eta)
-        return ScaledProduct(sigma, u);
+        return ScaledProduct(sigma, static_cast<double>(u));
 
     // risk_j over j = 1 .. m with the running sum; the first least one wins.
     Extended partial = 0;
@@ -158,7 +159,7 @@ double SureThreshold(const TVector& details, double sigma)
             best = j;
         }
     }
-    return ScaledProduct(sigma, std::min(std::sqrt(a[best - 1]), u));
+    return ScaledProduct(sigma, static_cast<double>(std::min(std::sqrt(a[best - 1]), u)));
 }
 
 double FdrThreshold(const TVector& details, double sigma, double q)

@@ -92,13 +92,13 @@ inline double SoftThresholded(double d, double threshold)
 // double range.
 double MinimaxThreshold(double sigma, std::size_t signalLength);
 
-// SURE's threshold of one level. x, its squares, their sums and the risks
-// are formed in Extended (so no x^2 leaves the range, whatever sigma);
-// sums in ascending order of a; the first least risk wins a tie exactly.
-// The last product sigma * r (r = u or min(sqrt(a_j*), u)) is formed in
-// Extended on sigma scaled to [1, 2), rounded to double and scaled back, so
-// the rule is scale-equivariant bit for bit, as MinimaxThreshold is.
-// Never NaN for finite details and a sigma that is not NaN.
+// SURE's threshold of one level. x, its squares, their sums, eta, u and the
+// risks are formed in Extended (so no x^2 leaves the range, whatever sigma);
+// the sums in ascending order of a; the first least risk wins a tie
+// exactly. r = u or min(sqrt(a_j*), u) is rounded to double and the last
+// product sigma * r formed as MinimaxThreshold's, so the rule is
+// scale-equivariant bit for bit. Never NaN for finite details and a sigma
+// that is not NaN.
 double SureThreshold(const TVector& details, double sigma);
 
 // FDR's threshold of one level at rate q. |d| / sigma is formed in double
