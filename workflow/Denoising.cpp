@@ -1,9 +1,8 @@
 #include "workflow/Denoising.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -24,8 +23,9 @@ bool RuleApplies(const TDetailChoice& choice)
     return choice.Threshold != TThresholdKind::Off || HasOwnShrinkage(choice.Rule);
 }
 
-// A choice the rules cannot apply: no shift at all (nor all of them), or a
-// typed threshold that is not a positive number.
+// A choice the rules cannot apply: no shift at all (nor all of them), a
+// typed threshold that is not a positive number, an FDR rate outside (0, 1),
+// or a second wavelet the engine lacks.
 void CheckChoice(const TDetailChoice& choice)
 {
     const bool badValue = choice.Threshold != TThresholdKind::Off && choice.Rule == TThresholdRule::Value &&
