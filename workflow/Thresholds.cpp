@@ -1,5 +1,6 @@
 #include "workflow/Thresholds.h"
 
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -130,12 +131,20 @@ double SureThreshold(const TVector& details, double sigma)
     const std::size_t m = details.size();
     if (m == 0)
         return 0;
+    // Sorted by |d| in double (x^2 in Extended is as monotone in |d|, so the
+    // order is that of the a, and a sort of doubles is the quicker).
+    std::vector<double> magnitudes(m);
+    for (std::size_t i = 0; i < m; ++i)
+        magnitudes[i] = std::abs(details[i]);
+    std::sort(magnitudes.begin(), magnitudes.end());
+    // x = |d| times 1 / sigma, one division for the level (in Extended, so
+    // the product scales with sigma exactly as a quotient would).
+    const Extended inverse = 1 / Extended{sigma};
     std::vector<Extended> a(m);
     for (std::size_t i = 0; i < m; ++i) {
-        const Extended x = Extended{details[i]} / sigma;
+        const Extended x = magnitudes[i] * inverse;
         a[i] = x * x;
     }
-    std::sort(a.begin(), a.end());
     const auto count = static_cast<Extended>(m);
     const Extended u = std::sqrt(2 * std::log(count));
     Extended sum = 0;
@@ -146,14 +155,16 @@ double SureThreshold(const TVector& details, double sigma)
     if (spread <= eta)
         return ScaledProduct(sigma, static_cast<double>(u));
 
-    // risk_j over j = 1 .. m with the running sum; the first least one wins.
+    // m risk_j over j = 1 .. m with the running sum; the first least one
+    // wins. The common factor 1 / m is left out: it orders the risks alike
+    // and its rounding could only make two of them equal.
     Extended partial = 0;
     Extended leastRisk = std::numeric_limits<Extended>::infinity();
     std::size_t best = 0;
     for (std::size_t j = 1; j <= m; ++j) {
         partial += a[j - 1];
         const auto jj = static_cast<Extended>(j);
-        const Extended risk = (count - 2 * jj + partial + (count - jj) * a[j - 1]) / count;
+        const Extended risk = count - 2 * jj + partial + (count - jj) * a[j - 1];
         if (risk < leastRisk) {
             leastRisk = risk;
             best = j;
@@ -169,13 +180,24 @@ double FdrThreshold(const TVector& details, double sigma, double q)
     if (const std::optional<double> edge = SigmaEdge(sigma))
         return *edge;
     const std::size_t m = details.size();
-    std::vector<double> p(m);
-    for (std::size_t i = 0; i < m; ++i)
-        p[i] = std::erfc(std::abs(details[i]) / sigma / std::numbers::sqrt2);
-    std::sort(p.begin(), p.end());
+    // Only a detail whose p is at most q can be the k-th: p <= k q / m <= q.
+    // Those are the |d| / sigma at or above PhiInverse(1 - q / 2), taken here
+    // with a margin far beyond any rounding of erfc or the quantile, so that
+    // no detail left out could pass; erfc is formed for the candidates alone,
+    // which on noise are a few in a hundred. p falls as |d| grows, so the
+    // candidates sorted by |d| descending are the first of the p ascending.
+    const double least = -NormalQuantile(q / 2) * (1 - 1e-6);
+    std::vector<double> ratios;
+    for (const double d : details) {
+        const double ratio = std::abs(d) / sigma;
+        if (ratio >= least)
+            ratios.push_back(ratio);
+    }
+    std::sort(ratios.begin(), ratios.end(), std::greater<>());
     std::size_t k = 0;
-    for (std::size_t i = m; i >= 1; --i) {
-        if (p[i - 1] <= static_cast<double>(i) * q / static_cast<double>(m)) {
+    for (std::size_t i = ratios.size(); i >= 1; --i) {
+        const double p = std::erfc(ratios[i - 1] / std::numbers::sqrt2);
+        if (p <= static_cast<double>(i) * q / static_cast<double>(m)) {
             k = i;
             break;
         }

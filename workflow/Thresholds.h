@@ -92,10 +92,11 @@ inline double SoftThresholded(double d, double threshold)
 // double range.
 double MinimaxThreshold(double sigma, std::size_t signalLength);
 
-// SURE's threshold of one level. x, its squares, their sums, eta, u and the
-// risks are formed in Extended (so no x^2 leaves the range, whatever sigma);
-// the sums in ascending order of a; the first least risk wins a tie
-// exactly. r = u or min(sqrt(a_j*), u) is rounded to double and the last
+// SURE's threshold of one level. x (as |d| times 1 / sigma), its squares,
+// their sums, eta, u and the risks are formed in Extended (so no x^2 leaves
+// the range, whatever sigma); the sums in ascending order of a; the risks
+// compared as m risk_j (the same order, without the rounding of a division),
+// the first least one winning a tie exactly. r = u or min(sqrt(a_j*), u) is rounded to double and the last
 // product sigma * r formed as MinimaxThreshold's, so the rule is
 // scale-equivariant bit for bit. Never NaN for finite details and a sigma
 // that is not NaN.

@@ -41,8 +41,8 @@ number it prints with its peer, bit for bit unless said otherwise below:
                   sigma scaled to [1, 2) and scaled back, as declared (which
                   is the plain product wherever that is a normal float64).
   SURE            no peer library has the hybrid rule, so numpy restates its
-                  definition as declared: x = d / sigma, x^2, the sums (in
-                  ascending order, np.cumsum), u, eta and the risks in
+                  definition as declared: x = |d| * (1 / sigma), x^2, the sums
+                  (in ascending order, np.cumsum), u, eta and m risk_j in
                   np.longdouble (x87 extended, as `Extended`), r rounded to
                   float64 and multiplied as Minimax's product. Bit for bit.
   FDR             numpy restates it too: p = math.erfc(|d| / sigma / sqrt 2)
@@ -167,8 +167,8 @@ def sure(level, sigma):
     m = len(level)
     if m == 0:
         return np.float64(0.0)
-    x = level.astype(np.longdouble) / np.longdouble(sigma)
-    a = np.sort(x * x)
+    x = np.sort(np.abs(level)).astype(np.longdouble) * (np.longdouble(1) / np.longdouble(sigma))
+    a = x * x
     count = np.longdouble(m)
     u = np.sqrt(np.longdouble(2) * np.log(count))
     partial = np.cumsum(a)
@@ -177,7 +177,7 @@ def sure(level, sigma):
     if spread <= eta:
         return scaled_product(sigma, np.float64(u))
     j = np.arange(1, m + 1).astype(np.longdouble)
-    risk = (count - 2 * j + partial + (count - j) * a) / count
+    risk = count - 2 * j + partial + (count - j) * a  # m risk_j
     best = int(np.argmin(risk))  # the first of least risk
     return scaled_product(sigma, np.float64(min(np.sqrt(a[best]), u)))
 
