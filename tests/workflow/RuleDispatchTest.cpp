@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/Failure.h"
+#include "workflow/Components.h"
 #include "workflow/Denoising.h"
 #include "workflow/DetailChoiceText.h"
 
@@ -306,6 +307,33 @@ TEST_P(EveryRule, WorksInAnExtensionMode)
     ASSERT_EQ(rebuilt.Signal.size(), x.size());
     EXPECT_TRUE(std::all_of(rebuilt.Signal.begin(), rebuilt.Signal.end(), [](double v) { return std::isfinite(v); }));
     EXPECT_LT(LargestDifference(rebuilt.Signal, x), 1.0);
+}
+
+// The parts each level keeps (the window's kept components) and the
+// approximation's component add up to the one-shift rebuild, for every rule:
+// the record's change is the rebuild's. Wiener's second wavelet is the
+// record's own here, as on a record alone; its pilot comes from the record's
+// rebuild there and from the signal here, the same to rounding.
+TEST_P(EveryRule, KeptComponentsAddUpToTheRebuild)
+{
+    const TVector x = NoisySignal(1000, 12);
+    TDecomposition analysis;
+    Decompose(x, TWaveletFamily::Daubechies, 3, 4, analysis);
+    TDetailChoice choice = ChoiceOf(GetParam());
+    choice.WienerOrder = 3;
+    const std::vector<TVector> kept = KeptDetailComponents(analysis, choice);
+    ASSERT_EQ(kept.size(), 4u);
+    const TVector approximation = LevelComponents(analysis).Signals.front();
+    const TVector rebuilt = RebuildFromRecord(x, analysis, choice).Signal;
+    TVector sum = approximation;
+    for (const TVector& part : kept)
+        for (std::size_t i = 0; i < sum.size(); ++i)
+            sum[i] += part[i];
+    // Wiener's two pilots differ by the rounding of the record's rebuild,
+    // which the factor p^2 / (p^2 + sigma^2) passes on times up to |d| /
+    // sigma: some 1e-12 seen; the other rules' parts are the rebuild's own.
+    const double tolerance = GetParam() == Wiener ? 1e-10 : 1e-12;
+    EXPECT_LE(LargestDifference(sum, rebuilt), tolerance * LargestMagnitude(x));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, EveryRule, testing::ValuesIn(kAllRules),
