@@ -20,6 +20,7 @@
 
 #include "common/Failure.h"
 #include "workflow/Components.h"
+#include "workflow/DenoiserView.h"
 #include "workflow/Denoising.h"
 #include "workflow/DetailChoiceText.h"
 
@@ -271,6 +272,26 @@ TEST(RuleChoice, RefusedBeforeAnyWork)
     universal.FdrQ = 2;
     universal.WienerOrder = 1;
     EXPECT_NO_THROW(RebuildSignal(x, 4, 3, universal));
+}
+
+// The detail charts' marks of a rule of its own shrinkage: dropped levels
+// zeroed; a line where the rule has a threshold (Empirical Bayes), none
+// where it has a factor per coefficient.
+TEST(OwnShrinkageMarks, ZeroedLevelsAndEmpiricalBayesLine)
+{
+    const TVector x = NoisySignal(512, 13);
+    TDecomposition record;
+    Decompose(x, TWaveletFamily::Daubechies, 4, 3, record);
+    for (const TThresholdRule rule : {NeighCoeff, EmpiricalBayes}) {
+        TDetailChoice choice = ChoiceOf(rule);
+        choice.Kept = TKeptDetails::Levels;
+        choice.KeptLevels = {true, false, true};
+        const std::vector<TLevelMark> marks = ThresholdMarks(choice, DetailThresholds(record, choice), 3);
+        ASSERT_EQ(marks.size(), 3u) << RuleName(rule);
+        EXPECT_TRUE(marks[1].Zeroed);
+        EXPECT_FALSE(marks[0].Zeroed);
+        EXPECT_EQ(std::isnan(marks[0].Threshold), rule == NeighCoeff) << RuleName(rule);
+    }
 }
 
 // Wiener on a record alone takes the record's own wavelet for the second
