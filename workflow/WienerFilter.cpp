@@ -43,8 +43,6 @@ TRebuilt WienerRebuild(const TVector& signal, const TDecomposition& record, cons
     }
 
     const TVector pilot = RebuildFromRecord(signal, record, WienerPilotChoice(choice)).Signal;
-    TDecomposition second;
-    Decompose(signal, choice.WienerFamily, choice.WienerOrder, level, second, mode);
     if (choice.Shifts == kAllShifts && shifts > 1 && signal.size() % 2 == 0) {
         if (std::optional<TVector> mean =
                 MeanOverAllShiftsUndecimated(signal, choice.WienerFamily, choice.WienerOrder, levels, choice, &pilot)) {
@@ -54,6 +52,8 @@ TRebuilt WienerRebuild(const TVector& signal, const TDecomposition& record, cons
         // As for every rule: the shifts one by one fail, or stay finite, as
         // the explicit mean does.
     }
+    TDecomposition second;
+    Decompose(signal, choice.WienerFamily, choice.WienerOrder, level, second, mode);
     TDecomposition pilotSecond;
     Decompose(pilot, choice.WienerFamily, choice.WienerOrder, level, pilotSecond, mode);
     TDecomposition changed = second;
