@@ -45,8 +45,9 @@
 // saved files are removed at the end.
 //
 // BM_LineDrawing times one chart line's polyline on its own, BM_Denoise
-// denoising's bare work with one shift and with all, BM_ComponentsViews the
-// decimated components against the undecimated ones (see there).
+// denoising's bare work with one shift and with all, BM_DenoiseRule each
+// threshold rule over all shifts, BM_ComponentsViews the decimated
+// components against the undecimated ones (see there).
 
 #include <QAction>
 #include <QApplication>
@@ -750,6 +751,39 @@ BENCHMARK(BM_Denoise)
     ->ArgNames({"samples", "all_shifts"})
     ->ArgsProduct({{999'936, 1'000'000, 1 << 20}, {0, 1}})
     ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The threshold rules over all shifts: RebuildSignal at order 4, level 9,
+// soft thresholds, all 2^9 shifts of 10^6 samples (six levels in one
+// undecimated pass, three per shift), by rule: Universal (the reference
+// row), Minimax, SURE and FDR; SURE and FDR sort each phase class of each
+// level, Universal and Minimax only threshold it. noise_each takes each
+// level's own sigma (each phase class's median).
+void BM_DenoiseRule(benchmark::State& state)
+{
+    constexpr TThresholdRule kRules[] = {TThresholdRule::Universal, TThresholdRule::Minimax, TThresholdRule::Sure,
+                                         TThresholdRule::Fdr};
+    const TVector signal = NoisySignal(1'000'000);
+    TDetailChoice choice;
+    choice.Kept = TKeptDetails::All;
+    choice.Threshold = TThresholdKind::Soft;
+    choice.Rule = kRules[state.range(0)];
+    choice.Noise = state.range(1) != 0 ? TNoiseEstimate::EachLevel : TNoiseEstimate::Finest;
+    choice.Shifts = kAllShifts;
+    RebuildSignal(signal, 4, 9, choice);  // the first touch of fresh memory
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(RebuildSignal(signal, 4, 9, choice).Signal.data());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+BENCHMARK(BM_DenoiseRule)
+    ->ArgNames({"rule", "noise_each"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0}})
+    ->Args({2, 1})
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

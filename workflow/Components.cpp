@@ -57,16 +57,20 @@ TComponents LevelComponents(const TDecomposition& analysis)
 
 std::vector<TVector> KeptDetailComponents(const TDecomposition& analysis, const TDetailChoice& choice)
 {
-    if (choice.Threshold == TThresholdKind::Off)
+    if (choice.Threshold == TThresholdKind::Off && !HasOwnShrinkage(choice.Rule))
         return {};
     // The changed details alone: the approximation's part is never changed,
-    // so its copy is not needed.
+    // so its copy is not needed, but for Wiener, whose pilot is made from the
+    // record's whole rebuild.
     TDecomposition kept;
     kept.Order = analysis.Order;
     kept.Family = analysis.Family;
     kept.SignalLength = analysis.SignalLength;
     kept.Mode = analysis.Mode;
-    kept.Approximation.assign(analysis.Approximation.size(), 0.0);
+    if (choice.Rule == TThresholdRule::Wiener)
+        kept.Approximation = analysis.Approximation;
+    else
+        kept.Approximation.assign(analysis.Approximation.size(), 0.0);
     kept.Details = analysis.Details;
     ChangeDetails(kept, choice);
     TComponents parts;

@@ -81,7 +81,8 @@ TSharedComponents ShareComponents(TComponents components);
 // coefficients and thresholds. Their sum is then the unshifted record's
 // rebuild, not the mean.
 //
-// None (empty) when the choice thresholds nothing: a level is then kept
-// whole or dropped whole, which its chart already says. Fails as
+// None (empty) when the choice thresholds nothing and its rule has no
+// shrinkage of its own: a level is then kept whole or dropped whole, which
+// its chart already says. Fails as
 // DetailThresholds and the rebuild would.
 std::vector<TVector> KeptDetailComponents(const TDecomposition& analysis, const TDetailChoice& choice);

@@ -7,7 +7,7 @@ std::vector<TLevelMark> ThresholdMarks(const TDetailChoice& choice, const std::v
                                        std::size_t levels)
 {
     std::vector<TLevelMark> marks;
-    if (choice.Threshold == TThresholdKind::Off)
+    if (choice.Threshold == TThresholdKind::Off && !HasOwnShrinkage(choice.Rule))
         return marks;
     marks.resize(levels);
     for (std::size_t k = 1; k <= levels; ++k) {

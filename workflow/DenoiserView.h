@@ -22,8 +22,9 @@ struct TLevelMark {
 
 // The marks of `levels` detail levels (index k - 1 for level k) for a
 // synthesis that used `choice` and `thresholds` (as DetailThresholds gives
-// them, NaN for a level not thresholded); none at all when the choice
-// thresholds nothing, so a synthesis without thresholds draws as before.
+// them, NaN for a level not thresholded, which draws no line); none at all
+// when the choice thresholds nothing and its rule has no shrinkage of its
+// own, so a synthesis without thresholds draws as before.
 std::vector<TLevelMark> ThresholdMarks(const TDetailChoice& choice, const std::vector<double>& thresholds,
                                        std::size_t levels);
 

@@ -1,91 +1,43 @@
 #include "workflow/Denoising.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cmath>
-#include <map>
+#include <limits>
 #include <optional>
 #include <utility>
 
-#include "wavelet/Stationary.h"
-#include "wavelet/Threads.h"
-#include "workflow/PhaseClassMeans.h"
-#include "workflow/SignalExtension.h"
+#include "common/Failure.h"
+#include "workflow/ShiftAveraging.h"
+#include "workflow/Shrinkage.h"
+#include "workflow/WienerFilter.h"
 
 namespace {
 
 constexpr double kNotThresholded = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kInvalidFloatingPointOperation = "Invalid floating point operation";
-// The median absolute deviation of Gaussian noise is 0.6745 sigma.
-constexpr double kGaussianMadRatio = 0.6745;
 
-// x rotated left by s: y[i] = x[(i + s) mod n].
-TVector RotatedLeft(const TVector& x, std::size_t s)
+// Whether the choice's rule changes the details it keeps (a threshold kind
+// on, or a rule of its own shrinkage).
+bool RuleApplies(const TDetailChoice& choice)
 {
-    TVector y(x.size());
-    if (!x.empty())
-        std::rotate_copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(s % x.size()), x.end(), y.begin());
-    return y;
+    return choice.Threshold != TThresholdKind::Off || HasOwnShrinkage(choice.Rule);
 }
 
-// The sum of the shifts' results, for their mean. The sum runs in double,
-// in order of s, as the mean has always been formed. An element whose double
-// sum would leave the double range (results near its limit) goes on from its
-// last finite partial sum in Extended, whose exponent range no such sum can
-// leave. Only those elements are held wide, so an ordinary signal pays for
-// nothing but the test of each sum.
-class TShiftSum {
-public:
-    explicit TShiftSum(TVector first) : Sum(std::move(first)) {}
-
-    // Adds y rotated right by s (the inverse of RotatedLeft).
-    void AddRotatedRight(const TVector& y, std::size_t s)
-    {
-        const std::size_t n = y.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const double v = y[(i + n - s % n) % n];
-            if (!Wide.empty()) {
-                if (const auto wide = Wide.find(i); wide != Wide.end()) {
-                    wide->second += v;
-                    continue;
-                }
-            }
-            const double sum = Sum[i] + v;
-            if (std::isfinite(sum))
-                Sum[i] = sum;
-            else
-                Wide.emplace(i, Extended{Sum[i]} + v);
-        }
-    }
-
-    // The sum divided by `shifts`, element by element.
-    TVector Mean(std::size_t shifts) &&
-    {
-        const auto divisor = static_cast<double>(shifts);
-        for (double& v : Sum)
-            v /= divisor;
-        for (const auto& [i, wide] : Wide)
-            Sum[i] = static_cast<double>(wide / divisor);
-        for (const double v : Sum)
-            if (!std::isfinite(v))
-                throw Failure(kFloatingPointOverflow);
-        return std::move(Sum);
-    }
-
-private:
-    TVector Sum;
-    std::map<std::size_t, Extended> Wide;  // the elements gone on in Extended
-};
-
-// A choice the rules cannot apply: no shift at all (nor all of them), or a
-// typed threshold that is not a positive number.
+// A choice the rules cannot apply: no shift at all (nor all of them), a
+// typed threshold that is not a positive number, an FDR rate outside (0, 1),
+// or a second wavelet the engine lacks.
 void CheckChoice(const TDetailChoice& choice)
 {
     const bool badValue = choice.Threshold != TThresholdKind::Off && choice.Rule == TThresholdRule::Value &&
                           !(std::isfinite(choice.Value) && choice.Value > 0);
-    if ((choice.Shifts < 1 && choice.Shifts != kAllShifts) || badValue)
+    const bool badRate = choice.Threshold != TThresholdKind::Off && choice.Rule == TThresholdRule::Fdr &&
+                         !(choice.FdrQ > 0 && choice.FdrQ < 1);
+    if ((choice.Shifts < 1 && choice.Shifts != kAllShifts) || badValue || badRate)
         throw Failure(kRangeCheckError);
+    // The second wavelet of a two-pass rule: the engine's own refusal of an
+    // order its family lacks, before any work.
+    if (choice.Rule == TThresholdRule::Wiener && choice.Denoises())
+        FilterFor(choice.WienerFamily, choice.WienerOrder);
 }
 
 // The signal rebuilt from the record's approximation alone, which leaves the
@@ -109,68 +61,6 @@ TRebuilt RebuildChangingRecord(TDecomposition& record, const TDetailChoice& choi
     Reconstruct(record, rebuilt.Signal);
     return rebuilt;
 }
-
-// 0, or a value a double holds with all its digits.
-bool FitsNormalDouble(Extended x)
-{
-    return x == 0 || (x >= std::numeric_limits<double>::min() && x <= std::numeric_limits<double>::max());
-}
-
-// BayesShrink's formula from the mean square of the details, in double.
-double BayesShrinkFormula(double meanSquare, double sigma)
-{
-    const double variance = sigma * sigma;
-    const double signalSigma = std::sqrt(std::max(meanSquare - variance, 0.0));
-    if (signalSigma == 0)
-        return std::numeric_limits<double>::infinity();
-    return variance / signalSigma;
-}
-
-// BayesShrinkThreshold from the details' mean square, formed in Extended, and
-// sigma (neither NaN nor infinite); largestMagnitude() gives max |d| over the
-// details and is called only when the squares leave the range of normal
-// doubles.
-template <typename TLargestMagnitude>
-double BayesShrinkFromMeanSquare(Extended meanSquare, double sigma, const TLargestMagnitude& largestMagnitude)
-{
-    if (FitsNormalDouble(meanSquare) && FitsNormalDouble(Extended{sigma} * sigma))
-        return BayesShrinkFormula(static_cast<double>(meanSquare), sigma);
-
-    // The squares overflow a double, or fall where it loses digits: the same
-    // formula on everything scaled by the power of two that brings the
-    // largest magnitude to [1, 2). Scaling by a power of two is exact, so this
-    // is the threshold of the scaled coefficients scaled back.
-    const int exponent = std::ilogb(std::max(sigma, largestMagnitude()));
-    const double scaled =
-        BayesShrinkFormula(static_cast<double>(std::ldexp(meanSquare, -2 * exponent)), std::ldexp(sigma, -exponent));
-    return std::ldexp(scaled, exponent);
-}
-
-double HardThresholded(double d, double threshold)
-{
-    return std::abs(d) > threshold ? d : 0.0;
-}
-
-// sign(d) * max(|d| - t, 0): -0.0 for a negative d within the threshold, +0.0
-// for a zero (of either sign) or NaN. The sign is copied rather than chosen
-// by a branch, which noise would make unpredictable.
-double SoftThresholded(double d, double threshold)
-{
-    const double shrunk = std::max(std::abs(d) - threshold, 0.0);
-    return d > 0 || d < 0 ? std::copysign(shrunk, d) : 0.0;
-}
-
-// The thresholds of a run of levels (NaN where one is not thresholded):
-// details[j - 1] is level firstLevel + j of an analysis whose noise estimate
-// is `sigma` and whose signal has `signalLength` samples. Throws as
-// DetailThresholds should a rule give NaN.
-std::vector<double> LevelThresholds(const std::vector<TVector>& details, std::size_t firstLevel, double sigma,
-                                    std::size_t signalLength, const TDetailChoice& choice);
-
-// Each detail of the run changed as the choice says: a dropped level
-// zeroed, a kept one thresholded.
-void ChangeLevels(std::vector<TVector>& details, std::size_t firstLevel, const std::vector<double>& thresholds,
-                  const TDetailChoice& choice);
 
 }  // namespace
 
@@ -198,132 +88,142 @@ bool TDetailChoice::KeepsLevel(std::size_t level) const
     return false;
 }
 
-double NoiseSigma(const TVector& finestDetails)
+double LevelSigma(const TVector& level, double finestSigma, const TDetailChoice& choice)
 {
-    if (finestDetails.empty())
-        return 0;
-    std::vector<double> magnitudes(finestDetails.size());
-    std::transform(finestDetails.begin(), finestDetails.end(), magnitudes.begin(),
-                   [](double d) { return std::abs(d); });
-    const std::size_t middle = magnitudes.size() / 2;
-    std::nth_element(magnitudes.begin(), magnitudes.begin() + static_cast<std::ptrdiff_t>(middle), magnitudes.end());
-    double median = magnitudes[middle];
-    if (magnitudes.size() % 2 == 0) {
-        const double below =
-            *std::max_element(magnitudes.begin(), magnitudes.begin() + static_cast<std::ptrdiff_t>(middle));
-        // (a + b) / 2 as a mean is usually formed; halves first only where the sum would overflow.
-        const double sum = below + median;
-        median = std::isfinite(sum) ? sum / 2 : below / 2 + median / 2;
+    return choice.Noise == TNoiseEstimate::EachLevel ? NoiseSigma(level) : finestSigma;
+}
+
+double LevelThreshold(const TVector& level, double sigma, std::size_t signalLength, const TDetailChoice& choice)
+{
+    double threshold = kNotThresholded;
+    switch (choice.Rule) {
+    case TThresholdRule::Universal:
+        threshold = UniversalThreshold(sigma, signalLength);
+        break;
+    case TThresholdRule::BayesShrink:
+        threshold = BayesShrinkThreshold(level, sigma);
+        break;
+    case TThresholdRule::Value:
+        threshold = choice.Value;
+        break;
+    case TThresholdRule::Minimax:
+        threshold = MinimaxThreshold(sigma, signalLength);
+        break;
+    case TThresholdRule::Sure:
+        threshold = SureThreshold(level, sigma);
+        break;
+    case TThresholdRule::Fdr:
+        threshold = FdrThreshold(level, sigma, choice.FdrQ);
+        break;
+    case TThresholdRule::EmpiricalBayes:
+        threshold = EmpiricalBayesThreshold(level, sigma);
+        break;
+    case TThresholdRule::NeighCoeff:
+    case TThresholdRule::BlockJs:
+    case TThresholdRule::Wiener:
+        // A factor per coefficient, no threshold: nothing a line could show.
+        return kNotThresholded;
     }
-    return median / kGaussianMadRatio;
-}
-
-double UniversalThreshold(double sigma, std::size_t signalLength)
-{
-    if (signalLength <= 1)
-        return 0;
-    return sigma * std::sqrt(2 * std::log(static_cast<double>(signalLength)));
-}
-
-double BayesShrinkThreshold(const TVector& details, double sigma)
-{
-    if (std::isnan(sigma))
-        return sigma;
-    // Noise beyond the double range: sigma^2 / sigma_x exceeds every double,
-    // since sigma_x cannot.
-    if (std::isinf(sigma))
-        return std::numeric_limits<double>::infinity();
-    Extended sumOfSquares = 0;
-    for (const double d : details)
-        sumOfSquares += Extended{d} * d;
-    const Extended meanSquare = details.empty() ? Extended{0} : sumOfSquares / details.size();
-    return BayesShrinkFromMeanSquare(meanSquare, sigma, [&details] {
-        double largest = 0;
-        for (const double d : details)
-            largest = std::max(largest, std::abs(d));
-        return largest;
-    });
-}
-
-void ApplyThreshold(TVector& values, double threshold, TThresholdKind kind)
-{
-    if (std::isnan(threshold) && kind != TThresholdKind::Off)
+    // NaN marks a level left alone; a rule that made one must not pass for
+    // "keep everything".
+    if (std::isnan(threshold))
         throw Failure(kInvalidFloatingPointOperation);
-    switch (kind) {
-    case TThresholdKind::Off:
+    return threshold;
+}
+
+void ChangeLevel(TVector& level, double threshold, double sigma, std::size_t signalLength, const TDetailChoice& choice,
+                 const TVector* pilot)
+{
+    switch (choice.Rule) {
+    case TThresholdRule::NeighCoeff:
+        NeighCoeffShrink(level, sigma, signalLength);
         return;
-    case TThresholdKind::Hard:
-        for (double& d : values)
-            d = HardThresholded(d, threshold);
+    case TThresholdRule::BlockJs:
+        BlockJsShrink(level, sigma, signalLength);
         return;
-    case TThresholdKind::Soft:
-        for (double& d : values)
-            d = SoftThresholded(d, threshold);
+    case TThresholdRule::EmpiricalBayes:
+        EmpiricalBayesShrink(level, sigma);
+        return;
+    case TThresholdRule::Wiener:
+        if (pilot == nullptr || pilot->size() != level.size())
+            throw Failure(kRangeCheckError);
+        WienerShrink(level, *pilot, sigma);
+        return;
+    default:
+        ApplyThreshold(level, threshold, choice.Threshold);
         return;
     }
 }
 
-namespace {
+std::vector<double> LevelSigmas(const std::vector<TVector>& details, double finestSigma, const TDetailChoice& choice)
+{
+    std::vector<double> sigmas(details.size(), finestSigma);
+    if (choice.Noise == TNoiseEstimate::EachLevel && choice.Rule != TThresholdRule::Value && RuleApplies(choice))
+        for (std::size_t j = 0; j < details.size(); ++j)
+            sigmas[j] = NoiseSigma(details[j]);
+    return sigmas;
+}
 
-std::vector<double> LevelThresholds(const std::vector<TVector>& details, std::size_t firstLevel, double sigma,
-                                    std::size_t signalLength, const TDetailChoice& choice)
+std::vector<double> LevelThresholds(const std::vector<TVector>& details, std::size_t firstLevel,
+                                    const std::vector<double>& sigmas, std::size_t signalLength,
+                                    const TDetailChoice& choice)
 {
     std::vector<double> thresholds(details.size(), kNotThresholded);
-    if (choice.Threshold == TThresholdKind::Off)
+    if (!RuleApplies(choice))
         return thresholds;
-    for (std::size_t j = 1; j <= details.size(); ++j) {
-        if (!choice.KeepsLevel(firstLevel + j))
-            continue;
-        switch (choice.Rule) {
-        case TThresholdRule::Universal:
-            thresholds[j - 1] = UniversalThreshold(sigma, signalLength);
-            break;
-        case TThresholdRule::BayesShrink:
-            thresholds[j - 1] = BayesShrinkThreshold(details[j - 1], sigma);
-            break;
-        case TThresholdRule::Value:
-            thresholds[j - 1] = choice.Value;
-            break;
-        default:
-            throw Failure("This rule is not built yet");
-        }
-        // NaN marks a level left alone; a rule that made one must not pass
-        // for "keep everything".
-        if (std::isnan(thresholds[j - 1]))
-            throw Failure(kInvalidFloatingPointOperation);
-    }
+    for (std::size_t j = 1; j <= details.size(); ++j)
+        if (choice.KeepsLevel(firstLevel + j))
+            thresholds[j - 1] = LevelThreshold(details[j - 1], sigmas[j - 1], signalLength, choice);
     return thresholds;
 }
 
 void ChangeLevels(std::vector<TVector>& details, std::size_t firstLevel, const std::vector<double>& thresholds,
-                  const TDetailChoice& choice)
+                  const std::vector<double>& sigmas, std::size_t signalLength, const TDetailChoice& choice,
+                  const std::vector<TVector>* pilot)
 {
     for (std::size_t j = 1; j <= details.size(); ++j) {
         TVector& level = details[j - 1];
         if (!choice.KeepsLevel(firstLevel + j))
             std::fill(level.begin(), level.end(), 0.0);
-        else if (choice.Threshold != TThresholdKind::Off)
-            ApplyThreshold(level, thresholds[j - 1], choice.Threshold);
+        else if (RuleApplies(choice))
+            ChangeLevel(level, thresholds[j - 1], sigmas[j - 1], signalLength, choice,
+                        pilot != nullptr ? &(*pilot)[j - 1] : nullptr);
     }
 }
-
-}  // namespace
 
 std::vector<double> DetailThresholds(const TDecomposition& decomposition, const TDetailChoice& choice)
 {
     CheckChoice(choice);
     const std::vector<TVector>& details = decomposition.Details;
-    if (choice.Threshold == TThresholdKind::Off || details.empty())
+    if (!RuleApplies(choice) || details.empty())
         return std::vector<double>(details.size(), kNotThresholded);
-    return LevelThresholds(details, 0, NoiseSigma(details[0]), static_cast<std::size_t>(decomposition.SignalLength),
-                           choice);
+    return LevelThresholds(details, 0, LevelSigmas(details, NoiseSigma(details[0]), choice),
+                           static_cast<std::size_t>(decomposition.SignalLength), choice);
+}
+
+std::vector<double> ChangeDetailsAgainstPilot(TDecomposition& decomposition, const TDetailChoice& choice,
+                                              const TDecomposition* pilot)
+{
+    std::vector<double> thresholds = DetailThresholds(decomposition, choice);
+    std::vector<TVector>& details = decomposition.Details;
+    if (!details.empty()) {
+        if (pilot != nullptr && pilot->Details.size() != details.size())
+            throw Failure(kRangeCheckError);
+        const std::vector<double> sigmas = LevelSigmas(details, NoiseSigma(details[0]), choice);
+        ChangeLevels(details, 0, thresholds, sigmas, static_cast<std::size_t>(decomposition.SignalLength), choice,
+                     pilot != nullptr ? &pilot->Details : nullptr);
+    }
+    return thresholds;
 }
 
 std::vector<double> ChangeDetails(TDecomposition& decomposition, const TDetailChoice& choice)
 {
-    std::vector<double> thresholds = DetailThresholds(decomposition, choice);
-    ChangeLevels(decomposition.Details, 0, thresholds, choice);
-    return thresholds;
+    if (choice.Rule == TThresholdRule::Wiener && choice.Denoises()) {
+        CheckChoice(choice);
+        const TDecomposition pilot = WienerPilotOfRecord(decomposition, choice);
+        return ChangeDetailsAgainstPilot(decomposition, choice, &pilot);
+    }
+    return ChangeDetailsAgainstPilot(decomposition, choice, nullptr);
 }
 
 std::size_t ShiftCount(const TDetailChoice& choice, std::size_t signalLength, std::size_t levels)
@@ -344,40 +244,6 @@ std::size_t ShiftCount(const TDetailChoice& choice, std::size_t signalLength, st
 
 namespace {
 
-// About the multiply-adds of one analysis and rebuild of `length` samples
-// with a filter of `taps` taps: each pass over all levels costs some 2 * taps
-// per sample, analysis and synthesis alike.
-std::size_t RebuildWork(std::size_t length, std::size_t taps)
-{
-    return 4 * length * taps;
-}
-
-// The mean of `shifts` rebuilds, shift s (from 0) rebuilding the signal
-// rotated left by s, given shift 0's result `unshifted` (rebuilt from the
-// record). The shifts are independent: a batch of them runs side by side, as
-// many as there are threads to work on, and their results are added in order
-// of s, so the sum is the same whatever the batch size.
-TVector MeanOverShifts(const TVector& signal, const TDecomposition& record, const TDetailChoice& choice,
-                       std::size_t shifts, TVector unshifted)
-{
-    const std::size_t batch = WorkThreads();
-    const std::size_t work = RebuildWork(signal.size(), FilterFor(record.Family, record.Order).size());
-    TShiftSum sum(std::move(unshifted));
-    std::vector<TVector> results(batch);
-    for (std::size_t first = 1; first < shifts; first += batch) {
-        const std::size_t count = std::min(batch, shifts - first);
-        RunSideBySide(count, work, [&](std::size_t slot) {
-            TDecomposition shifted;
-            Decompose(RotatedLeft(signal, first + slot), record.Family, record.Order,
-                      static_cast<std::int32_t>(record.Details.size()), shifted);
-            results[slot] = RebuildChangingRecord(shifted, choice).Signal;
-        });
-        for (std::size_t slot = 0; slot < count; ++slot)
-            sum.AddRotatedRight(results[slot], first + slot);
-    }
-    return std::move(sum).Mean(shifts);
-}
-
 // The signal rebuilt from the record (shift 0), a copy of it changed as the
 // choice says unless it keeps no detail.
 TRebuilt RebuildUnshifted(const TDecomposition& record, const TDetailChoice& choice)
@@ -388,191 +254,13 @@ TRebuilt RebuildUnshifted(const TDecomposition& record, const TDetailChoice& cho
     return RebuildChangingRecord(copy, choice);
 }
 
-// The thresholds of the phase classes r = 0 .. P-1 of an undecimated
-// level's details (P = 2^k at level k; class r holds details[r + P i], in
-// order of i, the details of shift r's analysis), by the choice's rule;
-// `sigmas` are those of the level-1 classes 0 and 1.
-std::vector<double> PhaseThresholds(const TVector& details, std::size_t phases, const TDetailChoice& choice,
-                                    const std::array<double, 2>& sigmas)
-{
-    std::vector<double> thresholds(phases);
-    switch (choice.Rule) {
-    case TThresholdRule::Universal:
-        for (std::size_t r = 0; r < phases; ++r)
-            thresholds[r] = UniversalThreshold(sigmas[r % 2], details.size());
-        break;
-    case TThresholdRule::Value:
-        std::fill(thresholds.begin(), thresholds.end(), choice.Value);
-        break;
-    default:
-        throw Failure("This rule is not built yet");
-    case TThresholdRule::BayesShrink: {
-        // BayesShrinkThreshold of each class without gathering it: each
-        // class's sum of squares runs in order of i, as over its own vector,
-        // a stretch of the details (in the first-level cache) at a time, two
-        // classes side by side.
-        const std::size_t count = details.size() / phases;
-        const std::size_t stretch = std::max<std::size_t>(phases, 4096);
-        std::vector<Extended> sumsOfSquares(phases, 0);
-        for (std::size_t first = 0; first < details.size(); first += stretch) {
-            const std::size_t last = std::min(details.size(), first + stretch);
-            for (std::size_t r = 0; r < phases; r += 2) {
-                Extended even = sumsOfSquares[r];
-                Extended odd = sumsOfSquares[r + 1];
-                for (std::size_t j = first + r; j < last; j += phases) {
-                    even += Extended{details[j]} * details[j];
-                    odd += Extended{details[j + 1]} * details[j + 1];
-                }
-                sumsOfSquares[r] = even;
-                sumsOfSquares[r + 1] = odd;
-            }
-        }
-        for (std::size_t r = 0; r < phases; ++r) {
-            const double sigma = sigmas[r % 2];
-            if (std::isnan(sigma) || std::isinf(sigma)) {
-                thresholds[r] = std::isnan(sigma) ? sigma : std::numeric_limits<double>::infinity();
-                continue;
-            }
-            thresholds[r] = BayesShrinkFromMeanSquare(sumsOfSquares[r] / count, sigma, [&] {
-                double largest = 0;
-                for (std::size_t j = r; j < details.size(); j += phases)
-                    largest = std::max(largest, std::abs(details[j]));
-                return largest;
-            });
-        }
-        break;
-    }
-    }
-    if (std::any_of(thresholds.begin(), thresholds.end(), [](double t) { return std::isnan(t); }))
-        throw Failure(kInvalidFloatingPointOperation);
-    return thresholds;
-}
-
-// Each detail thresholded with its phase class's threshold.
-void ApplyPhaseThresholds(TVector& details, const std::vector<double>& thresholds, TThresholdKind kind)
-{
-    const std::size_t phases = thresholds.size();
-    for (std::size_t block = 0; block < details.size(); block += phases) {
-        double* d = details.data() + block;
-        if (kind == TThresholdKind::Hard) {
-            for (std::size_t r = 0; r < phases; ++r)
-                d[r] = HardThresholded(d[r], thresholds[r]);
-        } else {
-            for (std::size_t r = 0; r < phases; ++r)
-                d[r] = SoftThresholded(d[r], thresholds[r]);
-        }
-    }
-}
-
-// The levels below the undecimated ones, for a length n = 2^m * odd with m
-// below the level count L. Shift s = c + 2^m q reads the level-m phase class
-// c (A_m[2^m i + c], an odd number of samples) rotated left by q, and
-// analyses it on from there with the engine as its own record would: levels
-// m+1 .. L, changed as the choice says with sigma of the level-1 class c mod
-// 2, rebuilt to level m and rotated back. Each class of A_m is replaced by
-// the mean of its `rotations` shifts (q = 0 .. rotations-1). Returns false
-// when a mean is not finite.
-bool AverageDeeperLevels(TVector& approx, std::size_t m, std::size_t levels, TWaveletFamily family, std::int32_t order,
-                         std::size_t rotations, const TDetailChoice& choice, const std::array<double, 2>& sigmas)
-{
-    const std::size_t n = approx.size();
-    const auto deeper = static_cast<std::int32_t>(levels - m);
-    const std::size_t work = rotations * RebuildWork(n >> m, FilterFor(family, order).size());
-    std::vector<TVector> mean = MeanOverPhaseClassRotations(
-        approx, m, rotations, 1, work, [&](std::size_t c, const TVector& rotated, std::vector<TVector>& rebuilt) {
-            TDecomposition record;
-            Decompose(rotated, family, order, deeper, record);
-            const std::vector<double> thresholds = LevelThresholds(record.Details, m, sigmas[c % 2], n, choice);
-            ChangeLevels(record.Details, m, thresholds, choice);
-            Reconstruct(record, rebuilt[0]);
-        });
-    approx = std::move(mean[0]);
-    return std::all_of(approx.begin(), approx.end(), [](double v) { return std::isfinite(v); });
-}
-
-// The mean over all shifts (ShiftCount of them) of a signal that Decompose
-// splits to `levels` levels, with n = 2^m * odd and m >= 1: levels 1 .. m
-// (m at most L) in one pass of the undecimated transform, the others by
-// AverageDeeperLevels. Nothing when a value on the way is not finite or the
-// engine fails on one of the deeper analyses. The analysis runs level by
-// level over two approximation vectors; the details of the kept levels wait,
-// thresholded, for the synthesis, which frees each once it has used it.
-std::optional<TVector> MeanOverAllShiftsUndecimated(const TVector& signal, TWaveletFamily family, std::int32_t order,
-                                                    std::size_t levels, const TDetailChoice& choice)
-{
-    const TVector& h = FilterFor(family, order);
-    const std::size_t n = signal.size();
-    const std::size_t m = std::min<std::size_t>(levels, static_cast<std::size_t>(std::countr_zero(n)));
-    const bool thresholds = choice.Threshold != TThresholdKind::Off && choice.Kept != TKeptDetails::None;
-    const bool needsSigma = thresholds && choice.Rule != TThresholdRule::Value;
-    std::array<double, 2> sigmas{};
-    std::vector<TVector> details(m);
-    TVector approx;
-    TVector next;
-    for (std::size_t k = 1; k <= m; ++k) {
-        const bool kept = choice.KeepsLevel(k);
-        TVector* detail = kept || (k == 1 && needsSigma) ? &details[k - 1] : nullptr;
-        if (!StationaryAnalysisStep(k == 1 ? signal : approx, h, std::size_t{1} << (k - 1), next, detail))
-            return std::nullopt;
-        std::swap(approx, next);
-        if (k == 1 && needsSigma) {
-            TVector phase(n / 2);
-            for (std::size_t r = 0; r < 2; ++r) {
-                for (std::size_t i = 0; i < phase.size(); ++i)
-                    phase[i] = details[0][2 * i + r];
-                sigmas[r] = NoiseSigma(phase);
-            }
-        }
-        if (!kept) {
-            details[k - 1] = TVector();
-        } else if (thresholds) {
-            const std::size_t phases = std::size_t{1} << k;
-            ApplyPhaseThresholds(details[k - 1], PhaseThresholds(details[k - 1], phases, choice, sigmas),
-                                 choice.Threshold);
-        }
-    }
-    if (m < levels) {
-        const std::size_t rotations = ShiftCount(choice, n, levels) >> m;
-        try {
-            if (!AverageDeeperLevels(approx, m, levels, family, order, rotations, choice, sigmas))
-                return std::nullopt;
-        } catch (const Failure&) {
-            return std::nullopt;
-        }
-    }
-    for (std::size_t k = m; k >= 1; --k) {
-        const TVector* detail = details[k - 1].empty() ? nullptr : &details[k - 1];
-        if (!StationarySynthesisStep(h, approx, detail, std::size_t{1} << (k - 1), next))
-            return std::nullopt;
-        std::swap(approx, next);
-        details[k - 1] = TVector();
-    }
-    return approx;
-}
-
-}  // namespace
-
-namespace {
-
-// The mean over the shifts of the signal extended by the record's mode
-// ("Shifts in an extension mode" in the header), cropped back to the signal.
-TVector MeanOverExtendedShifts(const TVector& signal, const TDecomposition& record, const TDetailChoice& choice)
-{
-    const std::size_t levels = record.Details.size();
-    const TShiftExtension widths = ShiftExtension(signal.size(), FilterFor(record.Family, record.Order).size(), levels);
-    TVector extended = ExtendedSignal(signal, widths.Before, widths.After, record.Mode);
-    TDecomposition periodic;
-    Decompose(extended, record.Family, record.Order, static_cast<std::int32_t>(levels), periodic);
-    const TVector mean = RebuildFromRecord(extended, periodic, choice).Signal;
-    const auto first = mean.begin() + static_cast<std::ptrdiff_t>(widths.Before);
-    return TVector(first, first + static_cast<std::ptrdiff_t>(signal.size()));
-}
-
 }  // namespace
 
 TRebuilt RebuildFromRecord(const TVector& signal, const TDecomposition& record, const TDetailChoice& choice)
 {
     CheckChoice(choice);
+    if (choice.Rule == TThresholdRule::Wiener && choice.Denoises())
+        return WienerRebuild(signal, record, choice);
     const std::size_t levels = record.Details.size();
     if (record.Mode != TBoundaryMode::Periodization) {
         if (ShiftCount(choice, signal.size(), levels, record.Mode) == 1)

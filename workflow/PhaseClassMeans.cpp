@@ -11,6 +11,15 @@ std::vector<TVector> MeanOverPhaseClassRotations(const TVector& values, std::siz
                                                  std::size_t outputs, std::size_t workPerClass,
                                                  const TPhaseClassAnalysis& analyse)
 {
+    return MeanOverPhaseClassRotations(values, m, rotations, outputs, workPerClass,
+                                       [&analyse](std::size_t c, std::size_t, const TVector& rotated,
+                                                  std::vector<TVector>& results) { analyse(c, rotated, results); });
+}
+
+std::vector<TVector> MeanOverPhaseClassRotations(const TVector& values, std::size_t m, std::size_t rotations,
+                                                 std::size_t outputs, std::size_t workPerClass,
+                                                 const TPhaseClassRotationAnalysis& analyse)
+{
     const std::size_t n = values.size();
     const std::size_t classes = std::size_t{1} << m;
     const std::size_t length = n / classes;
@@ -37,7 +46,7 @@ std::vector<TVector> MeanOverPhaseClassRotations(const TVector& values, std::siz
                 const std::size_t r = q % length;
                 std::rotate_copy(phase.begin(), phase.begin() + static_cast<std::ptrdiff_t>(r), phase.end(),
                                  rotated.begin());
-                analyse(first + b, rotated, results);
+                analyse(first + b, q, rotated, results);
                 for (std::size_t k = 0; k < outputs; ++k) {
                     if (results[k].size() != length)
                         throw Failure(kRestoredLengthMismatch);

@@ -24,6 +24,11 @@
 // the rotated class's order). Failures propagate.
 using TPhaseClassAnalysis = std::function<void(std::size_t c, const TVector& rotated, std::vector<TVector>& results)>;
 
+// The same, told the rotation q as well (for an analysis that pairs the
+// class with another vector's class rotated alike).
+using TPhaseClassRotationAnalysis =
+    std::function<void(std::size_t c, std::size_t q, const TVector& rotated, std::vector<TVector>& results)>;
+
 // For each phase class c of level m of `values` (2^m classes, values.size()
 // a multiple of 2^m) and q = 0 .. rotations-1: `analyse` of the class rotated
 // left by q, each result rotated back by q and added in order of q, in double,
@@ -36,6 +41,9 @@ using TPhaseClassAnalysis = std::function<void(std::size_t c, const TVector& rot
 std::vector<TVector> MeanOverPhaseClassRotations(const TVector& values, std::size_t m, std::size_t rotations,
                                                  std::size_t outputs, std::size_t workPerClass,
                                                  const TPhaseClassAnalysis& analyse);
+std::vector<TVector> MeanOverPhaseClassRotations(const TVector& values, std::size_t m, std::size_t rotations,
+                                                 std::size_t outputs, std::size_t workPerClass,
+                                                 const TPhaseClassRotationAnalysis& analyse);
 
 // One shift's part of the deeper levels, approximations alone: `shift`
 // analysed `levels` levels on as the decimated transform in periodization

@@ -9,12 +9,15 @@
 //     n t countF F_1 .. F_countF countL L_1 .. L_countL
 // with n the signal's length, t a threshold, F the finest details (the noise
 // estimate's input) and L the coefficients of the level at hand.
-// Output, five lines per case:
+// Output, eight lines per case:
 //     sigma NoiseSigma(F)
 //     universal UniversalThreshold(sigma, n)
 //     bayes BayesShrinkThreshold(L, sigma)
 //     hard L thresholded hard at t
 //     soft L thresholded soft at t
+//     minimax MinimaxThreshold(sigma, n)
+//     sure SureThreshold(L, sigma)
+//     fdr FdrThreshold(L, sigma, 0.05)
 // Exit status 2 with a message on standard error for input it cannot read.
 
 #include <charconv>
@@ -108,6 +111,9 @@ int main()
             ApplyThreshold(soft, t, TThresholdKind::Soft);
             Print("hard", hard);
             Print("soft", soft);
+            Print("minimax", {MinimaxThreshold(sigma, n)});
+            Print("sure", {SureThreshold(level, sigma)});
+            Print("fdr", {FdrThreshold(level, sigma, 0.05)});
         }
         return std::fflush(stdout) == 0 ? 0 : 1;
     } catch (const std::exception& failure) {

@@ -36,6 +36,23 @@ number it prints with its peer, bit for bit unless said otherwise below:
                   coefficient at the threshold goes); for doubles |d| > t is
                   |d| >= t', so the peer with t' must agree bit for bit, and
                   with t itself it may differ only where |d| == t.
+  Minimax         sigma * (0.3936 + 0.1829 * log2(n)) for n > 32, else 0, in
+                  float64 with math.log2 (the C library's), the product on
+                  sigma scaled to [1, 2) and scaled back, as declared (which
+                  is the plain product wherever that is a normal float64).
+  SURE            no peer library has the hybrid rule, so numpy restates its
+                  definition as declared: x = |d| * (1 / sigma), x^2, the sums
+                  (in ascending order, np.cumsum), u, eta and m risk_j in
+                  np.longdouble (x87 extended, as `Extended`), r rounded to
+                  float64 and multiplied as Minimax's product. Bit for bit.
+  FDR             numpy restates it too: p = math.erfc(|d| / sigma / sqrt 2)
+                  (the C library's erfc), sorted, k the largest i with p_(i)
+                  <= i q / m in float64, t = sigma * -Q(k q / (2m)), with Q
+                  the quantile of Python's statistics.NormalDist (Wichura's
+                  AS241, no scipy needed) and ours Acklam's refined, each
+                  within about 1.6 units in the last place of the exact
+                  quantile: within 8 units of each other (at most 4 seen;
+                  a quarter bit for bit), zeroed levels exactly.
   soft            sign(d) * max(|d| - t, 0) in numpy, bit for bit: the value our
                   contract states, correctly rounded (one rounding, in |d| - t).
                   PyWavelets forms it as d * max(1 - t/|d|, 0): three roundings,
@@ -49,6 +66,7 @@ number it prints with its peer, bit for bit unless said otherwise below:
                   gives nan and ours 0, so those are left out.
 """
 import math
+import statistics
 import subprocess
 import sys
 
@@ -61,6 +79,7 @@ except ImportError as missing:
 EPS = np.finfo(np.float64).eps
 TINY = np.nextafter(0.0, 1.0)
 MAD_RATIO = 0.6745
+PROBE_LINES = 8
 
 
 class Case:
@@ -117,6 +136,63 @@ def bayes_shrink(level, sigma):
     exponent = int(np.frexp(largest)[1]) - 1
     scaled = bayes_shrink_formula(np.float64(np.ldexp(mean_square, -2 * exponent)), np.ldexp(sigma, -exponent))
     return np.ldexp(scaled, exponent)
+
+
+def scaled_product(sigma, r):
+    exponent = int(np.frexp(sigma)[1]) - 1
+    return np.ldexp(np.ldexp(np.float64(sigma), -exponent) * np.float64(r), exponent)
+
+
+def sigma_edge(sigma):
+    if np.isnan(sigma) or np.isinf(sigma):
+        return np.float64(sigma)
+    if sigma == 0:
+        return np.float64(0.0)
+    return None
+
+
+def minimax(sigma, n):
+    edge = sigma_edge(sigma)
+    if edge is not None:
+        return edge
+    if n <= 32:
+        return np.float64(0.0)
+    return scaled_product(sigma, np.float64(0.3936) + np.float64(0.1829) * np.float64(math.log2(n)))
+
+
+def sure(level, sigma):
+    edge = sigma_edge(sigma)
+    if edge is not None:
+        return edge
+    m = len(level)
+    if m == 0:
+        return np.float64(0.0)
+    x = np.sort(np.abs(level)).astype(np.longdouble) * (np.longdouble(1) / np.longdouble(sigma))
+    a = x * x
+    count = np.longdouble(m)
+    u = np.sqrt(np.longdouble(2) * np.log(count))
+    partial = np.cumsum(a)
+    spread = (partial[-1] - count) / count
+    eta = np.power(np.log2(count), np.longdouble(1.5)) / np.sqrt(count)
+    if spread <= eta:
+        return scaled_product(sigma, np.float64(u))
+    j = np.arange(1, m + 1).astype(np.longdouble)
+    risk = count - 2 * j + partial + (count - j) * a  # m risk_j
+    best = int(np.argmin(risk))  # the first of least risk
+    return scaled_product(sigma, np.float64(min(np.sqrt(a[best]), u)))
+
+
+def fdr(level, sigma, q):
+    edge = sigma_edge(sigma)
+    if edge is not None:
+        return edge
+    m = len(level)
+    p = np.sort([math.erfc(abs(float(d)) / float(sigma) / math.sqrt(2)) for d in level])
+    passing = [i for i in range(1, m + 1) if p[i - 1] <= float(i) * q / float(m)]
+    if not passing:
+        return np.float64(np.inf)
+    k = passing[-1]
+    return scaled_product(sigma, -statistics.NormalDist().inv_cdf(float(k) * q / (2 * float(m))))
 
 
 def noisy_details(name, length, mode, seed):
@@ -176,12 +252,12 @@ def probe_text(cases):
 def run_probe(probe, cases):
     done = subprocess.run([probe], input=probe_text(cases), capture_output=True, text=True, check=True)
     lines = done.stdout.splitlines()
-    if len(lines) != 5 * len(cases):
+    if len(lines) != PROBE_LINES * len(cases):
         sys.exit(f"the probe printed {len(lines)} lines for {len(cases)} cases")
     results = []
     for c in range(len(cases)):
         block = {}
-        for line in lines[5 * c:5 * c + 5]:
+        for line in lines[PROBE_LINES * c:PROBE_LINES * c + PROBE_LINES]:
             key, *numbers = line.split(" ")
             block[key] = np.array([float(v) for v in numbers], dtype=np.float64)
         results.append(block)
@@ -198,7 +274,7 @@ def main():
     cases = real_cases() + edge_cases()
     results = run_probe(sys.argv[1], cases)
     failures, notes = [], []
-    ties = soft_values = soft_off = 0
+    ties = soft_values = soft_off = fdr_levels = fdr_zeroed = 0
     soft_worst = 0.0
 
     def same(what, case, ours, expected):
@@ -218,6 +294,16 @@ def main():
                 notes.append(f"{case.name}: Universal with np.log({case.n}) differs by "
                              f"{ulps(with_np_log, got['universal'])} ulp")
             same("BayesShrink", case, got["bayes"], bayes_shrink(case.level, sigma))
+
+            same("Minimax", case, got["minimax"], minimax(sigma, case.n))
+            same("SURE", case, got["sure"], sure(case.level, sigma))
+            expected_fdr = fdr(case.level, sigma, 0.05)
+            if np.isinf(expected_fdr) or expected_fdr == 0 or np.isnan(expected_fdr):
+                same("FDR", case, got["fdr"], expected_fdr)
+            elif not ulps(got["fdr"], expected_fdr) <= 8:
+                failures.append(f"{case.name}: FDR {float(got['fdr'][0])!r} against {float(expected_fdr)!r}")
+            fdr_levels += 1
+            fdr_zeroed += int(np.isinf(expected_fdr))
 
             d, t = case.level, case.t
             same("hard (pywt, next double above t)", case, got["hard"],
@@ -243,6 +329,7 @@ def main():
           f"{ties} nonzero ones at the threshold")
     print(f"soft: {soft_off} of {soft_values} nonzero values differ from pywt.threshold, by at most "
           f"{soft_worst:.2f} eps |d| (its d * (1 - t/|d|) against our correctly rounded |d| - t)")
+    print(f"FDR: {fdr_zeroed} of {fdr_levels} levels without a discovery (zeroed)")
     if ties == 0:
         failures.append("no coefficient sat at the threshold: the tie rule went unchecked")
     for note in notes:
