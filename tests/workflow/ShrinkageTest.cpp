@@ -101,6 +101,14 @@ TEST(NeighCoeff, SumsThreeSquaresWrappingWithinTheLevel)
         for (std::size_t i = 0; i < d.size(); ++i)
             EXPECT_DOUBLE_EQ(d[i], c.Details[i] * Factor(lambda, c.SumsOfSquares[i])) << c.Name << " at " << i;
     }
+    // Details far below the level's largest, with noise as small: their
+    // squares fall where doubles lose digits, their ratios do not.
+    const TVector small{1, 1e-160, 2e-160, 1e-160, 0};
+    TVector d = small;
+    NeighCoeffShrink(d, 1e-160, 8);
+    EXPECT_DOUBLE_EQ(d[1], 1e-160);  // beside the 1: S^2 is about 1
+    EXPECT_DOUBLE_EQ(d[2], 2e-160 * Factor(lambda, 1 + 4 + 1));
+    EXPECT_DOUBLE_EQ(d[3], 1e-160 * Factor(lambda, 4 + 1 + 0));
     // n = 1: 2 ln n = 0, and n = 0 has no logarithm: nothing changes.
     for (const std::size_t n : {0, 1}) {
         TVector d{0.1, -0.2};
@@ -146,6 +154,16 @@ TEST(BlockJs, ShrinksEachBlockByItsSumOfSquares)
                 << c.Name << " at " << i;
         }
     }
+}
+
+TEST(BlockJs, TinyBlocksBesideALargeOne)
+{
+    // B = 3; the second block's squares (about 1e-320) lose their digits.
+    TVector d{1, 0, 0, 1e-160, 2e-160, 2e-160};
+    BlockJsShrink(d, 0.5e-160, 21);
+    EXPECT_EQ(d[0], 1.0);  // its factor is 1 - about 1e-320
+    for (std::size_t i = 3; i < 6; ++i)
+        EXPECT_DOUBLE_EQ(d[i], (i == 3 ? 1e-160 : 2e-160) * Factor(4.50524 * 3 * 0.25, 9)) << i;
 }
 
 TEST(Wiener, MultipliesByThePilotsShareOfItsPower)
