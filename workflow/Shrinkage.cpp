@@ -1,6 +1,7 @@
 #include "workflow/Shrinkage.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -254,14 +255,81 @@ double UniversalWeight(std::size_t count)
     return 1 / (1 + kLaplaceScale / 2 * ThresholdBalance(t));
 }
 
-// 1 / beta(x), beta = g / phi - 1, for the score's terms 1 / (w + 1 / beta):
-// beta > -0.79 for every x, so the denominators never pass through 0; an
-// infinite beta gives 0, a zero one infinity (a term of 0).
-double InverseBeta(double x)
+// beta = g / phi - 1 at m = |x|, from its Mills ratios.
+double ExactBeta(double m)
+{
+    return kLaplaceScale / 2 * (MillsRatio(kLaplaceScale - m) + MillsRatio(m + kLaplaceScale)) - 1;
+}
+
+// beta on [0, 8), where a level's noise lies, as polynomials of degree 10
+// on intervals of 1/16: each interpolates ExactBeta at the 11 Chebyshev
+// points of its interval (formed once, in Extended, and held in powers of
+// the interval's own variable t in [-1, 1]). Measured against ExactBeta on a
+// fine grid: within 3e-15 of beta where |beta| >= 1 and 3e-16 absolute
+// below, a dozen multiply-adds in place of two erfc and two exp per detail;
+// the weight of a level is the same to its last digit or two.
+class TBetaTable {
+public:
+    static constexpr double kEnd = 8;
+
+    TBetaTable()
+    {
+        constexpr int n = kDegree + 1;
+        const Extended pi = 3.141592653589793238462643383279502884L;
+        for (int k = 0; k < kIntervals; ++k) {
+            const double centre = (k + 0.5) * kWidth;
+            std::array<Extended, n> values{};
+            for (int j = 0; j < n; ++j)
+                values[j] = ExactBeta(centre + static_cast<double>(std::cos(pi * (j + 0.5L) / n)) * kWidth / 2);
+            // Chebyshev coefficients c_i, then sum c_i T_i(t) gathered into powers of t.
+            std::array<Extended, n> power{};
+            std::array<Extended, n> previous{};  // T_{i-1}
+            std::array<Extended, n> current{};   // T_i
+            current[0] = 1;
+            for (int i = 0; i < n; ++i) {
+                Extended c = 0;
+                for (int j = 0; j < n; ++j)
+                    c += values[j] * std::cos(pi * i * (j + 0.5L) / n);
+                c *= (i == 0 ? 1.0L : 2.0L) / n;
+                for (int p = 0; p < n; ++p)
+                    power[p] += c * current[p];
+                std::array<Extended, n> next{};
+                for (int p = 0; p < n; ++p)
+                    next[p] = (p > 0 ? 2 * current[p - 1] : 0) - (i > 0 ? previous[p] : 0);
+                previous = current;
+                current = i == 0 ? std::array<Extended, n>{0, 1} : next;
+            }
+            for (int p = 0; p < n; ++p)
+                Powers[k][p] = static_cast<double>(power[p]);
+        }
+    }
+
+    // beta(m) for 0 <= m < kEnd.
+    double operator()(double m) const
+    {
+        const auto k = static_cast<int>(m * (1 / kWidth));
+        const double t = (m - (k + 0.5) * kWidth) * (2 / kWidth);
+        const std::array<double, kDegree + 1>& c = Powers[k];
+        double sum = c[kDegree];
+        for (int p = kDegree - 1; p >= 0; --p)
+            sum = sum * t + c[p];
+        return sum;
+    }
+
+private:
+    static constexpr int kDegree = 10;
+    static constexpr double kWidth = 0.0625;
+    static constexpr int kIntervals = static_cast<int>(kEnd / kWidth);
+    std::array<std::array<double, kDegree + 1>, kIntervals> Powers{};
+};
+
+// 1 / beta(x), for the score's terms 1 / (w + 1 / beta): beta > -0.79 for
+// every x, so the denominators never pass through 0; an infinite beta gives
+// 0, a zero one infinity (a term of 0).
+double InverseBeta(double x, const TBetaTable& table)
 {
     const double m = std::abs(x);
-    const double ratio = kLaplaceScale / 2 * (MillsRatio(kLaplaceScale - m) + MillsRatio(m + kLaplaceScale));
-    return 1 / (ratio - 1);
+    return 1 / (m < TBetaTable::kEnd ? table(m) : ExactBeta(m));
 }
 
 // The root in [low, 1] of the score sum 1 / (w + u_i), decreasing in w:
@@ -428,10 +496,11 @@ double EmpiricalBayesWeight(const TVector& details, double sigma)
     std::vector<double> inverseBetas(details.size());
     const std::size_t stretch = 1 << 15;
     const std::size_t stretches = (details.size() + stretch - 1) / stretch;
+    static const TBetaTable table;
     RunSideBySide(stretches, stretch * kInverseBetaWork, [&](std::size_t k) {
         const std::size_t last = std::min(details.size(), (k + 1) * stretch);
         for (std::size_t i = k * stretch; i < last; ++i)
-            inverseBetas[i] = InverseBeta(details[i] / sigma);
+            inverseBetas[i] = InverseBeta(details[i] / sigma, table);
     });
     return MaximumLikelihoodWeight(inverseBetas, low);
 }
