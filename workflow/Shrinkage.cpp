@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -37,7 +36,7 @@ constexpr const char* kInvalidFloatingPointOperation = "Invalid floating point o
 constexpr double kLaplaceScale = 0.5;  // a
 constexpr double kBlockJsConstant = 4.50524;
 // About the multiply-adds one 1 / beta of Empirical Bayes costs.
-constexpr std::size_t kInverseBetaWork = 100;
+constexpr std::size_t kInverseBetaWork = 30;
 // Below this (2^-900) a sum of squares of values in [0, 2) may have lost digits.
 constexpr double kTinySumOfSquares = 0x1p-900;
 
@@ -490,9 +489,9 @@ double EmpiricalBayesWeight(const TVector& details, double sigma)
     const double low = UniversalWeight(details.size());
     if (noise == TNoise::Zero)
         return low;
-    // Each 1 / beta costs a few erfc and exp, many times a step of the score's
-    // sums; so they are formed side by side, a stretch at a time, and the sums
-    // run in order.
+    // Each 1 / beta costs some ten times a step of the score's sums (and a
+    // strong detail's exact one far more), so they are formed side by side, a
+    // stretch at a time; the sums run in order.
     std::vector<double> inverseBetas(details.size());
     const std::size_t stretch = 1 << 15;
     const std::size_t stretches = (details.size() + stretch - 1) / stretch;
