@@ -209,9 +209,18 @@ double UpperNormalQuantile(double q)
     return z;
 }
 
-// Phi^-1(p) for 0 < p < 1; 1 - p is exact for p >= 1/2.
+// Phi^-1(p) for 0 < p < 1; 1 - p is exact for p >= 1/2. Within 1e-5 of
+// 1/2 (the median of a strong coefficient), sqrt(2 pi) (d + (pi / 3) d^3 +
+// (7 pi^2 / 30) d^5), d = p - 1/2 (exact): the series of erf^-1, whose next
+// term is below 1e-24.
 double NormalQuantile(double p)
 {
+    const double d = p - 0.5;
+    if (std::abs(d) < 1e-5) {
+        constexpr double pi = 3.14159265358979323846;
+        const double square = d * d;
+        return kSqrtTwoPi * d * (1 + square * (pi / 3 + square * (7 * pi * pi / 30)));
+    }
     return p < 0.5 ? -UpperNormalQuantile(p) : UpperNormalQuantile(1 - p);
 }
 
@@ -324,11 +333,18 @@ private:
 
 // 1 / beta(x), for the score's terms 1 / (w + 1 / beta): beta > -0.79 for
 // every x, so the denominators never pass through 0; an infinite beta gives
-// 0, a zero one infinity (a term of 0).
+// 0, a zero one infinity (a term of 0). From 8 on, beta is its leading term
+// (a / 2) sqrt(2 pi) exp((m - a)^2 / 2) - 1, within 4e-14 of it (Phi(m - a)
+// taken as 1, R(m + a) - R(m - a) as 0): there 1 / beta < 3e-12, while w,
+// never below the weight of sqrt(2 ln m), exceeds 1e-8 for any level of
+// fewer than 10^9 details, so the score's terms 1 / (w + 1 / beta) are the
+// same to their last bit.
 double InverseBeta(double x, const TBetaTable& table)
 {
     const double m = std::abs(x);
-    return 1 / (m < TBetaTable::kEnd ? table(m) : ExactBeta(m));
+    if (m < TBetaTable::kEnd)
+        return 1 / table(m);
+    return 1 / (kLaplaceScale / 2 * kSqrtTwoPi * HalfSquareExp(m - kLaplaceScale, 1) - 1);
 }
 
 // The root in [low, 1] of the score sum 1 / (w + u_i), decreasing in w:
