@@ -269,13 +269,13 @@ double ExactBeta(double m)
     return kLaplaceScale / 2 * (MillsRatio(kLaplaceScale - m) + MillsRatio(m + kLaplaceScale)) - 1;
 }
 
-// beta on [0, 8), where a level's noise lies, as polynomials of degree 10
-// on intervals of 1/16: each interpolates ExactBeta at the 11 Chebyshev
+// beta on [0, 8), where a level's noise lies, as polynomials of degree 7
+// on intervals of 1/64: each interpolates ExactBeta at the 8 Chebyshev
 // points of its interval (formed once, in Extended, and held in powers of
-// the interval's own variable t in [-1, 1]). Measured against ExactBeta on a
-// fine grid: within 3e-15 of beta where |beta| >= 1 and 3e-16 absolute
-// below, a dozen multiply-adds in place of two erfc and two exp per detail;
-// the weight of a level is the same to its last digit or two.
+// the interval's own variable t in [-1, 1]; 32 KiB). Measured against
+// ExactBeta on a fine grid: within 4e-15 of beta where |beta| >= 1 and 2e-16
+// absolute below, seven multiply-adds in place of two erfc and two exp per
+// detail; the weight of a level is the same to its last digit or two.
 class TBetaTable {
 public:
     static constexpr double kEnd = 8;
@@ -325,8 +325,8 @@ public:
     }
 
 private:
-    static constexpr int kDegree = 10;
-    static constexpr double kWidth = 0.0625;
+    static constexpr int kDegree = 7;
+    static constexpr double kWidth = 1.0 / 64;
     static constexpr int kIntervals = static_cast<int>(kEnd / kWidth);
     std::array<std::array<double, kDegree + 1>, kIntervals> Powers{};
 };
@@ -347,22 +347,36 @@ double InverseBeta(double x, const TBetaTable& table)
     return 1 / (kLaplaceScale / 2 * kSqrtTwoPi * HalfSquareExp(m - kLaplaceScale, 1) - 1);
 }
 
-// The root in [low, 1] of the score sum 1 / (w + u_i), decreasing in w:
-// Newton's steps kept inside a bracket that bisection narrows when a step
-// would leave it, until the bracket or the step is a few bits of w.
-double MaximumLikelihoodWeight(const std::vector<double>& inverseBetas, double low)
+// The root in [low, 1] of the score S(w) = sum 1 / (w + u_i), decreasing in
+// w. Newton's steps go on w S(w), close to a line in w where the strong
+// details' terms, each about 1 / w, outweigh the rest (on S itself they
+// would only double w a step from a small start); a step that would leave
+// the bracket of the root is a bisection of it instead. It ends when a step
+// is within a few bits of w, or the bracket is.
+double MaximumLikelihoodWeight(const TVector& inverseBetas, double low)
 {
+    // Four running sums, of every fourth term, so the additions need not
+    // wait on each other; they are added in a fixed order at the end.
     const auto score = [&inverseBetas](double w, double* slope) {
-        double sum = 0;
-        double sumOfSquares = 0;
-        for (const double u : inverseBetas) {
-            const double term = 1 / (w + u);
-            sum += term;
-            sumOfSquares += term * term;
+        std::array<double, 4> sums{};
+        std::array<double, 4> sumsOfSquares{};
+        const std::size_t m = inverseBetas.size();
+        std::size_t i = 0;
+        for (; i + 4 <= m; i += 4) {
+            for (std::size_t j = 0; j < 4; ++j) {
+                const double term = 1 / (w + inverseBetas[i + j]);
+                sums[j] += term;
+                sumsOfSquares[j] += term * term;
+            }
+        }
+        for (; i < m; ++i) {
+            const double term = 1 / (w + inverseBetas[i]);
+            sums[0] += term;
+            sumsOfSquares[0] += term * term;
         }
         if (slope)
-            *slope = -sumOfSquares;
-        return sum;
+            *slope = -((sumsOfSquares[0] + sumsOfSquares[1]) + (sumsOfSquares[2] + sumsOfSquares[3]));
+        return (sums[0] + sums[1]) + (sums[2] + sums[3]);
     };
     if (score(1, nullptr) >= 0)
         return 1;
@@ -376,13 +390,13 @@ double MaximumLikelihoodWeight(const std::vector<double>& inverseBetas, double l
         if (s == 0)
             return w;
         (s > 0 ? low : high) = w;
-        const double newton = w - s / slope;
-        const bool inside = newton > low && newton < high;
-        const double next = inside ? newton : low + (high - low) / 2;
-        const double tolerance = 4 * std::numeric_limits<double>::epsilon() * next;
-        if (high - low <= tolerance || std::abs(next - w) <= tolerance)
-            return next;
-        w = next;
+        const double newton = w - w * s / (s + w * slope);
+        const double tolerance = 4 * std::numeric_limits<double>::epsilon() * w;
+        if (std::abs(newton - w) <= tolerance)
+            return std::clamp(newton, low, high);
+        w = newton > low && newton < high ? newton : low + (high - low) / 2;
+        if (high - low <= tolerance)
+            return w;
     }
     return w;
 }
@@ -508,7 +522,7 @@ double EmpiricalBayesWeight(const TVector& details, double sigma)
     // Each 1 / beta costs some ten times a step of the score's sums (and a
     // strong detail's exact one far more), so they are formed side by side, a
     // stretch at a time; the sums run in order.
-    std::vector<double> inverseBetas(details.size());
+    TVector inverseBetas(details.size());
     const std::size_t stretch = 1 << 15;
     const std::size_t stretches = (details.size() + stretch - 1) / stretch;
     static const TBetaTable table;
