@@ -46,7 +46,8 @@
 //
 // BM_LineDrawing times one chart line's polyline on its own, BM_Denoise
 // denoising's bare work with one shift and with all, BM_DenoiseRule each
-// threshold rule over all shifts, BM_ComponentsViews the decimated
+// threshold rule over all shifts, BM_OwnShrinkage the rules of their own
+// shrinkage (whole and on one level), BM_ComponentsViews the decimated
 // components against the undecimated ones (see there).
 
 #include <QAction>
@@ -88,6 +89,7 @@
 #include "wavelet/WavUtils.h"
 #include "workflow/Components.h"
 #include "workflow/Denoising.h"
+#include "workflow/Shrinkage.h"
 
 namespace {
 
@@ -785,6 +787,62 @@ BENCHMARK(BM_DenoiseRule)
     ->Args({2, 1})
     ->Iterations(3)
     ->UseManualTime()
+// The rules of their own shrinkage on 10^6 samples, one shift: RebuildSignal
+// at order 4, level 9 (`whole` 1), and the rule alone on a level of 10^6
+// coefficients (`whole` 0: noise of sigma 1 with every 50th coefficient
+// strong, the pilot of Wiener the same level). `rule` counts from 0 in the
+// order NeighCoeff, BlockJS, Empirical Bayes, Wiener.
+void BM_OwnShrinkage(benchmark::State& state)
+{
+    constexpr std::size_t kSamples = 1'000'000;
+    const auto rule = static_cast<int>(state.range(0));
+    const bool whole = state.range(1) != 0;
+    const TThresholdRule rules[] = {TThresholdRule::NeighCoeff, TThresholdRule::BlockJs, TThresholdRule::EmpiricalBayes,
+                                    TThresholdRule::Wiener};
+    const TVector signal = NoisySignal(kSamples);
+    TVector level(kSamples);
+    std::mt19937_64 random(7);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    for (std::size_t i = 0; i < kSamples; ++i)
+        level[i] = noise(random) + (i % 50 == 0 ? 8.0 : 0.0);
+    TDetailChoice choice;
+    choice.Kept = TKeptDetails::All;
+    choice.Rule = rules[rule];
+    const auto runOnce = [&] {
+        if (whole) {
+            benchmark::DoNotOptimize(RebuildSignal(signal, 4, 9, choice).Signal.data());
+            return;
+        }
+        TVector details = level;
+        switch (rule) {
+        case 0:
+            NeighCoeffShrink(details, 1.0, kSamples);
+            break;
+        case 1:
+            BlockJsShrink(details, 1.0, kSamples);
+            break;
+        case 2:
+            EmpiricalBayesShrink(details, 1.0);
+            break;
+        default:
+            WienerShrink(details, level, 1.0);
+        }
+        benchmark::DoNotOptimize(details.data());
+    };
+    try {
+        runOnce();  // the first touch of fresh memory
+    } catch (const Failure& failure) {
+        state.SkipWithError(failure.what());
+        return;
+    }
+    for (auto _ : state)
+        runOnce();
+}
+
+BENCHMARK(BM_OwnShrinkage)
+    ->ArgNames({"rule", "whole"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 // The components view's bare work at order 10, level 9: the decimated
