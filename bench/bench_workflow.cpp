@@ -786,7 +786,8 @@ BENCHMARK(BM_DenoiseRule)
     ->ArgsProduct({{0, 1, 2, 3}, {0}})
     ->Args({2, 1})
     ->Iterations(3)
-    ->UseManualTime()
+    ->UseManualTime();
+
 // The rules of their own shrinkage on 10^6 samples, one shift: RebuildSignal
 // at order 4, level 9 (`whole` 1), and the rule alone on a level of 10^6
 // coefficients (`whole` 0: noise of sigma 1 with every 50th coefficient

@@ -1087,12 +1087,12 @@ void Soft(TVector& d, double t)
         x = std::copysign(std::max(std::abs(x) - t, 0.0), x);
 }
 
-double MinimaxThreshold(double sigma, std::size_t n)
+double DefinedMinimax(double sigma, std::size_t n)
 {
     return n > 32 ? sigma * (0.3936 + 0.1829 * std::log2(static_cast<double>(n))) : 0;
 }
 
-double SureThreshold(const TVector& d, double sigma)
+double DefinedSure(const TVector& d, double sigma)
 {
     const double m = static_cast<double>(d.size());
     const double u = std::sqrt(2 * std::log(m));
@@ -1131,7 +1131,7 @@ double NormalQuantile(double p)
     return (low + high) / 2;
 }
 
-double FdrThreshold(const TVector& d, double sigma, double q)
+double DefinedFdr(const TVector& d, double sigma, double q)
 {
     std::vector<double> p;
     for (const double x : d)
@@ -1232,21 +1232,21 @@ TEST_F(WaveletCli, DecomposeWithARuleWritesTheDetailsAfterIt)
          {"-t", "soft", "--rule", "minimax", "--noise", "each"},
          [&](TLevels& d) {
              for (std::size_t k = 0; k < d.size(); ++k)
-                 Soft(d[k], MinimaxThreshold(each(d, k), n));
+                 Soft(d[k], DefinedMinimax(each(d, k), n));
          }},
         {"sure hard",
          {"-t", "hard", "--rule", "sure"},
          [&](TLevels& d) {
              const double sigma = finest(d, 0);
              for (TVector& level : d)
-                 Hard(level, SureThreshold(level, sigma));
+                 Hard(level, DefinedSure(level, sigma));
          }},
         {"fdr soft at q = 0.2",
          {"--threshold", "soft", "--rule", "fdr", "--fdr-q", "0.2"},
          [&](TLevels& d) {
              const double sigma = finest(d, 0);
              for (TVector& level : d)
-                 Soft(level, FdrThreshold(level, sigma, 0.2));
+                 Soft(level, DefinedFdr(level, sigma, 0.2));
          }},
         {"neighcoeff on levels 1 and 3",
          {"--rule", "neighcoeff", "--keep", "1,3"},
