@@ -18,6 +18,8 @@ Rows:
                           --noise each (each level's own sigma), "all shifts"
                           --shifts all (2^L shifts)
   bayes soft, 32 shifts   the row the earlier goals name (db4, level 5 only)
+  wiener (sym4)[, all shifts]
+                          wiener with --wiener-wavelet sym 4 (db4, level 5 only)
   skimage bayes / visu    skimage.restoration.denoise_wavelet with the
                           table's wavelet and levels, BayesShrink soft and
                           VisuShrink hard (the peer; rescale_sigma on)
@@ -66,6 +68,10 @@ THRESHOLD_RULES = [("universal", "hard"), ("universal", "soft"), ("bayes", "soft
                    ("minimax", "soft"), ("sure", "hard"), ("sure", "soft"), ("fdr", "hard"), ("fdr", "soft")]
 OWN_RULES = ["neighcoeff", "blockjs", "ebayes", "wiener"]
 BASELINE = "universal hard, all shifts"
+# Wiener's second wavelet other than its default sym8, in rows of the goal's
+# table of their own: the second pass gains most from a wavelet unlike the
+# pilot's in length as well as in shape.
+WIENER_SECOND_WAVELETS = [("sym", "4")]
 # How far below the peer's error universal hard with all shifts must be.
 ALL_SHIFTS_BELOW_PEER = {"Blocks": 0.25, "Bumps": 0.25, "HeaviSine": 0.10, "Doppler": 0.25}
 
@@ -122,6 +128,10 @@ def measure(cli, seeds, jobs):
             if analysis == GOAL_ANALYSIS:
                 ours.append(("bayes soft, 32 shifts",
                              wavelet_options + ["--threshold", "soft", "--rule", "bayes", "--shifts", "32"]))
+                for family, order in WIENER_SECOND_WAVELETS:
+                    second = ["--rule", "wiener", "--wiener-wavelet", family, order]
+                    ours.append((f"wiener ({family}{order})", wavelet_options + second))
+                    ours.append((f"wiener ({family}{order}), all shifts", wavelet_options + second + ["--shifts", "all"]))
             peers = peer_rows(wavelet, level)
             rows = ["noisy input"] + [row for row, _ in ours] + [row for row, _ in peers]
             futures = {}
