@@ -330,30 +330,11 @@ void TfmMain::ReferenceClick()
             return;
         // Read as Load reads: by content, a table or several channels asked
         // about first; a cancel there leaves the reference there was.
-        FailureScene = ReadingScene(*fileName);
-        const TSignalFileOutline outline = OutlineSignalFile(*fileName, kPreviewRows, false);
-        TReadChoice choice;
-        if (AsksBeforeLoading(outline)) {
-            const std::optional<int> remembered =
-                outline.Audio ? RememberedChannel(outline.Audio->Channels) : std::nullopt;
-            const std::optional<TReadChoice> answer =
-                Dialogs.AskReadChoice(this, *fileName, outline, ProposedReadChoice(outline, remembered, false));
-            if (!answer)
-                return;
-            choice = *answer;
-        }
+        const std::optional<TReadChoice> choice = AskHowToRead(*fileName, false);
+        if (!choice)
+            return;
         Workflow.LoadReference(*fileName, [this, &choice](const std::string& name, TVector& reference) {
-            TSignalSource source;
-            try {
-                source = ReadSignal(name, reference, *Status, choice);
-            } catch (...) {
-                Status->Flush();
-                throw;
-            }
-            Status->Flush();
-            // A length refused from here on is the reference's, not its file's.
-            FailureScene = {};
-            return source;
+            return ReadWithProgress(name, reference, *choice);
         });
         VersionList->SetReferenceName(QFile::decodeName(QByteArray::fromStdString(Workflow.ReferenceName())));
     });
@@ -716,48 +697,61 @@ void TfmMain::LoadFileAs(const std::string& path, bool asTable)
         // bytes: text would not hold a name that is not UTF-8.
         const std::string fileName =
             path.empty() ? path : (std::filesystem::current_path() / path).lexically_normal().native();
-        TReadChoice choice;
-        choice.AsTable = asTable;
-        // Audio is known by content, whatever the name: every file is looked
-        // at first. A file that cannot be opened fails here with the message
-        // its load would give.
-        FailureScene = ReadingScene(fileName);
-        const TSignalFileOutline outline = OutlineSignalFile(fileName, kPreviewRows, asTable);
-        FailureScene = {};
-        if (AsksBeforeLoading(outline)) {
-            const std::optional<int> remembered =
-                outline.Audio ? RememberedChannel(outline.Audio->Channels) : std::nullopt;
-            const std::optional<TReadChoice> answer =
-                Dialogs.AskReadChoice(this, fileName, outline, ProposedReadChoice(outline, remembered, asTable));
-            // Cancelled: the window stays as BeginLoad left it, as after a
-            // cancelled Load dialog.
-            if (!answer)
-                return;
-            choice = *answer;
-            choice.AsTable = choice.AsTable || asTable;
-        }
+        // Cancelled: the window stays as BeginLoad left it, as after a
+        // cancelled Load dialog.
+        const std::optional<TReadChoice> choice = AskHowToRead(fileName, asTable);
+        if (!choice)
+            return;
         Workflow.Load(
             fileName,
             [this, &choice](const std::string& name, TVector& signal) {
-                FailureScene = ReadingScene(name);
-                TSignalSource source;
-                try {
-                    source = ReadSignal(name, signal, *Status, choice);
-                } catch (...) {
-                    // The status line keeps the last progress that reading reported.
-                    Status->Flush();
-                    throw;
-                }
-                Status->Flush();
-                // What fails from here on is the display's, not the file's.
-                FailureScene = {};
-                return source;
+                return ReadWithProgress(name, signal, *choice);
             },
-            choice);
+            *choice);
         const TSignalSource& source = Workflow.Source();
-        if (source.Audio && choice.Channel)
-            RememberChannel(source.Audio->Channels, *choice.Channel);
+        if (source.Audio && choice->Channel)
+            RememberChannel(source.Audio->Channels, *choice->Channel);
     });
+}
+
+std::optional<TReadChoice> TfmMain::AskHowToRead(const std::string& fileName, bool asTable)
+{
+    // Audio is known by content, whatever the name: every file is looked at
+    // first. A file that cannot be opened fails here with the message its
+    // reading would give.
+    FailureScene = ReadingScene(fileName);
+    const TSignalFileOutline outline = OutlineSignalFile(fileName, kPreviewRows, asTable);
+    FailureScene = {};
+    TReadChoice choice;
+    choice.AsTable = asTable;
+    if (!AsksBeforeLoading(outline))
+        return choice;
+    const std::optional<int> remembered = outline.Audio ? RememberedChannel(outline.Audio->Channels) : std::nullopt;
+    const std::optional<TReadChoice> answer =
+        Dialogs.AskReadChoice(this, fileName, outline, ProposedReadChoice(outline, remembered, asTable));
+    if (!answer)
+        return std::nullopt;
+    choice = *answer;
+    choice.AsTable = choice.AsTable || asTable;
+    return choice;
+}
+
+TSignalSource TfmMain::ReadWithProgress(const std::string& fileName, TVector& signal, const TReadChoice& choice)
+{
+    FailureScene = ReadingScene(fileName);
+    TSignalSource source;
+    try {
+        source = ReadSignal(fileName, signal, *Status, choice);
+    } catch (...) {
+        // The status line keeps the last progress that reading reported.
+        Status->Flush();
+        throw;
+    }
+    Status->Flush();
+    // What fails from here on is the display's (or a reference's length),
+    // not the file's.
+    FailureScene = {};
+    return source;
 }
 
 void TfmMain::FileSaveAsAccept()

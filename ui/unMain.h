@@ -122,6 +122,13 @@ private:
     void ReloadAsTableClick();
     // LoadFile's steps; `asTable` reads a file of any name as a table.
     void LoadFileAs(const std::string& path, bool asTable);
+    // How Load and Reference... read a file: looked at first, a table or
+    // several channels asked about (`asTable` reads any file as a table);
+    // none when the user cancels.
+    std::optional<TReadChoice> AskHowToRead(const std::string& fileName, bool asTable);
+    // ReadSignal with its progress on the status line, the failure scene
+    // that of reading the file while it reads.
+    TSignalSource ReadWithProgress(const std::string& fileName, TVector& signal, const TReadChoice& choice);
     // The level charts' lines as the components choice says: the analysis'
     // components (made now if need be) or its coefficients. A failure to
     // make them leaves the coefficients on show and passes on.
