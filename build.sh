@@ -55,7 +55,7 @@ without_aslr() {
 # The tests that run work on several threads, by name: the engine's pool and
 # side-by-side runs, and the workflow's shifts and components.
 TSAN_TESTS='^wavelet\.(ComputeInRanges|Threading|RunSideBySide)\.'
-TSAN_TESTS+='|^workflow\.(Choices/)?(AllShifts|RebuildSignal\.Shift|LevelComponents|KeptDetailComponents)'
+TSAN_TESTS+='|^workflow\.(Choices/|Rules/)?(AllShifts|RuleAllShifts|RebuildSignal\.Shift|LevelComponents|KeptDetailComponents)'
 
 install_missing_packages
 case "${1:-}" in
