@@ -342,8 +342,8 @@ void TfmMain::ReferenceClick()
 
 void TfmMain::DetailsChanged()
 {
-    // A value still being typed gives no choice yet: the rebuilt signal goes
-    // all the same, and Synthesize says what is wrong.
+    // A value still being typed gives no choice yet: Synthesize is enabled
+    // all the same, and says what is wrong.
     Workflow.SetDetailChoice(DetailsPanel->Choice().value_or(Workflow.ChosenDetails()));
 }
 
